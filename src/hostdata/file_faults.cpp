@@ -1,0 +1,65 @@
+#include "hostdata/file_faults.h"
+
+#include "run/run_failure.h"
+
+namespace talmira {
+
+namespace {
+
+// Failures of the storage device itself end any step with the same text.
+const char* deviceFailureMessage(OsFault fault) {
+  switch (fault) {
+    case OsFault::sharingViolation:
+    case OsFault::writeProtected: return failure::permissionDenied;
+    case OsFault::deviceUnavailable: return failure::deviceUnavailable;
+    case OsFault::notReady: return failure::diskNotReady;
+    case OsFault::mediaUnreadable: return failure::diskMediaError;
+    case OsFault::deviceIo: return failure::deviceIoError;
+    default: return nullptr;
+  }
+}
+
+}  // namespace
+
+const char* failureMessage(FileStep step, OsFault fault) {
+  if (step == FileStep::deviceTransfer) return failure::deviceIoError;
+  bool forOutput = step == FileStep::openOutput || step == FileStep::createOutput;
+  const char* otherRefusal = forOutput ? failure::tooManyFiles : failure::pathFileAccessError;
+  if (fault == OsFault::nameTooLong) return failure::badFileName;
+  if (fault == OsFault::isDirectory) return failure::pathFileAccessError;
+
+  switch (step) {
+    case FileStep::openBinary:
+    case FileStep::openOutput:
+      switch (fault) {
+        case OsFault::pathNotFound: return failure::pathNotFound;
+        case OsFault::fileNotFound: return failure::fileNotFound;
+        // Read-only media refuse the open; a read-only open is then tried
+        // and only fails if it too is refused.
+        case OsFault::accessRefused:
+        case OsFault::writeProtected: return failure::pathFileAccessError;
+        default: break;
+      }
+      break;
+    case FileStep::createBinary:
+    case FileStep::createOutput:
+      switch (fault) {
+        case OsFault::noRoom: return failure::tooManyFiles;
+        case OsFault::accessRefused:
+        case OsFault::writeProtected: return failure::pathFileAccessError;
+        case OsFault::fileNotFound:
+        case OsFault::pathNotFound: return failure::fileNotFound;
+        default: break;
+      }
+      break;
+    case FileStep::transfer:
+      if (fault == OsFault::noRoom) return failure::diskFull;
+      otherRefusal = failure::pathFileAccessError;
+      break;
+    case FileStep::deviceTransfer: break;
+  }
+  const char* device = deviceFailureMessage(fault);
+  return device != nullptr ? device : otherRefusal;
+}
+
+}  // namespace talmira

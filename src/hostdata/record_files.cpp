@@ -1,0 +1,171 @@
+#include "hostdata/record_files.h"
+
+#include "hostdata/file_names.h"
+#include "hostdata/file_slots.h"
+#include "run/run_failure.h"
+
+#include <limits>
+
+namespace talmira {
+
+namespace {
+
+OpenSlot slots[lastSlot + 1];
+
+bool refusedAccess(OsFault fault) {
+  return fault == OsFault::accessRefused || fault == OsFault::writeProtected ||
+         fault == OsFault::sharingViolation;
+}
+
+OpenSlot& binarySlotAt(int slot) {
+  OpenSlot& open = openSlotAt(slot);
+  if (open.kind != FileKind::binaryRecord) raiseFailure(failure::badFileMode);
+  return open;
+}
+
+void setPosition(OpenSlot& open, int32_t position) {
+  if (position < 1) raiseFailure(failure::badRecordNumber);
+  open.offset = position - 1;
+}
+
+// A file of 2^31 bytes or more cannot be addressed by a signed 32-bit
+// position, so a transfer that ends beyond that fails once its bytes moved.
+void advance(OpenSlot& open, uint32_t done) {
+  int64_t next = int64_t{open.offset} + done;
+  if (next > std::numeric_limits<int32_t>::max()) raiseFailure(failure::badRecordNumber);
+  open.offset = static_cast<int32_t>(next);
+}
+
+}  // namespace
+
+OpenSlot& slotAt(int slot) {
+  if (slot < firstSlot || slot > lastSlot) raiseFailure(failure::badFileNameOrNumber);
+  return slots[slot];
+}
+
+OpenSlot& openSlotAt(int slot) {
+  OpenSlot& open = slotAt(slot);
+  if (!open.inUse) raiseFailure(failure::badFileNameOrNumber);
+  return open;
+}
+
+void raiseFileFailure(OpenSlot& open, OsFault fault) {
+  if (open.file.isDevice) raiseFailure(failureMessage(FileStep::deviceTransfer, fault));
+  if (fault == OsFault::noRoom) {
+    // A file that the disk could not take whole is closed before the failure.
+    open.inUse = false;
+    open.key.clear();
+    closeFile(open.file);
+  }
+  raiseFailure(failureMessage(FileStep::transfer, fault));
+}
+
+void releaseSlot(OpenSlot& open) {
+  OsFault fault = closeFile(open.file);
+  open.inUse = false;
+  open.key.clear();
+  if (fault != OsFault::none) raiseFailure(failureMessage(FileStep::transfer, fault));
+}
+
+void openBinary(std::string_view name, int slot) {
+  NormalizedName normalized = normalizeFileName(name);
+  OpenSlot& open = slotAt(slot);
+  if (open.inUse) raiseFailure(failure::fileAlreadyOpen);
+
+  OsFile file;
+  FileAccess access = FileAccess::readWrite;
+  OsFault fault = openFile(normalized.path, access, file);
+  if (fault == OsFault::fileNotFound) {
+    OsFault created = createEmptyFile(normalized.path);
+    if (created != OsFault::none) raiseFailure(failureMessage(FileStep::createBinary, created));
+    fault = openFile(normalized.path, access, file);
+  }
+  // A file that may not be changed can still be read: the first access that
+  // the system grants decides what the slot may do.
+  for (FileAccess fallback : {FileAccess::writeOnly, FileAccess::readOnly}) {
+    if (!refusedAccess(fault)) break;
+    access = fallback;
+    fault = openFile(normalized.path, access, file);
+  }
+  if (fault != OsFault::none) raiseFailure(failureMessage(FileStep::openBinary, fault));
+
+  open.inUse = true;
+  open.kind = FileKind::binaryRecord;
+  open.access = access;
+  open.file = file;
+  open.key = std::move(normalized.key);
+  open.offset = 0;
+}
+
+void seekTo(int slot, int32_t position) {
+  OpenSlot& open = openSlotAt(slot);
+  if (position < 1) raiseFailure(failure::badRecordNumber);
+  // A device has no positions; its transfers go on where the last one ended.
+  if (!open.file.isDevice) open.offset = position - 1;
+}
+
+void readField(int slot, uint8_t* field, uint16_t length) {
+  OpenSlot& open = binarySlotAt(slot);
+  OsTransfer transfer = readFileAt(open.file, field, length, open.offset);
+  if (transfer.fault != OsFault::none) raiseFileFailure(open, transfer.fault);
+  // Bytes the file does not have read as zero; the position stays at the end.
+  for (uint32_t i = transfer.done; i < length; ++i) field[i] = 0;
+  advance(open, transfer.done);
+}
+
+void readFieldAt(int slot, int32_t position, uint8_t* field, uint16_t length) {
+  setPosition(binarySlotAt(slot), position);
+  readField(slot, field, length);
+}
+
+void writeField(int slot, const uint8_t* field, uint16_t length) {
+  OpenSlot& open = binarySlotAt(slot);
+  OsTransfer transfer = writeFileAt(open.file, field, length, open.offset);
+  if (transfer.fault == OsFault::none) {
+    advance(open, transfer.done);
+    return;
+  }
+  raiseFileFailure(open, transfer.fault);
+}
+
+void writeText(int slot, std::string_view text) {
+  binarySlotAt(slot);
+  if (text.empty()) return;
+  writeField(slot, reinterpret_cast<const uint8_t*>(text.data()),
+             static_cast<uint16_t>(text.size()));
+}
+
+void writeFieldAt(int slot, int32_t position, const uint8_t* field, uint16_t length) {
+  setPosition(binarySlotAt(slot), position);
+  writeField(slot, field, length);
+}
+
+void flushToDisk(int slot) {
+  OpenSlot& open = openSlotAt(slot);
+  OsFault fault = flushFileToDisk(open.file);
+  if (fault != OsFault::none) raiseFileFailure(open, fault);
+}
+
+void closeFiles(int slot) {
+  OpenSlot& open = slotAt(slot);
+  if (!open.inUse) return;
+  if (open.kind == FileKind::lineOutput) flushOutput(open);
+  releaseSlot(open);
+}
+
+void closeFiles(int firstListed, int secondListed) {
+  closeFiles(secondListed);
+  closeFiles(firstListed);
+}
+
+void closeAllFiles() {
+  for (OpenSlot& open : slots) {
+    if (!open.inUse) continue;
+    if (open.kind == FileKind::lineOutput) writeOutBuffer(open);
+    closeFile(open.file);
+    open.inUse = false;
+    open.key.clear();
+  }
+}
+
+}  // namespace talmira

@@ -1,0 +1,122 @@
+// The host's message files, all integers little-endian two's complement:
+//
+//   messpnt.ext  offset 0: messageCount, int16
+//                offset 2 + 8(k-1): entry k = recipient int16 (race number),
+//                position int32 (1-based, in mess.ext), length int16
+//   mess.ext     the texts back to back, every byte stored as byte + 13
+//
+// Bytes beyond the last counted entry, and text beyond the last counted
+// text, belong to no message. A new text goes right after the last counted
+// one and new entries right after the counted ones, over whatever lies there.
+// The count is the commit point: texts and entries reach the disk first, the
+// count last, so an append that stops anywhere announces nothing of itself.
+#include "publish/host_messages.h"
+
+#include "hostdata/record_files.h"
+#include "run/run_failure.h"
+
+#include <limits>
+
+namespace talmira {
+
+namespace {
+
+constexpr int indexSlot = 1;
+constexpr int textSlot = 2;
+constexpr int32_t entryLength = 8;
+constexpr uint8_t encodingOffset = 13;
+
+void putWord(uint8_t* bytes, int16_t value) {
+  auto raw = static_cast<uint16_t>(value);
+  bytes[0] = static_cast<uint8_t>(raw);
+  bytes[1] = static_cast<uint8_t>(raw >> 8);
+}
+
+void putLong(uint8_t* bytes, int32_t value) {
+  auto raw = static_cast<uint32_t>(value);
+  for (int i = 0; i < 4; ++i) bytes[i] = static_cast<uint8_t>(raw >> (8 * i));
+}
+
+int16_t wordAt(const uint8_t* bytes) {
+  return static_cast<int16_t>(static_cast<uint16_t>(bytes[0] | bytes[1] << 8));
+}
+
+int32_t longAt(const uint8_t* bytes) {
+  uint32_t raw = 0;
+  for (int i = 3; i >= 0; --i) raw = raw << 8 | bytes[i];
+  return static_cast<int32_t>(raw);
+}
+
+// Entry k stands at position 8(k-1) + 3, right after the count.
+int32_t positionAfterEntries(int16_t entries) { return entryLength * int32_t{entries} + 3; }
+
+// Where the next text starts: right after the text of the last counted entry.
+int32_t nextTextPosition(int16_t messageCount) {
+  if (messageCount == 0) return 1;
+  // The count less one wraps in 16 bits, as the count itself does.
+  auto before = static_cast<int16_t>(static_cast<uint16_t>(messageCount - 1));
+  uint8_t last[entryLength];
+  readFieldAt(indexSlot, positionAfterEntries(before), last, entryLength);
+  return static_cast<int32_t>(static_cast<uint32_t>(longAt(last + 2)) +
+                              static_cast<uint32_t>(int32_t{wordAt(last + 6)}));
+}
+
+}  // namespace
+
+int16_t encodeReportLines(ReportLines& report) {
+  int16_t totalLength = 0;
+  for (int k = 1; k <= report.lineCount; ++k) {
+    ReportLine& line = report.lines[k];
+    for (int p = 0; p < line.length; ++p) {
+      if (line.bytes[p] > 255 - encodingOffset) raiseFailure(failure::illegalFunctionCall);
+      line.bytes[p] = static_cast<uint8_t>(line.bytes[p] + encodingOffset);
+    }
+    totalLength = static_cast<int16_t>(totalLength + line.length);
+  }
+  return totalLength;
+}
+
+void appendHostMessages(const DataDirectory& directory, const Standings& standings,
+                        const ReportLines& encoded, int16_t totalLength) {
+  openBinary(dataFilePath(directory, "messpnt.ext"), indexSlot);
+  openBinary(dataFilePath(directory, "mess.ext"), textSlot);
+
+  uint8_t countBytes[2];
+  readField(indexSlot, countBytes, sizeof countBytes);
+  int16_t messageCount = wordAt(countBytes);
+  int participants = 0;
+  for (int i = 1; i <= raceCount; ++i) participants += standings.rows[i].active != 0 ? 1 : 0;
+  // A count past 32767 would wrap negative and lose every message the host holds.
+  if (messageCount + participants > std::numeric_limits<int16_t>::max()) {
+    raiseFailure(failure::overflow);
+  }
+
+  int32_t nextPosition = nextTextPosition(messageCount);
+  seekTo(textSlot, nextPosition);
+  // New entries go where the count says they are, even when the last counted
+  // entry was cut short by the end of the file.
+  seekTo(indexSlot, positionAfterEntries(messageCount));
+
+  for (int i = 1; i <= raceCount; ++i) {
+    const RaceEntry& row = standings.rows[i];
+    if (row.active == 0) continue;
+    for (int k = 1; k <= encoded.lineCount; ++k) writeText(textSlot, encoded.lines[k].text());
+    uint8_t entry[entryLength];
+    putWord(entry, row.raceNumber);
+    putLong(entry + 2, nextPosition);
+    putWord(entry + 6, totalLength);
+    writeField(indexSlot, entry, entryLength);
+    messageCount = static_cast<int16_t>(messageCount + 1);
+    nextPosition = static_cast<int32_t>(static_cast<uint32_t>(nextPosition) +
+                                        static_cast<uint32_t>(int32_t{totalLength}));
+  }
+
+  flushToDisk(textSlot);
+  flushToDisk(indexSlot);
+  putWord(countBytes, messageCount);
+  writeFieldAt(indexSlot, 1, countBytes, sizeof countBytes);
+  flushToDisk(indexSlot);
+  closeFiles(indexSlot, textSlot);
+}
+
+}  // namespace talmira

@@ -1,0 +1,23 @@
+// talmira.log holds this run's report from its second line on: each line's
+// bytes, its closing carriage return included, then a line feed. Nothing
+// else: no heading, no end-of-file byte, no empty line after the last.
+#include "publish/score_log.h"
+
+#include "hostdata/record_files.h"
+
+namespace talmira {
+
+void publishReport(ConsoleWriter& console, const DataDirectory& directory,
+                   const ReportLines& report) {
+  openOutput(dataFilePath(directory, "talmira.log"), 1);
+  for (int k = 2; k <= report.lineCount; ++k) {
+    std::string_view line = report.lines[k].text();
+    writeConsoleText(console, line, ConsoleText::fromDataFiles);
+    writeOutput(1, line);
+    writeOutput(1, "\n");
+  }
+  endConsoleLine(console);
+  closeFiles(1);
+}
+
+}  // namespace talmira

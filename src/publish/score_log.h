@@ -1,0 +1,15 @@
+// The standings on the console and in the score log talmira.log.
+#pragma once
+
+#include "run/console_writer.h"
+#include "run/data_directory.h"
+#include "scoring/report_lines.h"
+
+namespace talmira {
+
+// Echoes report lines 2 to lineCount and one closing empty line, and
+// rewrites the log with the same lines, each followed by a line feed.
+void publishReport(ConsoleWriter& console, const DataDirectory& directory,
+                   const ReportLines& report);
+
+}  // namespace talmira

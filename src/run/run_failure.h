@@ -1,0 +1,36 @@
+// The one way a run stops early: a RunFailure carrying a fixed English text,
+// thrown where the step fails and caught only by the run sequence, which
+// reports it with the place of the step and ends the run.
+#pragma once
+
+namespace talmira {
+
+struct RunFailure {
+  const char* message;
+};
+
+[[noreturn]] inline void raiseFailure(const char* message) { throw RunFailure{message}; }
+
+// The failure texts, as the report shows them.
+namespace failure {
+inline constexpr char illegalFunctionCall[] = "Illegal function call";
+inline constexpr char overflow[] = "Overflow";
+inline constexpr char outOfMemory[] = "Out of memory";
+inline constexpr char badRecordNumber[] = "Bad record number";
+inline constexpr char diskFull[] = "Disk full";
+inline constexpr char badFileNameOrNumber[] = "Bad file name or number";
+inline constexpr char fileAlreadyOpen[] = "File already open";
+inline constexpr char badFileName[] = "Bad file name";
+inline constexpr char badFileMode[] = "Bad file mode";
+inline constexpr char pathNotFound[] = "Path not found";
+inline constexpr char fileNotFound[] = "File not found";
+inline constexpr char tooManyFiles[] = "Too many files";
+inline constexpr char permissionDenied[] = "Permission denied";
+inline constexpr char pathFileAccessError[] = "Path/File access error";
+inline constexpr char deviceUnavailable[] = "Device unavailable";
+inline constexpr char diskNotReady[] = "Disk not ready";
+inline constexpr char diskMediaError[] = "Disk-media error";
+inline constexpr char deviceIoError[] = "Device I/O error";
+}  // namespace failure
+
+}  // namespace talmira

@@ -1,0 +1,58 @@
+// All arithmetic is in integers and equals the rule on real numbers exactly:
+// neither rounding below can meet a half, so no floating point is needed.
+#include "scoring/ring_scoring.h"
+
+#include "run/run_failure.h"
+
+namespace talmira {
+
+namespace {
+
+constexpr int16_t centre = 2000;
+constexpr int32_t radius = 500;
+
+int16_t wrap16(int32_t value) { return static_cast<int16_t>(static_cast<uint16_t>(value)); }
+
+// The nearest integer to the square root of n >= 0: the k with
+// k*k - k < n <= k*k + k.
+int32_t roundedSquareRoot(int32_t n) {
+  int64_t k = 0;
+  int64_t bit = int64_t{1} << 16;
+  while (bit > 0) {
+    int64_t trial = k + bit;
+    if (trial * trial <= n) k = trial;
+    bit >>= 1;
+  }
+  // k is now the floor of the root; n above k*k + k is nearer to k + 1.
+  if (n > k * k + k) ++k;
+  return static_cast<int32_t>(k);
+}
+
+}  // namespace
+
+int16_t planetPoints(int16_t x, int16_t y) {
+  int16_t dx = wrap16(int32_t{x} - centre);
+  int16_t dy = wrap16(int32_t{y} - centre);
+  // Each square fits in 31 bits; only their sum can wrap, when both are 2^30.
+  uint32_t sum = static_cast<uint32_t>(int32_t{dx} * dx) + static_cast<uint32_t>(int32_t{dy} * dy);
+  int32_t squared = static_cast<int32_t>(sum);
+  if (squared < 0) raiseFailure(failure::illegalFunctionCall);
+  int32_t distance = roundedSquareRoot(squared);
+  if (distance > INT16_MAX) raiseFailure(failure::overflow);
+  int32_t gap = distance > radius ? distance - radius : radius - distance;
+  // 10 + (500 - gap) * 20 / 500 rounded, that is 10 + round((500 - gap) / 25);
+  // (500 - gap) is never a multiple of 25 plus 12.5, so rounding half away
+  // from zero is the same as rounding half to even here.
+  int32_t tenths = radius - gap;
+  int32_t rounded = tenths >= 0 ? (tenths + 12) / 25 : -((-tenths + 12) / 25);
+  return static_cast<int16_t>(10 + rounded);
+}
+
+void addPlanetPoints(Standings& standings, int16_t owner, int16_t x, int16_t y) {
+  if (owner < 1 || owner > raceCount) return;
+  int16_t points = planetPoints(x, y);
+  RaceEntry& row = standings.rows[owner];
+  row.score = wrap16(int32_t{row.score} + points);
+}
+
+}  // namespace talmira
