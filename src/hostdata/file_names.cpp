@@ -76,7 +76,7 @@ NormalizedName normalizeFileName(std::string_view name) {
     }
     start = end + 1;
   }
-  if (path.empty()) path = "/";
+  if (path.empty()) path.push_back('/');
   if (path.size() > longestPath) raiseFailure(failure::badFileName);
 
   NormalizedName normalized{path, path};

@@ -1,0 +1,45 @@
+// A game host's data directory made by the tests: the five host files with
+// the races, participation, turn and planets a test asks for, and the
+// running of the built talmira on it.
+#pragma once
+
+#include "support/program_run.h"
+#include "support/temp_dir.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace talmira::test {
+
+struct Planet {
+  int16_t owner = 0;
+  int16_t x = 0;
+  int16_t y = 0;
+};
+
+struct Game {
+  std::string names[11];  // each padded with blanks to 20 bytes
+  int16_t active[11] = {};
+  int16_t turn = 0;
+  std::vector<Planet> planets;  // planet 1 first; the rest of the 500 unowned
+};
+
+// Writes race.nm, gen.hst, nextturn.hst, pdata.hst and xyplan.dat in their
+// full sizes, with other game data in the bytes that are not read.
+void writeGame(const std::string& directory, const Game& game);
+
+// 16-bit and 32-bit little-endian bytes.
+std::string word(int32_t value);
+std::string longWord(int32_t value);
+
+// Runs build/talmira with these arguments, standard input from /dev/null.
+RunResult runTalmira(const std::vector<std::string>& arguments,
+                     const std::string& workingDirectory = "",
+                     const std::vector<EnvChange>& environment = {});
+
+// The title block for a data directory as the console shows it (with at
+// most 58 bytes of directory text).
+std::string titleBlock(const std::string& directoryText);
+
+}  // namespace talmira::test

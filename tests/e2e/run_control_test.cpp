@@ -1,0 +1,90 @@
+// The title block, the data directory and the failure report, through the
+// built program.
+#include "game_fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace talmira::test {
+namespace {
+
+std::string upper(std::string text) {
+  for (char& c : text) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return text;
+}
+
+TEST(RunControl, NoArgumentMeansTheWorkingDirectory) {
+  TempDir dir;
+  RunResult result = runTalmira({}, dir.path);
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(result.out, titleBlock(".\\") + "\r\nTurno 0\r\n\r\n\r\n");
+  for (const char* name : {"race.nm", "gen.hst", "nextturn.hst", "pdata.hst", "xyplan.dat"}) {
+    EXPECT_EQ(fileSize(dir.at(name)), 0) << name;
+  }
+}
+
+TEST(RunControl, BlanksOnlyMeanTheWorkingDirectory) {
+  TempDir dir;
+  RunResult result = runTalmira({"   ", " "}, dir.path);
+  EXPECT_EQ(result.out.substr(0, titleBlock(".\\").size()), titleBlock(".\\"));
+}
+
+TEST(RunControl, TheDirectoryIsShownUpperCasedAndFoundAsTyped) {
+  TempDir dir;
+  makeDirectory(dir.at("Game one"));
+  RunResult result = runTalmira({dir.at("Game"), "one"});
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(result.out.substr(0, titleBlock("").size() + dir.path.size() + 10),
+            titleBlock(upper(dir.at("Game one")) + "\\"));
+  EXPECT_TRUE(fileExists(dir.at("Game one/race.nm")));
+}
+
+// Directory texts of 59, 60 and 80 bytes around the 80-column line.
+TEST(RunControl, LongDirectoriesWrapTheProcessingLine) {
+  struct Case {
+    size_t length;
+    std::string after;  // what follows "  Processing data in "
+  };
+  std::string text59 = "/" + std::string(57, 'A') + "\\";
+  std::string text60 = "/" + std::string(58, 'A') + "\\";
+  std::string text80 = "/" + std::string(78, 'A') + "\\";
+  const Case cases[] = {
+      {59, text59 + "\r\n\r\n\r\n"},
+      {60, "\r\n" + text60 + "\r\n\r\n"},
+      {80, "\r\n" + text80 + "\r\n\r\n\r\n"},
+  };
+  for (const Case& c : cases) {
+    std::string argument = "/" + std::string(c.length - 2, 'a');
+    RunResult result = runTalmira({argument});
+    std::string expected = "\r\nTalmira score\r\n  Processing data in " + c.after +
+                           "\r\nPath not found in module TALMIRA  at address 0003:0001\r\n";
+    EXPECT_EQ(result.out, expected) << c.length;
+    EXPECT_EQ(result.exitStatus, 1);
+  }
+}
+
+TEST(RunControl, FailuresAreReportedWithTheirPlace) {
+  TempDir dir;
+  struct Case {
+    std::string argument;
+    std::string report;
+  };
+  const Case cases[] = {
+      {dir.at("missing"), "Path not found in module TALMIRA  at address 0003:0001"},
+      {"/?", "Path not found in module TALMIRA  at address 0003:0001"},
+      {"lpt1:", "Bad file mode in module TALMIRA  at address 0003:0001"},
+      {"c:\\games", "Device unavailable in module TALMIRA  at address 0003:0001"},
+  };
+  for (const Case& c : cases) {
+    RunResult result = runTalmira({c.argument}, dir.path);
+    std::string tail = "\r\n" + c.report + "\r\n";
+    ASSERT_GE(result.out.size(), tail.size());
+    EXPECT_EQ(result.out.substr(result.out.size() - tail.size()), tail) << c.argument;
+    EXPECT_EQ(result.exitStatus, 1) << c.argument;
+    EXPECT_EQ(result.err, "");
+  }
+}
+
+}  // namespace
+}  // namespace talmira::test

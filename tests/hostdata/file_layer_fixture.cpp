@@ -1,0 +1,102 @@
+#include "file_layer_fixture.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <fstream>
+#include <iterator>
+#include <random>
+
+namespace talmira::test {
+
+namespace {
+
+InjectedFault armed;
+int counts[6];
+std::string refusedSuffix;
+
+bool failsNow(CallKind kind) {
+  int made = ++counts[static_cast<int>(kind)];
+  if (armed.nth == 0 || armed.kind != kind) return false;
+  if (made == armed.nth || (armed.persistent && made > armed.nth)) {
+    errno = armed.error;
+    return true;
+  }
+  return false;
+}
+
+bool endsWith(const char* path, const std::string& suffix) {
+  std::string text = path;
+  return !suffix.empty() && text.size() >= suffix.size() &&
+         text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+int faultyOpen(const char* path, int flags, mode_t mode) {
+  if (failsNow(CallKind::open)) return -1;
+  if ((flags & O_ACCMODE) != O_RDONLY && endsWith(path, refusedSuffix)) {
+    errno = EACCES;
+    return -1;
+  }
+  return realPosixCalls.open(path, flags, mode);
+}
+ssize_t faultyPread(int fd, void* bytes, size_t count, off_t offset) {
+  return failsNow(CallKind::pread) ? -1 : realPosixCalls.pread(fd, bytes, count, offset);
+}
+ssize_t faultyPwrite(int fd, const void* bytes, size_t count, off_t offset) {
+  return failsNow(CallKind::pwrite) ? -1 : realPosixCalls.pwrite(fd, bytes, count, offset);
+}
+ssize_t faultyRead(int fd, void* bytes, size_t count) {
+  return failsNow(CallKind::pread) ? -1 : realPosixCalls.read(fd, bytes, count);
+}
+ssize_t faultyWrite(int fd, const void* bytes, size_t count) {
+  return failsNow(CallKind::pwrite) ? -1 : realPosixCalls.write(fd, bytes, count);
+}
+int faultyFtruncate(int fd, off_t length) {
+  return failsNow(CallKind::ftruncate) ? -1 : realPosixCalls.ftruncate(fd, length);
+}
+int faultyFdatasync(int fd) {
+  return failsNow(CallKind::fdatasync) ? -1 : realPosixCalls.fdatasync(fd);
+}
+int faultyClose(int fd) {
+  if (failsNow(CallKind::close)) {
+    // The descriptor is released all the same, as Linux does.
+    realPosixCalls.close(fd);
+    return -1;
+  }
+  return realPosixCalls.close(fd);
+}
+
+}  // namespace
+
+void refuseWritableOpens(const std::string& suffix) { refusedSuffix = suffix; }
+void injectFault(const InjectedFault& fault) { armed = fault; }
+int callsMade(CallKind kind) { return counts[static_cast<int>(kind)]; }
+
+void FileLayerTest::SetUp() {
+  std::random_device seed;
+  directory = std::filesystem::temp_directory_path() /
+              ("talmira-files-" + std::to_string(seed()) + std::to_string(seed()));
+  std::filesystem::create_directory(directory);
+  armed = {};
+  refusedSuffix.clear();
+  for (int& count : counts) count = 0;
+  posixCalls = {faultyOpen,       faultyPread,     faultyPwrite, faultyRead, faultyWrite,
+                faultyFtruncate,  faultyFdatasync, faultyClose};
+}
+
+void FileLayerTest::TearDown() {
+  armed = {};
+  closeAllFiles();
+  posixCalls = realPosixCalls;
+  std::filesystem::remove_all(directory);
+}
+
+void FileLayerTest::writeBytes(const std::string& name, const std::string& bytes) const {
+  std::ofstream(directory / name, std::ios::binary) << bytes;
+}
+
+std::string FileLayerTest::readBytes(const std::string& name) const {
+  std::ifstream in(directory / name, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+}  // namespace talmira::test

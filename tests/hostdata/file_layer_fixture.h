@@ -1,0 +1,58 @@
+// A temporary directory for the file layer's tests, the failure a step
+// raises, and faults put into the system calls beneath the file layer.
+#pragma once
+
+#include "hostdata/record_files.h"
+#include "platform/posix_calls.h"
+#include "run/run_failure.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+namespace talmira::test {
+
+enum class CallKind { open, pread, pwrite, ftruncate, fdatasync, close };
+
+// Fails the nth call of a kind (counting from 1) with `error`; persistent
+// faults fail every later call of that kind too.
+struct InjectedFault {
+  CallKind kind = CallKind::open;
+  int nth = 0;
+  int error = 0;
+  bool persistent = false;
+};
+
+// Opens for writing on paths that end in `suffix` are refused, as the
+// system refuses them for a file the user may only read.
+void refuseWritableOpens(const std::string& suffix);
+void injectFault(const InjectedFault& fault);
+// Which calls of a kind were made since the fixture started.
+int callsMade(CallKind kind);
+
+class FileLayerTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  std::string pathOf(const std::string& name) const { return (directory / name).string(); }
+  void writeBytes(const std::string& name, const std::string& bytes) const;
+  std::string readBytes(const std::string& name) const;
+
+  std::filesystem::path directory;
+};
+
+// The failure text that `step` raises, or "" when it raises none.
+template <typename Step>
+std::string failureOf(Step step) {
+  try {
+    step();
+  } catch (const RunFailure& failure) {
+    return failure.message;
+  }
+  return "";
+}
+
+}  // namespace talmira::test

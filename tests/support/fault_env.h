@@ -1,0 +1,52 @@
+// Running a program with the fault interposer (talmira_faults) preloaded:
+// the environment that sets it up, and the reading of its call log.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "support/child_process.h"
+
+namespace talmira::test {
+
+// One injected fault: the nth call of `kind` (open, pread, pwrite,
+// ftruncate, fdatasync, close; read and write count as pread and pwrite,
+// fsync as fdatasync) fails with `error` (a name such as "ENOSPC", or a
+// number). Modes: "once"; "persistent" (that call and all later ones of the
+// kind; EINTR is always once); "kill" (the call is made, then the process
+// dies by SIGKILL); "short" (a pread or pwrite moves half the bytes).
+struct FaultSpec {
+  std::string kind;
+  int nth = 1;
+  std::string error = "EIO";
+  std::string mode = "once";
+};
+
+// The environment changes for a run under the interposer at libraryPath:
+// calls on files below watchedDir (absolute) are counted, logged to logPath
+// when it is not empty, and `fault` is injected when given. Every setting of
+// the interposer is set or unset, so nothing leaks in from the caller's
+// environment. LD_PRELOAD is set to the library alone.
+//
+// ASAN_OPTIONS gets verify_asan_link_order=0 appended to the caller's
+// options: a program built with AddressSanitizer refuses to start when
+// another library is preloaded before the sanitizer's runtime.
+std::vector<EnvChange> faultEnvironment(const std::string& libraryPath, const std::string& watchedDir,
+                                        const std::string& logPath,
+                                        const std::optional<FaultSpec>& fault = std::nullopt);
+
+// One counted call, as logged: "<kind> <ordinal> <path>".
+struct FaultLogEntry {
+  std::string kind;
+  int ordinal = 0;
+  std::string path;
+
+  bool operator==(const FaultLogEntry&) const = default;
+};
+
+// The entries of a log in order; none when the file does not exist (no
+// call was counted). Throws std::runtime_error on a malformed line.
+std::vector<FaultLogEntry> readFaultLog(const std::string& logPath);
+
+}  // namespace talmira::test

@@ -1,0 +1,71 @@
+#include "support/program_run.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+
+namespace talmira::test {
+
+namespace {
+
+int openInput(const std::string& path) {
+  const std::string name = path.empty() ? "/dev/null" : path;
+  const int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) throw std::runtime_error("cannot open " + name + ": " + std::strerror(errno));
+  return fd;
+}
+
+}  // namespace
+
+RunResult runProgram(const RunRequest& request) {
+  int input = openInput(request.inputFile);
+  Pipe output{};
+  Pipe errors{};
+  pid_t pid = -1;
+  try {
+    output = makeOutputPipe();
+    errors = makeOutputPipe();
+    pid = startChild(request.command, ChildStreams{input, output.writeEnd, errors.writeEnd, -1});
+  } catch (...) {
+    for (int* fd : {&input, &output.readEnd, &output.writeEnd, &errors.readEnd, &errors.writeEnd}) {
+      closeDescriptor(*fd);
+    }
+    throw;
+  }
+  closeDescriptor(input);
+  closeDescriptor(output.writeEnd);
+  closeDescriptor(errors.writeEnd);
+
+  RunResult result;
+  const Clock::time_point deadline = Clock::now() + request.timeout;
+  auto readBoth = [&] {
+    if (output.readEnd >= 0 && !readAvailable(output.readEnd, result.out)) closeDescriptor(output.readEnd);
+    if (errors.readEnd >= 0 && !readAvailable(errors.readEnd, result.err)) closeDescriptor(errors.readEnd);
+  };
+  while (!childHasEnded(pid)) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    if (left.count() <= 0) {
+      killGroup(pid);
+      result.timedOut = true;
+      break;
+    }
+    // Pipe activity wakes us at once; the end itself is seen on the next slice.
+    waitReadable({output.readEnd, errors.readEnd}, std::min(left, std::chrono::milliseconds(10)));
+    readBoth();
+  }
+  // Everything the program wrote is in the pipes now. A pipe still open
+  // after that is held by a leftover child.
+  readBoth();
+  if (output.readEnd >= 0 || errors.readEnd >= 0) killGroup(pid);
+  closeDescriptor(output.readEnd);
+  closeDescriptor(errors.readEnd);
+  const ChildEnd end = reapChild(pid);
+  result.exitStatus = end.exitStatus;
+  result.signal = end.signal;
+  return result;
+}
+
+}  // namespace talmira::test

@@ -1,0 +1,142 @@
+// talmira-messages DIR
+//
+// Shows what the host will deliver from DIR: the index messpnt.ext (a signed 16-bit count, then
+// entries of 8 bytes: recipient int16, position int32, length int16, all little-endian) and the
+// texts in mess.ext (each byte stored as the plain byte + 13). Each file is looked up by its exact
+// lower-case name first, then by a case-insensitive match (the host may write MESSPNT.EXT); the
+// listing names the files as found.
+//
+// Output, on standard output:
+//
+//   index messpnt.ext: 18 bytes, count 2
+//   texts mess.ext: 82 bytes
+//
+//   message 1: recipient 3, position 1, length 41
+//     | <<< SCORES >>>
+//     |
+//     | Turn  7
+//     |
+//     | Lum\x82 Choir\x00\x00  1
+//   message 2: recipient 7, position 42, length 41
+//     | ...
+//
+//   sound: 2 messages
+//
+// - Two header lines, then an empty line.
+// - One block per counted entry: "message K: recipient R, position P, length L", then its text
+//   decoded (stored byte - 13, modulo 256), one "  | " line per line of text; the carriage return
+//   that ends a line is the line end, an empty line shows as "  |". Printable ASCII (32 to 126) is
+//   shown as is, every other byte as "\xNN" (upper-case hex), so the terminal gets no raw control
+//   bytes. "  (empty text)" stands for length 0, and "  (no line end at the end of the text)"
+//   follows a last line that has no carriage return.
+// - Damage found in an entry follows its block on lines that start with "  ! ":
+//     "  ! position below 1", "  ! negative length" (the text is then not shown),
+//     "  ! text runs past the end of mess.ext (it would end at byte N)" (the bytes that are there
+//     are shown), "  ! N stored bytes below 13, the first at byte B of mess.ext".
+//   An entry that the end of the index cuts is "message K: cut short, N of 8 bytes in messpnt.ext"
+//   with "  ! entry cut short"; counted entries that are not there at all take one line,
+//   "message K: not in messpnt.ext" or "messages K to M: not in messpnt.ext", with
+//   "  ! entry missing" or "  ! entries missing".
+// - An empty line after the last block (none when the count is 0), then optional notes about bytes
+//   that belong to no message, "note: N bytes of messpnt.ext after the last counted entry belong to
+//   no message" and "note: N bytes of mess.ext after the last counted text belong to no message",
+//   left by an append that stopped before it wrote the count. Notes are not damage.
+// - The closing summary: "sound: N messages", or "damaged: D of N messages" followed by one line
+//   per kind found, "  <kind>: N messages", kinds in the order entry cut short, entry missing,
+//   position below 1, negative length, text past the end of the file, stored byte below 13.
+//   A damaged count ends the listing after the header: "damaged: negative count" or, for an index
+//   of a single byte (header "count cut short"), "damaged: count cut short". An empty index reads
+//   as count 0, as the host reads it.
+//
+// Problems with the directory or the files go to standard error, as
+// "talmira-messages: no messpnt.ext in DIR" or "talmira-messages: cannot read PATH".
+//
+// Exit status: 0 when everything counted is sound, 1 when anything is damaged or a file is missing
+// or unreadable, 2 for wrong usage.
+
+#include "message_listing.hpp"
+
+#include <algorithm>
+#include <cstddef>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string lowerCase(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
+    return text;
+}
+
+// The exact name wins; among case-insensitive matches the smallest name is taken, so the choice
+// does not depend on the order in which the directory lists its files.
+std::optional<fs::path> findFile(const fs::path& dir, std::string_view name) {
+    std::error_code error;
+    if (fs::is_regular_file(dir / name, error)) {
+        return dir / name;
+    }
+    std::optional<fs::path> found;
+    for (fs::directory_iterator it(dir, error), end; !error && it != end; it.increment(error)) {
+        const fs::path candidate = it->path();
+        if (!it->is_regular_file(error) || lowerCase(candidate.filename().string()) != name) {
+            continue;
+        }
+        if (!found || candidate.filename() < found->filename()) {
+            found = candidate;
+        }
+    }
+    return found;
+}
+
+bool loadFile(const fs::path& dir, std::string_view name, std::string& foundName,
+              std::vector<unsigned char>& bytes) {
+    const std::optional<fs::path> path = findFile(dir, name);
+    if (!path) {
+        std::cerr << "talmira-messages: no " << name << " in " << dir.string() << "\n";
+        return false;
+    }
+    std::ifstream in(*path, std::ios::binary | std::ios::ate);
+    const std::streamoff size = in ? std::streamoff{in.tellg()} : -1;
+    if (size >= 0) {
+        bytes.resize(static_cast<std::size_t>(size));
+        in.seekg(0);
+        in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size));
+    }
+    if (size < 0 || !in) {
+        std::cerr << "talmira-messages: cannot read " << path->string() << "\n";
+        return false;
+    }
+    foundName = path->filename().string();
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::cerr << "usage: talmira-messages DIR\n";
+        return 2;
+    }
+    const fs::path dir = argv[1];
+    std::error_code error;
+    if (!fs::is_directory(dir, error)) {
+        std::cerr << "talmira-messages: " << dir.string() << " is not a directory\n";
+        return 1;
+    }
+    MessageFiles files;
+    const bool indexRead = loadFile(dir, "messpnt.ext", files.indexName, files.index);
+    const bool textRead = loadFile(dir, "mess.ext", files.textName, files.text);
+    if (!indexRead || !textRead) {
+        return 1;
+    }
+    return listMessages(files, std::cout) ? 0 : 1;
+}
