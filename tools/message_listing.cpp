@@ -1,4 +1,4 @@
-#include "message_listing.hpp"
+#include "message_listing.h"
 
 #include <algorithm>
 #include <array>

@@ -54,7 +54,7 @@
 // Exit status: 0 when everything counted is sound, 1 when anything is damaged or a file is missing
 // or unreadable, 2 for wrong usage.
 
-#include "message_listing.hpp"
+#include "message_listing.h"
 
 #include <algorithm>
 #include <cstddef>

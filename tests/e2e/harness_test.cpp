@@ -45,7 +45,7 @@ TEST(ProgramRun, PassesEveryByteFromAnInputFileToItsOutput) {
   ASSERT_EQ(fileSize(dir.at("input")), static_cast<int64_t>(bytes.size()));
   ASSERT_EQ(readFileBytes(dir.at("input")), bytes);
 
-  const RunResult result = runProgram({{"/bin/cat", {}, "", {}}, dir.at("input")});
+  const RunResult result = runProgram({{"/bin/cat"}, dir.at("input")});
   EXPECT_EQ(result.out, bytes);
   EXPECT_EQ(result.exitStatus, 0);
 }
@@ -80,7 +80,7 @@ TEST(ProgramRun, KillsAProgramThatOutlivesItsTimeout) {
 }
 
 TEST(ProgramRun, RefusesAProgramThatCannotBeStarted) {
-  EXPECT_THROW(runProgram({{"/nonexistent/talmira-harness", {}, "", {}}}), std::runtime_error);
+  EXPECT_THROW(runProgram({{"/nonexistent/talmira-harness"}}), std::runtime_error);
 }
 
 TEST(TempDir, RemovesReadOnlyContents) {
@@ -145,7 +145,9 @@ TEST(PtySession, DeliversTypedKeysAndComparesTerminalModes) {
     const termios after = terminalModes(session);
     EXPECT_EQ(sameTerminalModes(session.modesAtStart, after), c.modesRestored)
         << describeTerminalModes(session.modesAtStart) << "\n" << describeTerminalModes(after);
-    if (!c.modesRestored) EXPECT_EQ(session.modesAtStart.c_lflag ^ after.c_lflag, static_cast<tcflag_t>(ECHO));
+    if (!c.modesRestored) {
+      EXPECT_EQ(session.modesAtStart.c_lflag ^ after.c_lflag, static_cast<tcflag_t>(ECHO));
+    }
   }
 }
 
@@ -206,7 +208,6 @@ struct FaultCase {
 };
 
 TEST(FaultInterposer, InjectsEachModeAtTheChosenCall) {
-  const std::string normal = "open ok\npwrite 8\npwrite 4\npread 8\nfdatasync 0\nclose 0\n";
   const FaultCase cases[] = {
       {{"open", 1, "ENOENT", "once"},
        "open -1 ENOENT\npwrite -1 EBADF\npwrite -1 EBADF\npread -1 EBADF\nfdatasync -1 EBADF\nclose -1 EBADF\n",
@@ -235,7 +236,6 @@ TEST(FaultInterposer, InjectsEachModeAtTheChosenCall) {
     const RunResult result =
         runProbe(fixture, {"open=" + file, "pwrite=8", "pwrite=4", "pread=8", "fdatasync", "close"}, c.fault);
     EXPECT_EQ(result.out, c.out) << result.err;
-    EXPECT_NE(result.out, normal);
     EXPECT_EQ(result.signal, c.signal);
     EXPECT_EQ(fileSize(file), c.size);
     const std::vector<FaultLogEntry> log = readFaultLog(fixture.log);

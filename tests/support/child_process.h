@@ -22,10 +22,10 @@ struct EnvChange {
 // search); arguments are argv[1..]. An empty workingDirectory keeps the
 // parent's.
 struct ProgramCommand {
-  std::string program;
-  std::vector<std::string> arguments;
-  std::string workingDirectory;
-  std::vector<EnvChange> environment;
+  std::string program{};
+  std::vector<std::string> arguments{};
+  std::string workingDirectory{};
+  std::vector<EnvChange> environment{};
 };
 
 // How a child ended.

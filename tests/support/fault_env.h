@@ -17,7 +17,7 @@ namespace talmira::test {
 // kind; EINTR is always once); "kill" (the call is made, then the process
 // dies by SIGKILL); "short" (a pread or pwrite moves half the bytes).
 struct FaultSpec {
-  std::string kind;
+  std::string kind{};
   int nth = 1;
   std::string error = "EIO";
   std::string mode = "once";

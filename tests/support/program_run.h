@@ -9,8 +9,8 @@
 namespace talmira::test {
 
 struct RunRequest {
-  ProgramCommand command;
-  std::string inputFile;  // standard input from this file; empty: /dev/null
+  ProgramCommand command{};
+  std::string inputFile{};  // standard input from this file; empty: /dev/null
   std::chrono::milliseconds timeout{20000};
 };
 

@@ -1,4 +1,4 @@
-#include "tool_run.hpp"
+#include "tool_run.h"
 
 #include <sys/wait.h>
 
