@@ -68,7 +68,10 @@ int faultyClose(int fd) {
 }  // namespace
 
 void refuseWritableOpens(const std::string& suffix) { refusedSuffix = suffix; }
-void injectFault(const InjectedFault& fault) { armed = fault; }
+void injectFault(const InjectedFault& fault) {
+  armed = fault;
+  for (int& count : counts) count = 0;
+}
 int callsMade(CallKind kind) { return counts[static_cast<int>(kind)]; }
 
 void FileLayerTest::SetUp() {
@@ -81,6 +84,15 @@ void FileLayerTest::SetUp() {
   for (int& count : counts) count = 0;
   posixCalls = {faultyOpen,       faultyPread,     faultyPwrite, faultyRead, faultyWrite,
                 faultyFtruncate,  faultyFdatasync, faultyClose};
+}
+
+void FileLayerTest::startCase() {
+  closeAllFiles();
+  injectFault({});
+  refusedSuffix.clear();
+  for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+    std::filesystem::remove_all(entry.path());
+  }
 }
 
 void FileLayerTest::TearDown() {

@@ -16,8 +16,8 @@ namespace talmira::test {
 
 enum class CallKind { open, pread, pwrite, ftruncate, fdatasync, close };
 
-// Fails the nth call of a kind (counting from 1) with `error`; persistent
-// faults fail every later call of that kind too.
+// Fails the nth call of a kind, counted from the moment the fault is put
+// in, with `error`; persistent faults fail every later call of the kind too.
 struct InjectedFault {
   CallKind kind = CallKind::open;
   int nth = 0;
@@ -29,13 +29,15 @@ struct InjectedFault {
 // system refuses them for a file the user may only read.
 void refuseWritableOpens(const std::string& suffix);
 void injectFault(const InjectedFault& fault);
-// Which calls of a kind were made since the fixture started.
+// The calls of a kind made since the last fault was put in (or the start).
 int callsMade(CallKind kind);
 
 class FileLayerTest : public ::testing::Test {
  protected:
   void SetUp() override;
   void TearDown() override;
+  // Starts the next case of a table: nothing open, no fault, an empty directory.
+  void startCase();
 
   std::string pathOf(const std::string& name) const { return (directory / name).string(); }
   void writeBytes(const std::string& name, const std::string& bytes) const;

@@ -1,0 +1,209 @@
+// What each refusal of the system gives, through the real file layer with
+// the fault put into the system call beneath it.
+#include "file_layer_fixture.h"
+
+#include <cerrno>
+#include <filesystem>
+#include <functional>
+
+namespace talmira::test {
+namespace {
+
+using FileFaults = FileLayerTest;
+
+struct FaultCase {
+  const char* what;
+  InjectedFault fault;
+  const char* message;
+};
+
+// Opens of an existing file: the first open call asks for reading and
+// writing; a refusal of access is retried for writing only, then reading only.
+TEST_F(FileFaults, OpeningAnExistingFile) {
+  const FaultCase cases[] = {
+      {"refused every access", {CallKind::open, 1, EACCES, true}, "Path/File access error"},
+      {"not permitted", {CallKind::open, 1, EPERM, true}, "Path/File access error"},
+      {"busy every time", {CallKind::open, 1, ETXTBSY, true}, "Permission denied"},
+      {"locked every time", {CallKind::open, 1, EAGAIN, true}, "Permission denied"},
+      {"no handle", {CallKind::open, 1, EMFILE, false}, "Path/File access error"},
+      {"no handle in the system", {CallKind::open, 1, ENFILE, false}, "Path/File access error"},
+      {"device failed", {CallKind::open, 1, EIO, false}, "Device I/O error"},
+      {"no medium", {CallKind::open, 1, ENOMEDIUM, false}, "Disk not ready"},
+      {"unreadable medium", {CallKind::open, 1, EMEDIUMTYPE, false}, "Disk-media error"},
+      {"no device", {CallKind::open, 1, ENXIO, false}, "Device unavailable"},
+      {"name too long", {CallKind::open, 1, ENAMETOOLONG, false}, "Bad file name"},
+      {"symlink loop", {CallKind::open, 1, ELOOP, false}, "Path not found"},
+      {"anything else", {CallKind::open, 1, EINVAL, false}, "Path/File access error"},
+  };
+  for (const FaultCase& c : cases) {
+    startCase();
+    writeBytes("f", "x");
+    injectFault(c.fault);
+    EXPECT_EQ(failureOf([&] { openBinary(pathOf("f"), 1); }), c.message) << c.what;
+  }
+}
+
+TEST_F(FileFaults, OpeningForOutput) {
+  const FaultCase cases[] = {
+      {"refused", {CallKind::open, 1, EACCES, false}, "Path/File access error"},
+      {"busy", {CallKind::open, 1, ETXTBSY, false}, "Permission denied"},
+      {"no handle", {CallKind::open, 1, EMFILE, false}, "Too many files"},
+      {"anything else", {CallKind::open, 1, EINVAL, false}, "Too many files"},
+      {"device failed", {CallKind::open, 1, EIO, false}, "Device I/O error"},
+  };
+  for (const FaultCase& c : cases) {
+    startCase();
+    writeBytes("log", "old");
+    injectFault(c.fault);
+    EXPECT_EQ(failureOf([&] { openOutput(pathOf("log"), 1); }), c.message) << c.what;
+    EXPECT_EQ(readBytes("log"), "old") << c.what;
+  }
+}
+
+// A missing file: the first open finds nothing, the second call creates it.
+TEST_F(FileFaults, CreatingAMissingFile) {
+  struct Case {
+    bool forOutput;
+    InjectedFault fault;
+    const char* message;
+  };
+  const Case cases[] = {
+      {false, {CallKind::open, 2, ENOSPC, false}, "Too many files"},
+      {true, {CallKind::open, 2, EDQUOT, false}, "Too many files"},
+      {false, {CallKind::open, 2, EACCES, false}, "Path/File access error"},
+      {true, {CallKind::open, 2, EROFS, false}, "Path/File access error"},
+      {false, {CallKind::open, 2, ENOENT, false}, "File not found"},
+      {false, {CallKind::open, 2, EINVAL, false}, "Path/File access error"},
+      {true, {CallKind::open, 2, EINVAL, false}, "Too many files"},
+      {false, {CallKind::open, 2, EIO, false}, "Device I/O error"},
+  };
+  for (const Case& c : cases) {
+    startCase();
+    injectFault(c.fault);
+    std::string message = failureOf([&] {
+      if (c.forOutput) {
+        openOutput(pathOf("new"), 1);
+      } else {
+        openBinary(pathOf("new"), 1);
+      }
+    });
+    EXPECT_EQ(message, c.message) << c.fault.error;
+    EXPECT_FALSE(std::filesystem::exists(pathOf("new")));
+  }
+}
+
+TEST_F(FileFaults, ADirectoryIsNoFile) {
+  std::filesystem::create_directory(directory / "race.nm");
+  EXPECT_EQ(failureOf([&] { openBinary(pathOf("race.nm"), 1); }), "Path/File access error");
+  EXPECT_EQ(failureOf([&] { openOutput(pathOf("race.nm"), 1); }), "Path/File access error");
+}
+
+TEST_F(FileFaults, Transfers) {
+  const FaultCase cases[] = {
+      {"read failed", {CallKind::pread, 1, EIO, false}, "Device I/O error"},
+      {"read refused", {CallKind::pread, 1, EACCES, false}, "Path/File access error"},
+      {"read locked", {CallKind::pread, 1, EAGAIN, false}, "Permission denied"},
+      {"read without medium", {CallKind::pread, 1, ENOMEDIUM, false}, "Disk not ready"},
+      {"read of odd medium", {CallKind::pread, 1, EMEDIUMTYPE, false}, "Disk-media error"},
+      {"read of a gone device", {CallKind::pread, 1, ENODEV, false}, "Device unavailable"},
+      {"write failed", {CallKind::pwrite, 1, EIO, false}, "Device I/O error"},
+      {"write protected", {CallKind::pwrite, 1, EROFS, false}, "Permission denied"},
+      {"write busy", {CallKind::pwrite, 1, EBUSY, false}, "Permission denied"},
+      {"write on a read handle", {CallKind::pwrite, 1, EBADF, false}, "Path/File access error"},
+      {"anything else", {CallKind::pwrite, 1, EINVAL, false}, "Path/File access error"},
+  };
+  for (const FaultCase& c : cases) {
+    startCase();
+    writeBytes("f", "abcd");
+    openBinary(pathOf("f"), 1);
+    injectFault(c.fault);
+    uint8_t field[2];
+    EXPECT_EQ(failureOf([&] {
+                if (c.fault.kind == CallKind::pread) {
+                  readField(1, field, 2);
+                } else {
+                  writeText(1, "zz");
+                }
+              }),
+              c.message)
+        << c.what;
+    // The file stays open after every failure but a full disk.
+    injectFault({});
+    EXPECT_EQ(failureOf([&] { readFieldAt(1, 1, field, 2); }), "") << c.what;
+  }
+}
+
+// A write the disk cannot take closes the file before the failure is raised.
+TEST_F(FileFaults, AFullDiskClosesTheFile) {
+  for (int error : {ENOSPC, EDQUOT, EFBIG}) {
+    startCase();
+    writeBytes("f", "abcd");
+    openBinary(pathOf("f"), 2);
+    injectFault({CallKind::pwrite, 1, error, false});
+    EXPECT_EQ(failureOf([] { writeText(2, "zz"); }), "Disk full");
+    EXPECT_EQ(callsMade(CallKind::close), 1);
+    EXPECT_EQ(failureOf([] { seekTo(2, 1); }), "Bad file name or number");
+    EXPECT_EQ(failureOf([&] { openBinary(pathOf("f"), 2); }), "");
+  }
+}
+
+TEST_F(FileFaults, InterruptedTransfersGoOn) {
+  writeBytes("f", "abcd");
+  openBinary(pathOf("f"), 1);
+  injectFault({CallKind::pwrite, 1, EINTR, false});
+  writeText(1, "XY");
+  injectFault({CallKind::pread, 3, EINTR, false});
+  uint8_t field[4];
+  readFieldAt(1, 1, field, 4);
+  closeFiles(1);
+  EXPECT_EQ(readBytes("f"), "XYcd");
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(field), 4), "XYcd");
+}
+
+TEST_F(FileFaults, OutputFlushAndClose) {
+  const FaultCase cases[] = {
+      {"cut failed", {CallKind::ftruncate, 1, EIO, false}, "Device I/O error"},
+      {"cut refused", {CallKind::ftruncate, 1, EPERM, false}, "Path/File access error"},
+      {"write full", {CallKind::pwrite, 1, ENOSPC, false}, "Disk full"},
+      {"write failed", {CallKind::pwrite, 1, EIO, false}, "Device I/O error"},
+      {"release failed", {CallKind::close, 1, EIO, false}, "Device I/O error"},
+      {"release full", {CallKind::close, 1, ENOSPC, false}, "Disk full"},
+  };
+  for (const FaultCase& c : cases) {
+    startCase();
+    openOutput(pathOf("log"), 1);
+    writeOutput(1, "line\r\n");
+    injectFault(c.fault);
+    EXPECT_EQ(failureOf([] { closeFiles(1); }), c.message) << c.what;
+  }
+}
+
+TEST_F(FileFaults, FlushToDisk) {
+  openBinary(pathOf("f"), 1);
+  writeText(1, "abc");
+  injectFault({CallKind::fdatasync, 1, EIO, false});
+  EXPECT_EQ(failureOf([] { flushToDisk(1); }), "Device I/O error");
+  injectFault({CallKind::fdatasync, 1, ENOSPC, false});
+  EXPECT_EQ(failureOf([] { flushToDisk(1); }), "Disk full");
+  EXPECT_EQ(failureOf([] { flushToDisk(1); }), "Bad file name or number");
+}
+
+// Character devices open like files; they have no positions, and every
+// failed or short transfer on them is a device failure.
+TEST_F(FileFaults, CharacterDevices) {
+  openBinary("/dev/null", 1);
+  seekTo(1, 100);
+  uint8_t field[3] = {7, 7, 7};
+  readField(1, field, 3);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(field), 3), std::string(3, '\0'));
+  writeText(1, "gone");
+  closeFiles(1);
+
+  openBinary("/dev/full", 1);
+  EXPECT_EQ(failureOf([] { writeText(1, "x"); }), "Device I/O error");
+  // Not closed: only a disk file that filled up is.
+  EXPECT_EQ(failureOf([] { seekTo(1, 1); }), "");
+}
+
+}  // namespace
+}  // namespace talmira::test
