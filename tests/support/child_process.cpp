@@ -26,8 +26,9 @@ struct StartFailure {
   int error;
 };
 
-constexpr const char* stepNames[] = {"setting up its streams", "taking the terminal", "changing directory",
-                                     "executing it"};
+enum StartStep { startingSession, takingTerminal, placingStreams, changingDirectory, executing };
+constexpr const char* stepNames[] = {"starting a session", "taking the terminal", "placing its standard streams",
+                                     "changing directory", "executing it"};
 
 std::vector<std::string> mergedEnvironment(const std::vector<EnvChange>& changes) {
   std::vector<std::string> entries;
@@ -48,7 +49,7 @@ std::vector<char*> pointersTo(std::vector<std::string>& strings) {
 }
 
 // Between fork and exec: async-signal-safe calls only.
-[[noreturn]] void failStart(int reportFd, int step) {
+[[noreturn]] void failStart(int reportFd, StartStep step) {
   const StartFailure failure{step, errno};
   ssize_t ignored = write(reportFd, &failure, sizeof failure);
   (void)ignored;
@@ -66,9 +67,9 @@ std::vector<char*> pointersTo(std::vector<std::string>& strings) {
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
 
-  if (setsid() < 0) failStart(reportFd, 0);
+  if (setsid() < 0) failStart(reportFd, startingSession);
   if (streams.controllingTerminal >= 0 && ioctl(streams.controllingTerminal, TIOCSCTTY, 0) < 0) {
-    failStart(reportFd, 1);
+    failStart(reportFd, takingTerminal);
   }
   // Lift the three descriptors above 0..2 first, so that none is
   // overwritten before it has been placed.
@@ -76,14 +77,14 @@ std::vector<char*> pointersTo(std::vector<std::string>& strings) {
   int lifted[3];
   for (int i = 0; i < 3; ++i) {
     lifted[i] = fcntl(sources[i], F_DUPFD_CLOEXEC, 10);
-    if (lifted[i] < 0) failStart(reportFd, 0);
+    if (lifted[i] < 0) failStart(reportFd, placingStreams);
   }
   for (int i = 0; i < 3; ++i) {
-    if (dup2(lifted[i], i) < 0) failStart(reportFd, 0);
+    if (dup2(lifted[i], i) < 0) failStart(reportFd, placingStreams);
   }
-  if (directory != nullptr && chdir(directory) < 0) failStart(reportFd, 2);
+  if (directory != nullptr && chdir(directory) < 0) failStart(reportFd, changingDirectory);
   execve(argv[0], argv, envp);
-  failStart(reportFd, 3);
+  failStart(reportFd, executing);
 }
 
 }  // namespace

@@ -13,10 +13,11 @@
      TALMIRA_FAULT_MODE   once | persistent | kill | short; once
 
    The open variants count as "open", read/write as "pread"/"pwrite", fsync as
-   "fdatasync". Ordinals are counted per kind and per process. A failed call
-   does not reach the system: a close that fails leaves its file open. EINTR is
-   always injected once, so that a program that retries gets through. "short"
-   halves the byte count of one pread or pwrite and does nothing to other kinds.
+   "fdatasync". Ordinals are counted per kind and per process. Copies of a
+   descriptor (dup, dup2, fcntl) are not followed. A failed call does not
+   reach the system: a close that fails leaves its file open. EINTR is always
+   injected once, so that a program that retries gets through. "short" halves
+   the byte count of one pread or pwrite and does nothing to other kinds.
    A bad setting ends the process at load with exit status 125 and a message on
    stderr, so that a mistyped test cannot pass by injecting nothing.
 
@@ -333,7 +334,7 @@ static int findTracked(int fd) {
 }
 
 static void track(int fd, const char *path) {
-  int slot = findTracked(fd); /* a descriptor closed behind our back */
+  int slot = findTracked(fd); /* closed without close() and reopened */
   for (int i = 0; slot < 0 && i < trackedMax; ++i) {
     if (!tracked[i].used) slot = i;
   }
@@ -395,7 +396,11 @@ static int openFile(enum OpenVariant variant, int dirfd, const char *path, int f
       fd = real.creat64(path, mode);
       break;
   }
-  if (watched && fd >= 0) track(fd, absolute);
+  if (watched && fd >= 0) {
+    track(fd, absolute);
+  } else if (fd >= 0 && findTracked(fd) >= 0) {
+    tracked[findTracked(fd)].used = false; /* closed without close(), as by close_range */
+  }
   finishCall(action);
   return fd;
 }
