@@ -1,0 +1,107 @@
+// The program on a terminal: the closing prompt after a failure, and how
+// the standings show there.
+#include "game_fixture.h"
+#include "support/pty_session.h"
+
+#include <gtest/gtest.h>
+
+namespace talmira::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+const char prompt[] = "Hit any key to return to system";
+
+ProgramCommand talmiraCommand(const std::vector<std::string>& arguments,
+                              std::vector<EnvChange> environment = {}) {
+  return {TALMIRA_BINARY, arguments, "", std::move(environment)};
+}
+
+std::string missingDirectoryReport(const std::string& directoryText) {
+  return titleBlock(directoryText) +
+         "\r\nPath not found in module TALMIRA  at address 0003:0001\r\n";
+}
+
+TEST(Terminal, AFailureWaitsForAKeyAndPutsTheTerminalBack) {
+  TempDir dir;
+  PtySession session(talmiraCommand({dir.at("gone")}), PtyLayout::inputAndOutput);
+  ASSERT_TRUE(waitForOutput(session, prompt));
+  EXPECT_TRUE(stillRunningAfter(session, 300ms));
+  typeKeys(session, "q");
+  ASSERT_TRUE(waitForExit(session));
+  EXPECT_EQ(session.end.exitStatus, 1);
+  std::string directoryText = dir.path + "/GONE\\";
+  for (char& c : directoryText) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  // The key is not echoed; a line break follows it.
+  EXPECT_EQ(session.terminal,
+            missingDirectoryReport(directoryText) + "\r\n" + prompt + "\r\n");
+  EXPECT_TRUE(sameTerminalModes(terminalModes(session), session.modesAtStart))
+      << describeTerminalModes(terminalModes(session));
+}
+
+TEST(Terminal, KeysTypedBeforeThePromptDoNotEndTheWait) {
+  PtySession session(talmiraCommand({"/nonexistent-talmira-dir"}), PtyLayout::inputAndOutput);
+  typeKeys(session, "abc\r");
+  ASSERT_TRUE(waitForOutput(session, prompt));
+  EXPECT_TRUE(stillRunningAfter(session, 400ms));
+  // Ctrl-C is a key like any other here.
+  typeKeys(session, "\x03");
+  ASSERT_TRUE(waitForExit(session));
+  EXPECT_EQ(session.end.exitStatus, 1);
+  EXPECT_TRUE(sameTerminalModes(terminalModes(session), session.modesAtStart));
+}
+
+TEST(Terminal, NoPromptUnlessBothStreamsAreTheTerminal) {
+  for (PtyLayout layout : {PtyLayout::inputOnly, PtyLayout::outputOnly}) {
+    PtySession session(talmiraCommand({"/nonexistent-talmira-dir"}), layout);
+    ASSERT_TRUE(waitForExit(session, 5s));
+    EXPECT_EQ(session.end.exitStatus, 1);
+    const std::string& out = layout == PtyLayout::inputOnly ? session.out : session.terminal;
+    EXPECT_EQ(out, missingDirectoryReport("/NONEXISTENT-TALMIRA-DIR\\"));
+  }
+}
+
+TEST(Terminal, ASuccessfulRunAsksNothing) {
+  TempDir dir;
+  PtySession session(talmiraCommand({dir.path}), PtyLayout::inputAndOutput);
+  ASSERT_TRUE(waitForExit(session, 5s));
+  EXPECT_EQ(session.end.exitStatus, 0);
+  EXPECT_EQ(session.terminal.find(prompt), std::string::npos);
+  EXPECT_EQ(session.terminal.substr(session.terminal.size() - 15), "\r\nTurno 0\r\n\r\n\r\n");
+}
+
+// Player-chosen names can carry control codes; a terminal sees glyphs.
+TEST(Terminal, NameBytesShowAsGlyphsOnATerminalAndAsTheyAreElsewhere) {
+  TempDir dir;
+  Game game;
+  game.names[0] = "\x1b[2J\x82t\xe9 Crown";
+  game.active[0] = 1;
+  writeGame(dir.path, game);
+  const std::string name = game.names[0] + std::string(20 - game.names[0].size(), ' ');
+  const std::string tail = "    0.0\r\n\r\n";
+  struct Case {
+    const char* locale;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"C.UTF-8", "\xE2\x86\x90[2J\xC3\xA9t\xCE\x98 Crown" + std::string(7, ' ')},
+      {"C", "?[2J?t? Crown" + std::string(7, ' ')},
+  };
+  for (const Case& c : cases) {
+    PtySession session(talmiraCommand({dir.path}, {{"LC_ALL", c.locale}, {"LANG", c.locale}}),
+                       PtyLayout::outputOnly);
+    ASSERT_TRUE(waitForExit(session, 5s));
+    std::string expected = c.shown + tail;
+    ASSERT_GE(session.terminal.size(), expected.size());
+    EXPECT_EQ(session.terminal.substr(session.terminal.size() - expected.size()), expected)
+        << c.locale;
+    EXPECT_EQ(session.terminal.find('\x1b'), std::string::npos);
+  }
+  RunResult piped = runTalmira({dir.path});
+  EXPECT_EQ(piped.out.substr(piped.out.size() - name.size() - tail.size()), name + tail);
+}
+
+}  // namespace
+}  // namespace talmira::test
