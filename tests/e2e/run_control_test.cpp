@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace talmira::test {
 namespace {
 
@@ -84,6 +87,28 @@ TEST(RunControl, FailuresAreReportedWithTheirPlace) {
     EXPECT_EQ(result.exitStatus, 1) << c.argument;
     EXPECT_EQ(result.err, "");
   }
+}
+
+// A reader that has gone away, as in `talmira | head -1`, must not stop the
+// run before its log and messages are written.
+TEST(RunControl, AClosedConsolePipeDoesNotStopTheRun) {
+  TempDir dir;
+  Game game;
+  game.names[0] = "Ashvari";
+  game.active[0] = 1;
+  writeGame(dir.path, game);
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  ::close(ends[0]);
+  int nothing = ::open("/dev/null", O_RDWR);
+  pid_t pid = startChild({TALMIRA_BINARY, {dir.path}, "", {}}, {nothing, ends[1], nothing, -1});
+  ::close(ends[1]);
+  ::close(nothing);
+  ChildEnd end = reapChild(pid);
+  EXPECT_EQ(end.signal, 0);
+  EXPECT_EQ(end.exitStatus, 0);
+  EXPECT_EQ(readFileBytes(dir.at("talmira.log")).size(), 13u + 29u);
+  EXPECT_EQ(readFileBytes(dir.at("messpnt.ext")).substr(0, 2), word(1));
 }
 
 }  // namespace
