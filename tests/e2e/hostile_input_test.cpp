@@ -1,0 +1,220 @@
+// Odd and hostile data directories: each gives its failure and exit status
+// 1, or runs correctly; never a crash, a hang or a silently wrong file.
+#include "game_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace talmira::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+std::string lastReport(const RunResult& result) {
+  if (result.out.size() < 4) return "";
+  size_t start = result.out.rfind("\r\n", result.out.size() - 3);
+  return start == std::string::npos ? "" : result.out.substr(start + 2, result.out.size() - start - 4);
+}
+
+Game threeRaceGame() {
+  Game game;
+  game.names[0] = "Ashvari";
+  game.names[3] = "Brennic";
+  game.names[6] = "Corvane";
+  game.active[0] = game.active[3] = game.active[6] = 1;
+  game.turn = 3;
+  game.planets = {{1, 2500, 2000}, {4, 2000, 2000}, {7, 0, 0}};
+  return game;
+}
+
+RunResult runInShell(const std::string& script, const std::string& directory) {
+  RunRequest request;
+  request.command = {"/bin/sh", {"-c", script, TALMIRA_BINARY, directory}, "", {}};
+  request.timeout = 20s;
+  return runProgram(request);
+}
+
+// Every byte a name can hold goes to the log and the messages unchanged.
+TEST(HostileInput, NamesWithEveryByteValue) {
+  for (int first : {0, 220}) {
+    TempDir dir;
+    Game game;
+    for (int i = 0; i < 11; ++i) {
+      game.active[i] = 1;
+      for (int b = 0; b < 20; ++b) game.names[i] += static_cast<char>((first + 20 * i + b) % 243);
+    }
+    writeGame(dir.path, game);
+    RunResult result = runTalmira({dir.path});
+    ASSERT_EQ(result.exitStatus, 0) << lastReport(result);
+    std::string log = readFileBytes(dir.at("talmira.log"));
+    std::string texts = readFileBytes(dir.at("mess.ext"));
+    for (const std::string& name : game.names) {
+      EXPECT_NE(log.find(name + "    0.0\r\n"), std::string::npos);
+      std::string encoded;
+      for (char c : name) encoded += static_cast<char>(static_cast<uint8_t>(c) + 13);
+      EXPECT_NE(texts.find(encoded), std::string::npos);
+    }
+  }
+}
+
+TEST(HostileInput, NameBytesThatCannotBeEncoded) {
+  for (int byte = 243; byte <= 255; ++byte) {
+    TempDir dir;
+    Game game = threeRaceGame();
+    game.names[3] = "Bre" + std::string(1, static_cast<char>(byte)) + "nic";
+    writeGame(dir.path, game);
+    RunResult result = runTalmira({dir.path});
+    EXPECT_EQ(lastReport(result), "Illegal function call in module TALMIRA  at address 0007:0001");
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_FALSE(fileExists(dir.at("messpnt.ext")));
+    EXPECT_FALSE(fileExists(dir.at("mess.ext")));
+  }
+}
+
+// Only the bytes read count, however large the files are.
+TEST(HostileInput, HugeFilesActLikeTheirReadRanges) {
+  TempDir plain, huge;
+  Game game = threeRaceGame();
+  writeGame(plain.path, game);
+  writeGame(huge.path, game);
+  for (const char* name : {"race.nm", "gen.hst", "nextturn.hst", "pdata.hst", "xyplan.dat"}) {
+    std::string bytes = readFileBytes(huge.at(name));
+    std::string filler(3 << 20, '\x7f');
+    for (size_t i = 0; i < filler.size(); i += 97) filler[i] = static_cast<char>(i);
+    writeFileBytes(huge.at(name), bytes + filler);
+  }
+  RunResult small = runTalmira({}, plain.path);
+  RunResult big = runTalmira({}, huge.path);
+  EXPECT_EQ(big.exitStatus, 0);
+  EXPECT_EQ(big.out, small.out);
+  EXPECT_EQ(readFileBytes(huge.at("talmira.log")), readFileBytes(plain.at("talmira.log")));
+  EXPECT_EQ(readFileBytes(huge.at("messpnt.ext")), readFileBytes(plain.at("messpnt.ext")));
+}
+
+TEST(HostileInput, WhatStandsWhereAFileOrDirectoryShould) {
+  struct Case {
+    const char* what;
+    void (*arrange)(const TempDir& dir);
+    std::string argument;  // relative to the temporary directory
+    const char* report;
+  };
+  const Case cases[] = {
+      {"data directory is a file", [](const TempDir& dir) { writeFileBytes(dir.at("game"), "x"); },
+       "game", "Path not found in module TALMIRA  at address 0003:0001"},
+      {"data directory is a symlink loop",
+       [](const TempDir& dir) { ASSERT_EQ(::symlink(dir.at("game").c_str(), dir.at("game").c_str()), 0); },
+       "game", "Path not found in module TALMIRA  at address 0003:0001"},
+      {"host file is a symlink loop",
+       [](const TempDir& dir) {
+         makeDirectory(dir.at("game"));
+         ASSERT_EQ(::symlink("gen.hst", dir.at("game/gen.hst").c_str()), 0);
+       },
+       "game", "Path not found in module TALMIRA  at address 0003:0002"},
+      {"host file is a directory", [](const TempDir& dir) {
+         makeDirectory(dir.at("game"));
+         makeDirectory(dir.at("game/nextturn.hst"));
+       },
+       "game", "Path/File access error in module TALMIRA  at address 0003:0003"},
+      {"host file is a FIFO",
+       [](const TempDir& dir) {
+         makeDirectory(dir.at("game"));
+         ASSERT_EQ(::mkfifo(dir.at("game/xyplan.dat").c_str(), 0644), 0);
+       },
+       "game", "Device I/O error in module TALMIRA  at address 0004:0001"},
+      {"log is a directory", [](const TempDir& dir) {
+         makeDirectory(dir.at("game"));
+         makeDirectory(dir.at("game/talmira.log"));
+       },
+       "game", "Path/File access error in module TALMIRA  at address 0006:0001"},
+      {"message index is a directory", [](const TempDir& dir) {
+         makeDirectory(dir.at("game"));
+         makeDirectory(dir.at("game/messpnt.ext"));
+       },
+       "game", "Path/File access error in module TALMIRA  at address 0007:0002"},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    c.arrange(dir);
+    RunResult result = runTalmira({dir.at(c.argument)});
+    EXPECT_EQ(lastReport(result), c.report) << c.what;
+    EXPECT_EQ(result.exitStatus, 1) << c.what;
+    EXPECT_FALSE(result.timedOut) << c.what;
+  }
+}
+
+TEST(HostileInput, TooFewFileHandles) {
+  TempDir dir;
+  writeGame(dir.path, threeRaceGame());
+  // Standard input, output and error leave one handle: enough for one file,
+  // not for the two of the planet walk.
+  RunResult result = runInShell("ulimit -n 4 && exec \"$0\" \"$1\"", dir.path);
+  EXPECT_EQ(lastReport(result), "Path/File access error in module TALMIRA  at address 0004:0001");
+  EXPECT_EQ(result.exitStatus, 1);
+}
+
+TEST(HostileInput, FileSizeLimit) {
+  struct Case {
+    int blocks;  // of 512 bytes
+    const char* report;
+  };
+  const Case cases[] = {
+      {0, "Disk full in module TALMIRA  at address 0006:0001"},
+      {1, "Disk full in module TALMIRA  at address 0007:0002"},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    writeGame(dir.path, threeRaceGame());
+    // One old message of 500 bytes: the first new text crosses the limit.
+    writeFileBytes(dir.at("messpnt.ext"), word(1) + word(2) + longWord(1) + word(500));
+    writeFileBytes(dir.at("mess.ext"), std::string(500, 'A'));
+    RunResult result = runInShell("ulimit -f " + std::to_string(c.blocks) + " && exec \"$0\" \"$1\"", dir.path);
+    EXPECT_EQ(result.signal, 0);
+    EXPECT_EQ(lastReport(result), c.report);
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_EQ(readFileBytes(dir.at("messpnt.ext")).substr(0, 2), word(1));
+  }
+}
+
+// A directory the user may only read: the host files are read, the log
+// cannot be made. Run as an unprivileged user where the tests run as root.
+TEST(HostileInput, ReadOnlyDataDirectory) {
+  TempDir dir;
+  changeMode(dir.path, 0755);
+  makeDirectory(dir.at("game"));
+  writeGame(dir.at("game"), threeRaceGame());
+  for (const char* name : {"race.nm", "gen.hst", "nextturn.hst", "pdata.hst", "xyplan.dat"}) {
+    changeMode(dir.at("game/") + name, 0444);
+  }
+  changeMode(dir.at("game"), 0555);
+  std::string prefix = ::geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
+  RunResult result = runInShell(prefix + "\"$0\" \"$1\"", dir.at("game"));
+  EXPECT_EQ(lastReport(result), "Path/File access error in module TALMIRA  at address 0006:0001");
+  EXPECT_EQ(result.exitStatus, 1);
+  // The log could not be opened, so nothing of the report was shown.
+  EXPECT_EQ(result.out.find("Turno"), std::string::npos);
+  EXPECT_FALSE(fileExists(dir.at("game/messpnt.ext")));
+  changeMode(dir.at("game"), 0755);
+}
+
+// A read-only mount, where this machine lets the test make one.
+TEST(HostileInput, ReadOnlyMount) {
+  TempDir dir;
+  makeDirectory(dir.at("game"));
+  Game game = threeRaceGame();
+  writeGame(dir.at("game"), game);
+  RunResult probe = runInShell("unshare -m true", "");
+  if (probe.exitStatus != 0) GTEST_SKIP() << "no mount namespace here";
+  std::string before = readFileBytes(dir.at("game/race.nm"));
+  RunResult result = runInShell(
+      "unshare -m sh -c 'mount --bind \"$2\" \"$2\" && mount -o remount,ro,bind \"$2\" \"$2\" && exec \"$1\" \"$2\"' "
+      "sh \"$0\" \"$1\"",
+      dir.at("game"));
+  EXPECT_EQ(lastReport(result), "Path/File access error in module TALMIRA  at address 0006:0001") << result.err;
+  EXPECT_EQ(result.exitStatus, 1);
+  EXPECT_EQ(readFileBytes(dir.at("game/race.nm")), before);
+}
+
+}  // namespace
+}  // namespace talmira::test
