@@ -82,6 +82,9 @@ std::vector<char*> pointersTo(std::vector<std::string>& strings) {
   for (int i = 0; i < 3; ++i) {
     if (dup2(lifted[i], i) < 0) failStart(reportFd, placingStreams);
   }
+  // Whatever else the test process holds open (a test runner's pipes, say)
+  // must not reach the program: it would take handles a test counts on.
+  for (int fd = 3; fd < 1024; ++fd) fcntl(fd, F_SETFD, FD_CLOEXEC);
   if (directory != nullptr && chdir(directory) < 0) failStart(reportFd, changingDirectory);
   execve(argv[0], argv, envp);
   failStart(reportFd, executing);
