@@ -88,11 +88,6 @@ struct HostWithMessages {
   }
 };
 
-std::string reportOf(const RunResult& result) {
-  size_t start = result.out.rfind("\r\n", result.out.size() - 3);
-  return start == std::string::npos ? "" : result.out.substr(start + 2, result.out.size() - start - 4);
-}
-
 TEST(Faults, EachFailsTheRunAndLosesNoMessage) {
   HostWithMessages host;
   struct Case {
@@ -132,7 +127,7 @@ TEST(Faults, EachFailsTheRunAndLosesNoMessage) {
     FaultSpec fault{c.kind, host.ordinalOf(c.kind, c.file, c.skip), c.error,
                     std::string(c.kind == "open" ? "persistent" : "once")};
     RunResult result = host.runWith(fault);
-    EXPECT_EQ(reportOf(result), c.report) << c.what;
+    EXPECT_EQ(lastReport(result), c.report) << c.what;
     EXPECT_EQ(result.exitStatus, 1) << c.what;
     host.expectOldMessagesOnly();
     host.expectCleanRunRecovers();

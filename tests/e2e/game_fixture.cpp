@@ -36,6 +36,12 @@ void writeGame(const std::string& directory, const Game& game) {
   writeFileBytes(directory + "/xyplan.dat", coordinates + "tail");
 }
 
+std::string lastReport(const RunResult& result) {
+  if (result.out.size() < 4) return "";
+  size_t start = result.out.rfind("\r\n", result.out.size() - 3);
+  return start == std::string::npos ? "" : result.out.substr(start + 2, result.out.size() - start - 4);
+}
+
 RunResult runTalmira(const std::vector<std::string>& arguments, const std::string& workingDirectory,
                      const std::vector<EnvChange>& environment) {
   RunRequest request;

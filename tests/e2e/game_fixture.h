@@ -33,6 +33,10 @@ void writeGame(const std::string& directory, const Game& game);
 std::string word(int32_t value);
 std::string longWord(int32_t value);
 
+// The last line of the console, without its line breaks: the failure
+// report of a run that failed.
+std::string lastReport(const RunResult& result);
+
 // Runs build/talmira with these arguments, standard input from /dev/null.
 RunResult runTalmira(const std::vector<std::string>& arguments,
                      const std::string& workingDirectory = "",

@@ -12,12 +12,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-std::string lastReport(const RunResult& result) {
-  if (result.out.size() < 4) return "";
-  size_t start = result.out.rfind("\r\n", result.out.size() - 3);
-  return start == std::string::npos ? "" : result.out.substr(start + 2, result.out.size() - start - 4);
-}
-
 Game threeRaceGame() {
   Game game;
   game.names[0] = "Ashvari";
