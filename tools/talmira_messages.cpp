@@ -72,71 +72,72 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string lowerCase(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
-    return text;
+  std::transform(text.begin(), text.end(), text.begin(), [](char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  });
+  return text;
 }
 
 // The exact name wins; among case-insensitive matches the smallest name is taken, so the choice
 // does not depend on the order in which the directory lists its files.
 std::optional<fs::path> findFile(const fs::path& dir, std::string_view name) {
-    std::error_code error;
-    if (fs::is_regular_file(dir / name, error)) {
-        return dir / name;
+  std::error_code error;
+  if (fs::is_regular_file(dir / name, error)) {
+    return dir / name;
+  }
+  std::optional<fs::path> found;
+  for (fs::directory_iterator it(dir, error), end; !error && it != end; it.increment(error)) {
+    const fs::path candidate = it->path();
+    if (!it->is_regular_file(error) || lowerCase(candidate.filename().string()) != name) {
+      continue;
     }
-    std::optional<fs::path> found;
-    for (fs::directory_iterator it(dir, error), end; !error && it != end; it.increment(error)) {
-        const fs::path candidate = it->path();
-        if (!it->is_regular_file(error) || lowerCase(candidate.filename().string()) != name) {
-            continue;
-        }
-        if (!found || candidate.filename() < found->filename()) {
-            found = candidate;
-        }
+    if (!found || candidate.filename() < found->filename()) {
+      found = candidate;
     }
-    return found;
+  }
+  return found;
 }
 
 bool loadFile(const fs::path& dir, std::string_view name, std::string& foundName,
               std::vector<unsigned char>& bytes) {
-    const std::optional<fs::path> path = findFile(dir, name);
-    if (!path) {
-        std::cerr << "talmira-messages: no " << name << " in " << dir.string() << "\n";
-        return false;
-    }
-    std::ifstream in(*path, std::ios::binary | std::ios::ate);
-    const std::streamoff size = in ? std::streamoff{in.tellg()} : -1;
-    if (size >= 0) {
-        bytes.resize(static_cast<std::size_t>(size));
-        in.seekg(0);
-        in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size));
-    }
-    if (size < 0 || !in) {
-        std::cerr << "talmira-messages: cannot read " << path->string() << "\n";
-        return false;
-    }
-    foundName = path->filename().string();
-    return true;
+  const std::optional<fs::path> path = findFile(dir, name);
+  if (!path) {
+    std::cerr << "talmira-messages: no " << name << " in " << dir.string() << "\n";
+    return false;
+  }
+  std::ifstream in(*path, std::ios::binary | std::ios::ate);
+  const std::streamoff size = in ? std::streamoff{in.tellg()} : -1;
+  if (size >= 0) {
+    bytes.resize(static_cast<std::size_t>(size));
+    in.seekg(0);
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size));
+  }
+  if (size < 0 || !in) {
+    std::cerr << "talmira-messages: cannot read " << path->string() << "\n";
+    return false;
+  }
+  foundName = path->filename().string();
+  return true;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::cerr << "usage: talmira-messages DIR\n";
-        return 2;
-    }
-    const fs::path dir = argv[1];
-    std::error_code error;
-    if (!fs::is_directory(dir, error)) {
-        std::cerr << "talmira-messages: " << dir.string() << " is not a directory\n";
-        return 1;
-    }
-    MessageFiles files;
-    const bool indexRead = loadFile(dir, "messpnt.ext", files.indexName, files.index);
-    const bool textRead = loadFile(dir, "mess.ext", files.textName, files.text);
-    if (!indexRead || !textRead) {
-        return 1;
-    }
-    return listMessages(files, std::cout) ? 0 : 1;
+  if (argc != 2) {
+    std::cerr << "usage: talmira-messages DIR\n";
+    return 2;
+  }
+  const fs::path dir = argv[1];
+  std::error_code error;
+  if (!fs::is_directory(dir, error)) {
+    std::cerr << "talmira-messages: " << dir.string() << " is not a directory\n";
+    return 1;
+  }
+  MessageFiles files;
+  const bool indexRead = loadFile(dir, "messpnt.ext", files.indexName, files.index);
+  const bool textRead = loadFile(dir, "mess.ext", files.textName, files.text);
+  if (!indexRead || !textRead) {
+    return 1;
+  }
+  return listMessages(files, std::cout) ? 0 : 1;
 }

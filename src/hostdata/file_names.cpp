@@ -28,17 +28,17 @@ struct DeviceWord {
 // Devices such as the keyboard or a printer cannot take the transfers of a
 // data file, so naming one fails the open.
 constexpr DeviceWord deviceWords[] = {
-    {"KYBD", failure::badFileMode}, {"SCRN", failure::badFileMode},
-    {"CONS", failure::badFileMode}, {"LPT1", failure::badFileMode},
-    {"LPT2", failure::badFileMode}, {"LPT3", failure::badFileMode},
-    {"COM1", failure::badFileName}, {"COM2", failure::badFileName},
+    {"KYBD", failure::badFileMode},       {"SCRN", failure::badFileMode},
+    {"CONS", failure::badFileMode},       {"LPT1", failure::badFileMode},
+    {"LPT2", failure::badFileMode},       {"LPT3", failure::badFileMode},
+    {"COM1", failure::badFileName},       {"COM2", failure::badFileName},
     {"PIPE", failure::deviceUnavailable},
 };
 
 void refuseDeviceNames(std::string_view name) {
   if (name.size() >= 5 && name[4] == ':') {
-    char word[5] = {upperCase(name[0]), upperCase(name[1]), upperCase(name[2]),
-                    upperCase(name[3]), 0};
+    char word[5] = {upperCase(name[0]), upperCase(name[1]), upperCase(name[2]), upperCase(name[3]),
+                    0};
     for (const DeviceWord& device : deviceWords) {
       if (std::strcmp(word, device.word) == 0) raiseFailure(device.message);
     }

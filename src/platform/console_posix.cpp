@@ -1,15 +1,15 @@
 // Console, terminal and process settings on POSIX systems.
 #include "platform/platform.h"
 
+#include <langinfo.h>
+#include <termios.h>
+#include <unistd.h>
 #include <cerrno>
 #include <clocale>
 #include <csignal>
 #include <cstring>
 #include <ctime>
-#include <langinfo.h>
 #include <string>
-#include <termios.h>
-#include <unistd.h>
 
 namespace talmira {
 

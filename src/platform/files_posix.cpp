@@ -3,13 +3,13 @@
 #include "platform/platform.h"
 #include "platform/posix_calls.h"
 
-#include <cerrno>
-#include <climits>
-#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
+#include <climits>
+#include <cstring>
 
 namespace talmira {
 
@@ -19,8 +19,8 @@ int realOpen(const char* path, int flags, mode_t mode) { return ::open(path, fla
 
 }  // namespace
 
-const PosixCalls realPosixCalls = {realOpen,       ::pread,      ::pwrite, ::read, ::write,
-                                   ::ftruncate,    ::fdatasync,  ::close};
+const PosixCalls realPosixCalls = {realOpen, ::pread,     ::pwrite,    ::read,
+                                   ::write,  ::ftruncate, ::fdatasync, ::close};
 PosixCalls posixCalls = realPosixCalls;
 
 namespace {
@@ -99,8 +99,8 @@ OsFault matchPath(const std::string& path, std::string& matched) {
       std::string entry;
       if (!findEntryIgnoringCase(matched, component, entry)) {
         struct stat parent {};
-        bool inDirectory =
-            ::stat(matched.empty() ? "/" : matched.c_str(), &parent) == 0 && S_ISDIR(parent.st_mode);
+        bool inDirectory = ::stat(matched.empty() ? "/" : matched.c_str(), &parent) == 0 &&
+                           S_ISDIR(parent.st_mode);
         matched = candidate;
         return last && inDirectory ? OsFault::fileNotFound : OsFault::pathNotFound;
       }
@@ -130,7 +130,7 @@ int openMatching(const std::string& path, int flags, mode_t mode, OsFault& fault
       if (fd >= 0) return fd;
       error = errno;
     }
-    fault = error == ENOENT && !creating ? OsFault::fileNotFound
+    fault = error == ENOENT && !creating          ? OsFault::fileNotFound
             : error == ENOENT || error == ENOTDIR ? OsFault::pathNotFound
                                                   : faultOf(error);
     return -1;
@@ -172,10 +172,9 @@ OsTransfer readFileAt(const OsFile& file, uint8_t* bytes, uint32_t count, int64_
   OsTransfer transfer;
   while (transfer.done < count) {
     size_t wanted = count - transfer.done;
-    ssize_t got = file.isDevice
-                      ? posixCalls.read(file.handle, bytes + transfer.done, wanted)
-                      : posixCalls.pread(file.handle, bytes + transfer.done, wanted,
-                                         static_cast<off_t>(offset + transfer.done));
+    ssize_t got = file.isDevice ? posixCalls.read(file.handle, bytes + transfer.done, wanted)
+                                : posixCalls.pread(file.handle, bytes + transfer.done, wanted,
+                                                   static_cast<off_t>(offset + transfer.done));
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) {
       transfer.fault = faultOf(errno);
@@ -191,10 +190,9 @@ OsTransfer writeFileAt(const OsFile& file, const uint8_t* bytes, uint32_t count,
   OsTransfer transfer;
   while (transfer.done < count) {
     size_t wanted = count - transfer.done;
-    ssize_t put = file.isDevice
-                      ? posixCalls.write(file.handle, bytes + transfer.done, wanted)
-                      : posixCalls.pwrite(file.handle, bytes + transfer.done, wanted,
-                                          static_cast<off_t>(offset + transfer.done));
+    ssize_t put = file.isDevice ? posixCalls.write(file.handle, bytes + transfer.done, wanted)
+                                : posixCalls.pwrite(file.handle, bytes + transfer.done, wanted,
+                                                    static_cast<off_t>(offset + transfer.done));
     if (put < 0 && errno == EINTR) continue;
     if (put <= 0) {
       transfer.fault = put < 0 ? faultOf(errno) : OsFault::noRoom;

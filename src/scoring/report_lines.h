@@ -15,9 +15,7 @@ inline constexpr int longestReportLine = 28;
 struct ReportLine {
   uint8_t length = 0;
   uint8_t bytes[longestReportLine] = {};
-  std::string_view text() const {
-    return {reinterpret_cast<const char*>(bytes), length};
-  }
+  std::string_view text() const { return {reinterpret_cast<const char*>(bytes), length}; }
 };
 
 // Lines 1 to lineCount, each ending in a carriage return (13): the heading,

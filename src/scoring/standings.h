@@ -9,10 +9,10 @@ inline constexpr int raceCount = 11;
 inline constexpr int raceNameLength = 20;
 
 struct RaceEntry {
-  int16_t raceNumber = 0;               // 1 to 11
+  int16_t raceNumber = 0;             // 1 to 11
   uint8_t name[raceNameLength] = {};  // as stored, nothing trimmed
-  int16_t active = 0;                   // non-zero: the race takes part
-  int16_t score = 0;                    // tenths of a point; additions wrap
+  int16_t active = 0;                 // non-zero: the race takes part
+  int16_t score = 0;                  // tenths of a point; additions wrap
 };
 
 // Rows 1 to 11; row 0 is unused, so that row i holds race i until ranking

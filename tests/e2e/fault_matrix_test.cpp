@@ -29,7 +29,8 @@ int32_t longAt(const std::string& bytes, size_t offset) {
 }
 
 bool endsWith(const std::string& text, const std::string& tail) {
-  return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+  return text.size() >= tail.size() &&
+         text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
 // A game of eleven races, all taking part, whose message files already hold
@@ -39,15 +40,17 @@ struct Pristine {
   std::string files[8];
   std::string messageText;  // the encoded report every new message carries
   std::vector<FaultLogEntry> calls;
-  static constexpr const char* names[8] = {"race.nm", "gen.hst",     "nextturn.hst", "pdata.hst",
-                                           "xyplan.dat", "messpnt.ext", "mess.ext", "talmira.log"};
+  static constexpr const char* names[8] = {"race.nm",   "gen.hst",    "nextturn.hst",
+                                           "pdata.hst", "xyplan.dat", "messpnt.ext",
+                                           "mess.ext",  "talmira.log"};
 
   Pristine() {
     Game game;
     for (int i = 0; i < races; ++i) {
       game.names[i] = "Race number " + std::to_string(i + 1);
       game.active[i] = 1;
-      game.planets.push_back({static_cast<int16_t>(i + 1), 2500, static_cast<int16_t>(2000 + 40 * i)});
+      game.planets.push_back(
+          {static_cast<int16_t>(i + 1), 2500, static_cast<int16_t>(2000 + 40 * i)});
     }
     game.turn = 77;
     writeGame(dir.path, game);
@@ -135,8 +138,8 @@ const Pristine& pristine() {
 // The phase and call of the run in which each file is opened.
 std::string placeOf(const std::string& path) {
   const std::map<std::string, std::string> places = {
-      {"race.nm", "0003:0001"},     {"gen.hst", "0003:0002"},     {"nextturn.hst", "0003:0003"},
-      {"pdata.hst", "0004:0001"},   {"xyplan.dat", "0004:0001"},  {"talmira.log", "0006:0001"},
+      {"race.nm", "0003:0001"},     {"gen.hst", "0003:0002"},    {"nextturn.hst", "0003:0003"},
+      {"pdata.hst", "0004:0001"},   {"xyplan.dat", "0004:0001"}, {"talmira.log", "0006:0001"},
       {"messpnt.ext", "0007:0002"}, {"mess.ext", "0007:0002"}};
   for (const auto& [name, place] : places) {
     if (endsWith(path, "/" + name)) return place;
@@ -150,9 +153,11 @@ std::string messageOf(const std::string& kind, const std::string& error, const s
   if (error == "EIO") return "Device I/O error";
   // A refused open is tried again for writing only: fine for the texts, which
   // are only written; every other file is read first, which that refuses.
-  if (error == "EACCES") return kind == "open" && endsWith(path, "/mess.ext") ? "" : "Path/File access error";
+  if (error == "EACCES")
+    return kind == "open" && endsWith(path, "/mess.ext") ? "" : "Path/File access error";
   // ENOSPC: a refused open is no full disk; only the log's open says "Too many files".
-  if (kind == "open") return endsWith(path, "/talmira.log") ? "Too many files" : "Path/File access error";
+  if (kind == "open")
+    return endsWith(path, "/talmira.log") ? "Too many files" : "Path/File access error";
   return "Disk full";
 }
 
@@ -170,16 +175,18 @@ TEST_P(FaultMatrix, EveryCallOfTheRunFailed) {
   ASSERT_GT(calls, 0);
   for (int nth = 1; nth <= calls; ++nth) {
     const FaultLogEntry& call = game.call(c.kind, nth);
-    std::string what = std::string(c.kind) + " " + std::to_string(nth) + " " + c.error + " on " + call.path;
+    std::string what =
+        std::string(c.kind) + " " + std::to_string(nth) + " " + c.error + " on " + call.path;
     game.restore();
-    RunResult failed = runTalmira(
-        {game.dir.path}, "",
-        faultEnvironment(TALMIRA_FAULTS_LIBRARY, game.dir.path, "", FaultSpec{c.kind, nth, c.error, "once"}));
+    RunResult failed = runTalmira({game.dir.path}, "",
+                                  faultEnvironment(TALMIRA_FAULTS_LIBRARY, game.dir.path, "",
+                                                   FaultSpec{c.kind, nth, c.error, "once"}));
     std::string message = messageOf(c.kind, c.error, call.path);
     if (message.empty()) {
       EXPECT_EQ(failed.exitStatus, 0) << what << "\n" << failed.out;
     } else {
-      std::string report = "\r\n" + message + " in module TALMIRA  at address " + placeOf(call.path) + "\r\n";
+      std::string report =
+          "\r\n" + message + " in module TALMIRA  at address " + placeOf(call.path) + "\r\n";
       ASSERT_TRUE(endsWith(failed.out, report)) << what << "\n" << failed.out;
       EXPECT_EQ(failed.exitStatus, 1) << what;
     }
@@ -191,13 +198,15 @@ TEST_P(FaultMatrix, EveryCallOfTheRunFailed) {
 
 INSTANTIATE_TEST_SUITE_P(
     Calls, FaultMatrix,
-    ::testing::Values(MatrixCase{"open", "ENOSPC"}, MatrixCase{"open", "EIO"}, MatrixCase{"open", "EACCES"},
-                      MatrixCase{"pread", "ENOSPC"}, MatrixCase{"pread", "EIO"}, MatrixCase{"pread", "EACCES"},
-                      MatrixCase{"pwrite", "ENOSPC"}, MatrixCase{"pwrite", "EIO"}, MatrixCase{"pwrite", "EACCES"},
-                      MatrixCase{"ftruncate", "ENOSPC"}, MatrixCase{"ftruncate", "EIO"},
-                      MatrixCase{"ftruncate", "EACCES"}, MatrixCase{"fdatasync", "ENOSPC"},
-                      MatrixCase{"fdatasync", "EIO"}, MatrixCase{"fdatasync", "EACCES"},
-                      MatrixCase{"close", "ENOSPC"}, MatrixCase{"close", "EIO"}, MatrixCase{"close", "EACCES"}),
+    ::testing::Values(MatrixCase{"open", "ENOSPC"}, MatrixCase{"open", "EIO"},
+                      MatrixCase{"open", "EACCES"}, MatrixCase{"pread", "ENOSPC"},
+                      MatrixCase{"pread", "EIO"}, MatrixCase{"pread", "EACCES"},
+                      MatrixCase{"pwrite", "ENOSPC"}, MatrixCase{"pwrite", "EIO"},
+                      MatrixCase{"pwrite", "EACCES"}, MatrixCase{"ftruncate", "ENOSPC"},
+                      MatrixCase{"ftruncate", "EIO"}, MatrixCase{"ftruncate", "EACCES"},
+                      MatrixCase{"fdatasync", "ENOSPC"}, MatrixCase{"fdatasync", "EIO"},
+                      MatrixCase{"fdatasync", "EACCES"}, MatrixCase{"close", "ENOSPC"},
+                      MatrixCase{"close", "EIO"}, MatrixCase{"close", "EACCES"}),
     [](const ::testing::TestParamInfo<MatrixCase>& param) {
       return std::string(param.param.kind) + "_" + param.param.error;
     });
@@ -213,11 +222,13 @@ TEST_P(CrashPoints, EveryCallOfTheRunThenAKill) {
   ASSERT_GT(game.calls.size(), 1000u);
   for (size_t i = static_cast<size_t>(GetParam()); i < game.calls.size(); i += crashShards) {
     const FaultLogEntry& call = game.calls[i];
-    std::string what = "killed after " + call.kind + " " + std::to_string(call.ordinal) + " on " + call.path;
+    std::string what =
+        "killed after " + call.kind + " " + std::to_string(call.ordinal) + " on " + call.path;
     game.restore();
-    RunResult killed = runTalmira(
-        {game.dir.path}, "",
-        faultEnvironment(TALMIRA_FAULTS_LIBRARY, game.dir.path, "", FaultSpec{call.kind, call.ordinal, "EIO", "kill"}));
+    RunResult killed =
+        runTalmira({game.dir.path}, "",
+                   faultEnvironment(TALMIRA_FAULTS_LIBRARY, game.dir.path, "",
+                                    FaultSpec{call.kind, call.ordinal, "EIO", "kill"}));
     ASSERT_EQ(killed.signal, SIGKILL) << what;
     int16_t counted = game.expectCountedAsBefore(what);
     game.expectCleanRunRecovers(counted, what);

@@ -59,7 +59,8 @@ struct HostWithMessages {
   }
 
   RunResult runWith(const FaultSpec& fault) const {
-    return runTalmira({dir.path}, "", faultEnvironment(TALMIRA_FAULTS_LIBRARY, dir.path, "", fault));
+    return runTalmira({dir.path}, "",
+                      faultEnvironment(TALMIRA_FAULTS_LIBRARY, dir.path, "", fault));
   }
 
   // The old messages are all there, and no new one is counted.
@@ -83,7 +84,8 @@ struct HostWithMessages {
     EXPECT_EQ(index.substr(2, oldIndex.size() - 2), oldIndex.substr(2));
     EXPECT_EQ(texts.size(), oldTexts.size() / 2 * 3);
     EXPECT_EQ(texts.substr(oldTexts.size()), oldTexts.substr(0, oldTexts.size() / 2));
-    RunResult listing = runProgram({{TALMIRA_MESSAGES_TOOL, {dir.path}, "", {}}, "", std::chrono::milliseconds(20000)});
+    RunResult listing = runProgram(
+        {{TALMIRA_MESSAGES_TOOL, {dir.path}, "", {}}, "", std::chrono::milliseconds(20000)});
     EXPECT_EQ(listing.exitStatus, 0) << listing.out;
   }
 };

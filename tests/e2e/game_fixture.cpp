@@ -39,7 +39,8 @@ void writeGame(const std::string& directory, const Game& game) {
 std::string lastReport(const RunResult& result) {
   if (result.out.size() < 4) return "";
   size_t start = result.out.rfind("\r\n", result.out.size() - 3);
-  return start == std::string::npos ? "" : result.out.substr(start + 2, result.out.size() - start - 4);
+  return start == std::string::npos ? ""
+                                    : result.out.substr(start + 2, result.out.size() - start - 4);
 }
 
 RunResult runTalmira(const std::vector<std::string>& arguments, const std::string& workingDirectory,

@@ -19,7 +19,9 @@ namespace {
 
 using namespace std::chrono_literals;
 
-ProgramCommand shell(const std::string& script) { return ProgramCommand{"/bin/sh", {"-c", script}, "", {}}; }
+ProgramCommand shell(const std::string& script) {
+  return ProgramCommand{"/bin/sh", {"-c", script}, "", {}};
+}
 
 std::string realPath(const std::string& path) {
   char resolved[PATH_MAX];
@@ -27,7 +29,8 @@ std::string realPath(const std::string& path) {
 }
 
 TEST(ProgramRun, CapturesExactBytesAndExitStatus) {
-  const RunResult result = runProgram({shell("printf 'a\\000b\\015c\\n'; printf oops >&2; exit 3")});
+  const RunResult result =
+      runProgram({shell("printf 'a\\000b\\015c\\n'; printf oops >&2; exit 3")});
   EXPECT_EQ(result.out, std::string("a\0b\rc\n", 6));
   EXPECT_EQ(result.err, "oops");
   EXPECT_EQ(result.exitStatus, 3);
@@ -58,7 +61,8 @@ TEST(ProgramRun, HonoursWorkingDirectoryAndEnvironmentChanges) {
       "pwd -P; printf '%s|%s|%s' \"$TALMIRA_HARNESS_KEPT\" \"${TALMIRA_HARNESS_GONE-unset}\" "
       "\"$TALMIRA_HARNESS_NEW\"");
   command.workingDirectory = dir.path;
-  command.environment = {{"TALMIRA_HARNESS_NEW", "new value"}, {"TALMIRA_HARNESS_GONE", std::nullopt}};
+  command.environment = {{"TALMIRA_HARNESS_NEW", "new value"},
+                         {"TALMIRA_HARNESS_GONE", std::nullopt}};
   const RunResult result = runProgram({command});
   unsetenv("TALMIRA_HARNESS_KEPT");
   unsetenv("TALMIRA_HARNESS_GONE");
@@ -112,7 +116,8 @@ TEST(PtySession, GivesTheProgramItsControllingTerminalInEachLayout) {
   for (const LayoutCase& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.layout));
     // /dev/tty opens only on a controlling terminal.
-    PtySession session(shell("[ -t 0 ] && echo in; [ -t 1 ] && echo out; stty size </dev/tty"), c.layout);
+    PtySession session(shell("[ -t 0 ] && echo in; [ -t 1 ] && echo out; stty size </dev/tty"),
+                       c.layout);
     ASSERT_TRUE(waitForExit(session));
     EXPECT_EQ(session.end.exitStatus, 0) << session.err;
     EXPECT_EQ(session.terminal, c.terminal);
@@ -144,7 +149,8 @@ TEST(PtySession, DeliversTypedKeysAndComparesTerminalModes) {
     EXPECT_EQ(session.terminal, c.terminal);
     const termios after = terminalModes(session);
     EXPECT_EQ(sameTerminalModes(session.modesAtStart, after), c.modesRestored)
-        << describeTerminalModes(session.modesAtStart) << "\n" << describeTerminalModes(after);
+        << describeTerminalModes(session.modesAtStart) << "\n"
+        << describeTerminalModes(after);
     if (!c.modesRestored) {
       EXPECT_EQ(session.modesAtStart.c_lflag ^ after.c_lflag, static_cast<tcflag_t>(ECHO));
     }
@@ -174,20 +180,22 @@ struct ProbeFixture {
 RunResult runProbe(const ProbeFixture& fixture, const std::vector<std::string>& calls,
                    const std::optional<FaultSpec>& fault = std::nullopt) {
   ProgramCommand command{TALMIRA_FAULT_PROBE, calls, fixture.watched, {}};
-  command.environment = faultEnvironment(TALMIRA_FAULTS_LIBRARY, fixture.watched, fixture.log, fault);
+  command.environment =
+      faultEnvironment(TALMIRA_FAULTS_LIBRARY, fixture.watched, fixture.log, fault);
   return runProgram({command});
 }
 
 TEST(FaultInterposer, CountsAndLogsOnlyCallsOnWatchedFiles) {
   const ProbeFixture fixture;
   const std::string& d = fixture.watched;
-  const RunResult result = runProbe(fixture, {"open=" + d + "/a", "pwrite=5", "pread=5", "read=3", "write=3",
-                                              "ftruncate", "fdatasync", "fsync", "close",
-                                              "open=" + fixture.other + "/b", "pwrite=2", "close", "openat=c",
-                                              "close", "creat=" + d + "//./d", "pwrite=1", "close"});
-  EXPECT_EQ(result.out,
-            "open ok\npwrite 5\npread 5\nread 3\nwrite 3\nftruncate 0\nfdatasync 0\nfsync 0\nclose 0\n"
-            "open ok\npwrite 2\nclose 0\nopenat ok\nclose 0\ncreat ok\npwrite 1\nclose 0\n");
+  const RunResult result = runProbe(
+      fixture, {"open=" + d + "/a", "pwrite=5", "pread=5", "read=3", "write=3", "ftruncate",
+                "fdatasync", "fsync", "close", "open=" + fixture.other + "/b", "pwrite=2", "close",
+                "openat=c", "close", "creat=" + d + "//./d", "pwrite=1", "close"});
+  EXPECT_EQ(
+      result.out,
+      "open ok\npwrite 5\npread 5\nread 3\nwrite 3\nftruncate 0\nfdatasync 0\nfsync 0\nclose 0\n"
+      "open ok\npwrite 2\nclose 0\nopenat ok\nclose 0\ncreat ok\npwrite 1\nclose 0\n");
   EXPECT_EQ(result.exitStatus, 0) << result.err;
   const std::vector<FaultLogEntry> expected{
       {"open", 1, d + "/a"},      {"pwrite", 1, d + "/a"},    {"pread", 1, d + "/a"},
@@ -210,31 +218,61 @@ struct FaultCase {
 TEST(FaultInterposer, InjectsEachModeAtTheChosenCall) {
   const FaultCase cases[] = {
       {{"open", 1, "ENOENT", "once"},
-       "open -1 ENOENT\npwrite -1 EBADF\npwrite -1 EBADF\npread -1 EBADF\nfdatasync -1 EBADF\nclose -1 EBADF\n",
-       0, -1, "open 1"},
-      {{"pwrite", 2, "28", "once"}, "open ok\npwrite 8\npwrite -1 ENOSPC\npread 8\nfdatasync 0\nclose 0\n", 0, 8,
+       "open -1 ENOENT\npwrite -1 EBADF\npwrite -1 EBADF\npread -1 EBADF\nfdatasync -1 "
+       "EBADF\nclose -1 EBADF\n",
+       0,
+       -1,
+       "open 1"},
+      {{"pwrite", 2, "28", "once"},
+       "open ok\npwrite 8\npwrite -1 ENOSPC\npread 8\nfdatasync 0\nclose 0\n",
+       0,
+       8,
        "close 1"},
-      {{"pwrite", 1, "EIO", "persistent"}, "open ok\npwrite -1 EIO\npwrite -1 EIO\npread 0\nfdatasync 0\nclose 0\n",
-       0, 0, "close 1"},
+      {{"pwrite", 1, "EIO", "persistent"},
+       "open ok\npwrite -1 EIO\npwrite -1 EIO\npread 0\nfdatasync 0\nclose 0\n",
+       0,
+       0,
+       "close 1"},
       {{"pwrite", 1, "EINTR", "persistent"},
-       "open ok\npwrite -1 EINTR\npwrite 4\npread 4\nfdatasync 0\nclose 0\n", 0, 4, "close 1"},
-      {{"pwrite", 1, "EIO", "short"}, "open ok\npwrite 4\npwrite 4\npread 4\nfdatasync 0\nclose 0\n", 0, 4,
+       "open ok\npwrite -1 EINTR\npwrite 4\npread 4\nfdatasync 0\nclose 0\n",
+       0,
+       4,
        "close 1"},
-      {{"pread", 1, "EIO", "short"}, "open ok\npwrite 8\npwrite 4\npread 4\nfdatasync 0\nclose 0\n", 0, 8,
+      {{"pwrite", 1, "EIO", "short"},
+       "open ok\npwrite 4\npwrite 4\npread 4\nfdatasync 0\nclose 0\n",
+       0,
+       4,
        "close 1"},
-      {{"fdatasync", 1, "EIO", "once"}, "open ok\npwrite 8\npwrite 4\npread 8\nfdatasync -1 EIO\nclose 0\n", 0, 8,
+      {{"pread", 1, "EIO", "short"},
+       "open ok\npwrite 8\npwrite 4\npread 4\nfdatasync 0\nclose 0\n",
+       0,
+       8,
        "close 1"},
-      {{"close", 1, "EIO", "once"}, "open ok\npwrite 8\npwrite 4\npread 8\nfdatasync 0\nclose -1 EIO\n", 0, 8,
+      {{"fdatasync", 1, "EIO", "once"},
+       "open ok\npwrite 8\npwrite 4\npread 8\nfdatasync -1 EIO\nclose 0\n",
+       0,
+       8,
+       "close 1"},
+      {{"close", 1, "EIO", "once"},
+       "open ok\npwrite 8\npwrite 4\npread 8\nfdatasync 0\nclose -1 EIO\n",
+       0,
+       8,
        "close 1"},
       {{"pwrite", 1, "EIO", "kill"}, "open ok\n", SIGKILL, 8, "pwrite 1"},
-      {{"fdatasync", 1, "EIO", "kill"}, "open ok\npwrite 8\npwrite 4\npread 8\n", SIGKILL, 8, "fdatasync 1"},
+      {{"fdatasync", 1, "EIO", "kill"},
+       "open ok\npwrite 8\npwrite 4\npread 8\n",
+       SIGKILL,
+       8,
+       "fdatasync 1"},
   };
   for (const FaultCase& c : cases) {
-    SCOPED_TRACE(c.fault.kind + " " + std::to_string(c.fault.nth) + " " + c.fault.error + " " + c.fault.mode);
+    SCOPED_TRACE(c.fault.kind + " " + std::to_string(c.fault.nth) + " " + c.fault.error + " " +
+                 c.fault.mode);
     const ProbeFixture fixture;
     const std::string file = fixture.watched + "/f";
     const RunResult result =
-        runProbe(fixture, {"open=" + file, "pwrite=8", "pwrite=4", "pread=8", "fdatasync", "close"}, c.fault);
+        runProbe(fixture, {"open=" + file, "pwrite=8", "pwrite=4", "pread=8", "fdatasync", "close"},
+                 c.fault);
     EXPECT_EQ(result.out, c.out) << result.err;
     EXPECT_EQ(result.signal, c.signal);
     EXPECT_EQ(fileSize(file), c.size);
@@ -247,7 +285,8 @@ TEST(FaultInterposer, InjectsEachModeAtTheChosenCall) {
 
 TEST(FaultInterposer, RefusesAnUnknownSetting) {
   const ProbeFixture fixture;
-  const RunResult result = runProbe(fixture, {"open=" + fixture.watched + "/f"}, FaultSpec{"pwrite", 1, "ENOPE"});
+  const RunResult result =
+      runProbe(fixture, {"open=" + fixture.watched + "/f"}, FaultSpec{"pwrite", 1, "ENOPE"});
   EXPECT_EQ(result.exitStatus, 125);
   EXPECT_NE(result.err.find("TALMIRA_FAULT_ERRNO"), std::string::npos) << result.err;
   EXPECT_EQ(result.out, "");

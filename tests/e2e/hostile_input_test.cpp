@@ -98,7 +98,9 @@ TEST(HostileInput, WhatStandsWhereAFileOrDirectoryShould) {
       {"data directory is a file", [](const TempDir& dir) { writeFileBytes(dir.at("game"), "x"); },
        "game", "Path not found in module TALMIRA  at address 0003:0001"},
       {"data directory is a symlink loop",
-       [](const TempDir& dir) { ASSERT_EQ(::symlink(dir.at("game").c_str(), dir.at("game").c_str()), 0); },
+       [](const TempDir& dir) {
+         ASSERT_EQ(::symlink(dir.at("game").c_str(), dir.at("game").c_str()), 0);
+       },
        "game", "Path not found in module TALMIRA  at address 0003:0001"},
       {"host file is a symlink loop",
        [](const TempDir& dir) {
@@ -106,7 +108,8 @@ TEST(HostileInput, WhatStandsWhereAFileOrDirectoryShould) {
          ASSERT_EQ(::symlink("gen.hst", dir.at("game/gen.hst").c_str()), 0);
        },
        "game", "Path not found in module TALMIRA  at address 0003:0002"},
-      {"host file is a directory", [](const TempDir& dir) {
+      {"host file is a directory",
+       [](const TempDir& dir) {
          makeDirectory(dir.at("game"));
          makeDirectory(dir.at("game/nextturn.hst"));
        },
@@ -117,12 +120,14 @@ TEST(HostileInput, WhatStandsWhereAFileOrDirectoryShould) {
          ASSERT_EQ(::mkfifo(dir.at("game/xyplan.dat").c_str(), 0644), 0);
        },
        "game", "Device I/O error in module TALMIRA  at address 0004:0001"},
-      {"log is a directory", [](const TempDir& dir) {
+      {"log is a directory",
+       [](const TempDir& dir) {
          makeDirectory(dir.at("game"));
          makeDirectory(dir.at("game/talmira.log"));
        },
        "game", "Path/File access error in module TALMIRA  at address 0006:0001"},
-      {"message index is a directory", [](const TempDir& dir) {
+      {"message index is a directory",
+       [](const TempDir& dir) {
          makeDirectory(dir.at("game"));
          makeDirectory(dir.at("game/messpnt.ext"));
        },
@@ -163,7 +168,8 @@ TEST(HostileInput, FileSizeLimit) {
     // One old message of 500 bytes: the first new text crosses the limit.
     writeFileBytes(dir.at("messpnt.ext"), word(1) + word(2) + longWord(1) + word(500));
     writeFileBytes(dir.at("mess.ext"), std::string(500, 'A'));
-    RunResult result = runInShell("ulimit -f " + std::to_string(c.blocks) + " && exec \"$0\" \"$1\"", dir.path);
+    RunResult result =
+        runInShell("ulimit -f " + std::to_string(c.blocks) + " && exec \"$0\" \"$1\"", dir.path);
     EXPECT_EQ(result.signal, 0);
     EXPECT_EQ(lastReport(result), c.report);
     EXPECT_EQ(result.exitStatus, 1);
@@ -182,7 +188,8 @@ TEST(HostileInput, ReadOnlyDataDirectory) {
     changeMode(dir.at("game/") + name, 0444);
   }
   changeMode(dir.at("game"), 0555);
-  std::string prefix = ::geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
+  std::string prefix =
+      ::geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
   RunResult result = runInShell(prefix + "\"$0\" \"$1\"", dir.at("game"));
   EXPECT_EQ(lastReport(result), "Path/File access error in module TALMIRA  at address 0006:0001");
   EXPECT_EQ(result.exitStatus, 1);
@@ -202,10 +209,12 @@ TEST(HostileInput, ReadOnlyMount) {
   if (probe.exitStatus != 0) GTEST_SKIP() << "no mount namespace here";
   std::string before = readFileBytes(dir.at("game/race.nm"));
   RunResult result = runInShell(
-      "unshare -m sh -c 'mount --bind \"$2\" \"$2\" && mount -o remount,ro,bind \"$2\" \"$2\" && exec \"$1\" \"$2\"' "
+      "unshare -m sh -c 'mount --bind \"$2\" \"$2\" && mount -o remount,ro,bind \"$2\" \"$2\" && "
+      "exec \"$1\" \"$2\"' "
       "sh \"$0\" \"$1\"",
       dir.at("game"));
-  EXPECT_EQ(lastReport(result), "Path/File access error in module TALMIRA  at address 0006:0001") << result.err;
+  EXPECT_EQ(lastReport(result), "Path/File access error in module TALMIRA  at address 0006:0001")
+      << result.err;
   EXPECT_EQ(result.exitStatus, 1);
   EXPECT_EQ(readFileBytes(dir.at("game/race.nm")), before);
 }

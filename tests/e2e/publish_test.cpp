@@ -98,8 +98,8 @@ TEST(PublishWholeRun, ThreeRacesInADirectoryWithoutMessageFiles) {
   const std::string vega = "Vega" + std::string(16, ' ') + "    1.0\r";
   const std::string altair = "Altair" + std::string(14, ' ') + "    0.7\r";
   EXPECT_EQ(result.exitStatus, 0);
-  EXPECT_EQ(result.out,
-            titleBlock(".\\") + "\r\nTurno 17\r\n\r\n" + deneb + "\n" + vega + "\n" + altair + "\n\r\n");
+  EXPECT_EQ(result.out, titleBlock(".\\") + "\r\nTurno 17\r\n\r\n" + deneb + "\n" + vega + "\n" +
+                            altair + "\n\r\n");
   EXPECT_EQ(readFileBytes(dir.at("talmira.log")),
             "\r\nTurno 17\r\n\r\n" + deneb + "\n" + vega + "\n" + altair + "\n");
   const std::string text = encoded("<<< PUNTEGGIO >>>\r\rTurno 17\r\r" + deneb + vega + altair);
@@ -134,7 +134,8 @@ TEST(PublishWholeRun, NoParticipantWritesTheCountBackUnchanged) {
     EXPECT_EQ(result.exitStatus, 0);
     EXPECT_EQ(result.out, titleBlock(".\\") + "\r\nTurno 5\r\n\r\n\r\n");
     EXPECT_EQ(readFileBytes(dir.at("talmira.log")), "\r\nTurno 5\r\n\r\n");
-    EXPECT_EQ(readFileBytes(dir.at("messpnt.ext")), c.messageFilesBefore ? index : std::string(2, '\0'));
+    EXPECT_EQ(readFileBytes(dir.at("messpnt.ext")),
+              c.messageFilesBefore ? index : std::string(2, '\0'));
     EXPECT_EQ(readFileBytes(dir.at("mess.ext")), c.messageFilesBefore ? texts : "");
   }
 }
@@ -142,8 +143,9 @@ TEST(PublishWholeRun, NoParticipantWritesTheCountBackUnchanged) {
 TEST(PublishWholeRun, ElevenParticipants) {
   TempDir dir;
   Game game = namedGame(32767);
-  const char* const names[] = {"Achernar", "Betelgeuse", "Capella", "Denebola", "Elnath", "Fomalhaut",
-                               "Gacrux",   "Hadar",      "Izar",    "Jabbah",   "Kochab"};
+  const char* const names[] = {"Achernar", "Betelgeuse", "Capella", "Denebola",
+                               "Elnath",   "Fomalhaut",  "Gacrux",  "Hadar",
+                               "Izar",     "Jabbah",     "Kochab"};
   for (int i = 0; i < 11; ++i) {
     game.names[i] = names[i];
     game.active[i] = static_cast<int16_t>(i + 1);
@@ -209,11 +211,12 @@ TEST(PublishLog, NamesReachTheLogAsStored) {
 
   const std::string score = "    0.0\r\n";
   EXPECT_EQ(result.exitStatus, 0);
-  EXPECT_EQ(result.out, titleBlock(".\\") + "\r\nTurno 3\r\n\r\n" + "Abcd\r\nEf\r\ngh" + std::string(9, ' ') +
-                            score + "Lyra" + std::string(16, ' ') + score + score + "\r\n");
-  EXPECT_EQ(readFileBytes(dir.at("talmira.log")), "\r\nTurno 3\r\n\r\n" + controls + std::string(9, ' ') +
-                                                      score + "Lyra" + std::string(16, ' ') + score +
-                                                      std::string(20, '\0') + score);
+  EXPECT_EQ(result.out, titleBlock(".\\") + "\r\nTurno 3\r\n\r\n" + "Abcd\r\nEf\r\ngh" +
+                            std::string(9, ' ') + score + "Lyra" + std::string(16, ' ') + score +
+                            score + "\r\n");
+  EXPECT_EQ(readFileBytes(dir.at("talmira.log")),
+            "\r\nTurno 3\r\n\r\n" + controls + std::string(9, ' ') + score + "Lyra" +
+                std::string(16, ' ') + score + std::string(20, '\0') + score);
 
   // In the messages a zero byte is stored as 13, a carriage return as 26 and
   // a line feed as 23; the first race line starts at offset 28.
@@ -242,13 +245,15 @@ TEST(PublishMessages, EveryTextBeginsWithTheEncodedHeading) {
 
   // "<<< PUNTEGGIO >>>" 13, 13, "Turno 17" 13, 13, then "Cd" and "Ab" with
   // 18 blanks, a blank and "   3.0" or "   0.0", 13: all plus 13.
-  const std::string heading("\x49\x49\x49\x2D\x5D\x62\x5B\x61\x52\x54\x54\x56\x5C\x2D\x4B\x4B\x4B\x1A", 18);
+  const std::string heading(
+      "\x49\x49\x49\x2D\x5D\x62\x5B\x61\x52\x54\x54\x56\x5C\x2D\x4B\x4B\x4B\x1A", 18);
   const std::string turn("\x1A\x61\x82\x7F\x7B\x7C\x2D\x3E\x44\x1A\x1A", 11);
   const std::string blanks(19, '\x2D');
   const std::string text = heading + turn + "\x50\x71" + blanks + "\x2D\x2D\x2D\x40\x3B\x3D\x1A" +
                            "\x4E\x6F" + blanks + "\x2D\x2D\x2D\x3D\x3B\x3D\x1A";
   EXPECT_EQ(result.exitStatus, 0);
-  EXPECT_EQ(readFileBytes(dir.at("messpnt.ext")), word(2) + indexEntry(7, 1, 85) + indexEntry(4, 86, 85));
+  EXPECT_EQ(readFileBytes(dir.at("messpnt.ext")),
+            word(2) + indexEntry(7, 1, 85) + indexEntry(4, 86, 85));
   EXPECT_EQ(readFileBytes(dir.at("mess.ext")), text + text);
 }
 
@@ -278,11 +283,11 @@ TEST(PublishMessages, AnAppendStartsAtTheEndOfTheLastCountedText) {
 
     RunResult result = runIn(dir);
 
-    const Report report =
-        makeReport("Turno 17", {{6, raceLine("Race 06", "   3.0")}, {3, raceLine("Race 03", "   0.0")}});
+    const Report report = makeReport(
+        "Turno 17", {{6, raceLine("Race 06", "   3.0")}, {3, raceLine("Race 03", "   0.0")}});
     EXPECT_EQ(result.exitStatus, 0);
-    EXPECT_EQ(readFileBytes(dir.at("messpnt.ext")),
-              word(7) + entries + indexEntry(6, 61, 85) + indexEntry(3, 146, 85) + index.substr(58));
+    EXPECT_EQ(readFileBytes(dir.at("messpnt.ext")), word(7) + entries + indexEntry(6, 61, 85) +
+                                                        indexEntry(3, 146, 85) + index.substr(58));
     const std::string after = readFileBytes(dir.at("mess.ext"));
     ASSERT_EQ(after.size(), std::max<size_t>(c.textFileSize, 230));
     EXPECT_EQ(after.substr(0, std::min<size_t>(c.textFileSize, 60)), texts.substr(0, 60));
@@ -307,7 +312,8 @@ TEST(PublishMessages, CountZeroWritesOverStaleBytes) {
 
   const Report report = makeReport("Turno 17", {{2, raceLine("Race 02", "   0.0")}});
   EXPECT_EQ(result.exitStatus, 0);
-  EXPECT_EQ(readFileBytes(dir.at("messpnt.ext")), word(1) + indexEntry(2, 1, 57) + staleIndex.substr(8));
+  EXPECT_EQ(readFileBytes(dir.at("messpnt.ext")),
+            word(1) + indexEntry(2, 1, 57) + staleIndex.substr(8));
   EXPECT_EQ(readFileBytes(dir.at("mess.ext")), newTexts(report) + staleTexts.substr(57));
 }
 
@@ -454,8 +460,9 @@ TEST(PublishMessages, TheCountNeverPassesItsLargestValue) {
     if (c.participants >= 2) ranked.push_back({7, raceLine("Race 07", "   0.0")});
     for (const Standing& standing : ranked) game.active[standing.raceNumber - 1] = 1;
     writeGame(dir.path, game);
-    const std::string index =
-        word(c.count) + std::string(8 * static_cast<size_t>(c.count - 1), '\0') + indexEntry(1, 1, 10);
+    const std::string index = word(c.count) +
+                              std::string(8 * static_cast<size_t>(c.count - 1), '\0') +
+                              indexEntry(1, 1, 10);
     writeFileBytes(dir.at("messpnt.ext"), index);
     writeFileBytes(dir.at("mess.ext"), texts);
 
@@ -545,7 +552,8 @@ TEST(PublishReaders, ReadTheHostFilesAsFound) {
   std::vector<Standing> everyName;
   for (int16_t race = 1; race <= 11; ++race) {
     everyName.push_back(
-        {race, raceLine(std::string("Race ") + (race < 10 ? "0" : "") + std::to_string(race), "   0.0")});
+        {race,
+         raceLine(std::string("Race ") + (race < 10 ? "0" : "") + std::to_string(race), "   0.0")});
   }
   const std::vector<Standing> race1 = {everyName[0]};
 
@@ -653,7 +661,8 @@ TEST(PublishReaders, ReadTheHostFilesAsFound) {
       {"long foreign tails after what is read",
        [&](const std::string& dir) {
          edgePlanets(dir);
-         for (const char* name : hostFiles) appendToFile(dir + "/" + name, std::string(5000, '\x01'));
+         for (const char* name : hostFiles)
+           appendToFile(dir + "/" + name, std::string(5000, '\x01'));
        },
        "Turno 17", edgeScore},
       {"owners that are no race",
@@ -662,7 +671,8 @@ TEST(PublishReaders, ReadTheHostFilesAsFound) {
          game.active[0] = 1;
          game.active[10] = 1;
          const int16_t owners[] = {12, -1, 256, 32767, -32768};
-         for (size_t k = 0; k < std::size(owners); ++k) placePlanet(game, k + 1, {owners[k], 2500, 2000});
+         for (size_t k = 0; k < std::size(owners); ++k)
+           placePlanet(game, k + 1, {owners[k], 2500, 2000});
          placePlanet(game, 6, {1, 2000, 2000});
          writeGame(dir, game);
        },

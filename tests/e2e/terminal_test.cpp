@@ -35,8 +35,7 @@ TEST(Terminal, AFailureWaitsForAKeyAndPutsTheTerminalBack) {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   }
   // The key is not echoed; a line break follows it.
-  EXPECT_EQ(session.terminal,
-            missingDirectoryReport(directoryText) + "\r\n" + prompt + "\r\n");
+  EXPECT_EQ(session.terminal, missingDirectoryReport(directoryText) + "\r\n" + prompt + "\r\n");
   EXPECT_TRUE(sameTerminalModes(terminalModes(session), session.modesAtStart))
       << describeTerminalModes(terminalModes(session));
 }

@@ -1,7 +1,7 @@
 #include "file_layer_fixture.h"
 
-#include <cerrno>
 #include <fcntl.h>
+#include <cerrno>
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -82,8 +82,8 @@ void FileLayerTest::SetUp() {
   armed = {};
   refusedSuffix.clear();
   for (int& count : counts) count = 0;
-  posixCalls = {faultyOpen,       faultyPread,     faultyPwrite, faultyRead, faultyWrite,
-                faultyFtruncate,  faultyFdatasync, faultyClose};
+  posixCalls = {faultyOpen,  faultyPread,     faultyPwrite,    faultyRead,
+                faultyWrite, faultyFtruncate, faultyFdatasync, faultyClose};
 }
 
 void FileLayerTest::startCase() {

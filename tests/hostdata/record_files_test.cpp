@@ -1,9 +1,9 @@
 #include "file_layer_fixture.h"
 
+#include <sys/stat.h>
 #include <cerrno>
 #include <filesystem>
 #include <string>
-#include <sys/stat.h>
 
 namespace talmira::test {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <string>
 #include <unistd.h>
+#include <string>
 
 namespace talmira {
 namespace {
@@ -22,7 +22,8 @@ std::string capturedOutput(Write write) {
   std::string bytes;
   char buffer[4096];
   ssize_t got;
-  while ((got = ::read(ends[0], buffer, sizeof buffer)) > 0) bytes.append(buffer, static_cast<size_t>(got));
+  while ((got = ::read(ends[0], buffer, sizeof buffer)) > 0)
+    bytes.append(buffer, static_cast<size_t>(got));
   ::close(ends[0]);
   return bytes;
 }

@@ -13,10 +13,10 @@ TEST(ReportLines, ScoreText) {
     int16_t score;
     const char* text;
   };
-  const Case cases[] = {{0, "   0.0"},      {5, "   0.5"},      {10, "   1.0"},
-                        {123, "  12.3"},    {9999, " 999.9"},   {15000, "1500.0"},
-                        {32767, "3276.7"},  {-7, "   0.7"},     {-10, "  -1.0"},
-                        {-17, "  -1.7"},    {-9999, "-999.9"},  {-10000, "1000.0"},
+  const Case cases[] = {{0, "   0.0"},      {5, "   0.5"},     {10, "   1.0"},
+                        {123, "  12.3"},    {9999, " 999.9"},  {15000, "1500.0"},
+                        {32767, "3276.7"},  {-7, "   0.7"},    {-10, "  -1.0"},
+                        {-17, "  -1.7"},    {-9999, "-999.9"}, {-10000, "1000.0"},
                         {-12345, "1234.5"}, {-32768, "3276.8"}};
   for (const Case& c : cases) EXPECT_EQ(scoreText(c.score), c.text) << c.score;
 }
@@ -51,8 +51,11 @@ TEST(ReportLines, TurnLines) {
     int16_t turn;
     const char* line;
   };
-  const Case cases[] = {{0, "Turno 0\r"}, {17, "Turno 17\r"}, {-3, "Turno-3\r"},
-                        {32767, "Turno 32767\r"}, {-32768, "Turno-32768\r"}};
+  const Case cases[] = {{0, "Turno 0\r"},
+                        {17, "Turno 17\r"},
+                        {-3, "Turno-3\r"},
+                        {32767, "Turno 32767\r"},
+                        {-32768, "Turno-32768\r"}};
   for (const Case& c : cases) {
     ReportLines report = buildReportLines(standings, c.turn);
     EXPECT_EQ(report.lines[3].text(), c.line);

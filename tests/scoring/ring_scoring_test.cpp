@@ -1,5 +1,5 @@
-#include "run/run_failure.h"
 #include "scoring/ring_scoring.h"
+#include "run/run_failure.h"
 
 #include <gtest/gtest.h>
 
@@ -29,11 +29,10 @@ TEST(RingScoring, PointsByDistance) {
     int32_t distance;
     int16_t points;
   };
-  const Case cases[] = {{0, 10},     {12, 10},    {13, 11},    {250, 20},   {487, 29},
-                        {488, 30},   {500, 30},   {512, 30},   {513, 29},   {750, 20},
-                        {988, 10},   {1000, 10},  {1012, 10},  {1013, 9},   {1250, 0},
-                        {1262, 0},   {1263, -1},  {1500, -10}, {2000, -30}, {2828, -63},
-                        {32767, -1261}};
+  const Case cases[] = {{0, 10},     {12, 10},    {13, 11},      {250, 20}, {487, 29},  {488, 30},
+                        {500, 30},   {512, 30},   {513, 29},     {750, 20}, {988, 10},  {1000, 10},
+                        {1012, 10},  {1013, 9},   {1250, 0},     {1262, 0}, {1263, -1}, {1500, -10},
+                        {2000, -30}, {2828, -63}, {32767, -1261}};
   for (const Case& c : cases) EXPECT_EQ(pointsAtDistance(c.distance), c.points) << c.distance;
 }
 
@@ -41,9 +40,9 @@ TEST(RingScoring, PointsByPosition) {
   struct Case {
     int16_t x, y, points;
   };
-  const Case cases[] = {{2000, 2000, 10}, {2500, 2000, 30},     {2300, 2400, 30},
-                        {2000, 2512, 30}, {2000, 2513, 29},     {1000, 2000, 10},
-                        {3000, 3000, -7}, {0, 0, -63},          {4000, 4000, -63},
+  const Case cases[] = {{2000, 2000, 10},     {2500, 2000, 30},      {2300, 2400, 30},
+                        {2000, 2512, 30},     {2000, 2513, 29},      {1000, 2000, 10},
+                        {3000, 3000, -7},     {0, 0, -63},           {4000, 4000, -63},
                         {32767, 2000, -1181}, {-32768, 2000, -1181}, {25170, 25170, -1261}};
   for (const Case& c : cases) EXPECT_EQ(planetPoints(c.x, c.y), c.points) << c.x << "," << c.y;
 }
@@ -80,7 +79,8 @@ TEST(RingScoring, PositionsAcrossTheMap) {
         ASSERT_STREQ(failureOf(wrap16(x), wrap16(y)), "Overflow") << x << "," << y;
         continue;
       }
-      auto expected = static_cast<int16_t>(10 + std::nearbyint((500 - std::fabs(500 - distance)) / 25));
+      auto expected =
+          static_cast<int16_t>(10 + std::nearbyint((500 - std::fabs(500 - distance)) / 25));
       ASSERT_EQ(planetPoints(wrap16(x), wrap16(y)), expected) << x << "," << y;
     }
   }

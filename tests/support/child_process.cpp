@@ -27,8 +27,9 @@ struct StartFailure {
 };
 
 enum StartStep { startingSession, takingTerminal, placingStreams, changingDirectory, executing };
-constexpr const char* stepNames[] = {"starting a session", "taking the terminal", "placing its standard streams",
-                                     "changing directory", "executing it"};
+constexpr const char* stepNames[] = {"starting a session", "taking the terminal",
+                                     "placing its standard streams", "changing directory",
+                                     "executing it"};
 
 std::vector<std::string> mergedEnvironment(const std::vector<EnvChange>& changes) {
   std::vector<std::string> entries;
@@ -56,13 +57,14 @@ std::vector<char*> pointersTo(std::vector<std::string>& strings) {
   _exit(127);
 }
 
-[[noreturn]] void becomeProgram(const ChildStreams& streams, const char* directory, char* const* argv,
-                                char* const* envp, int reportFd) {
+[[noreturn]] void becomeProgram(const ChildStreams& streams, const char* directory,
+                                char* const* argv, char* const* envp, int reportFd) {
   // Ignored signals and the blocked mask survive exec; the program must
   // start as from a shell.
   struct sigaction byDefault {};
   byDefault.sa_handler = SIG_DFL;
-  for (int signalNumber = 1; signalNumber < NSIG; ++signalNumber) sigaction(signalNumber, &byDefault, nullptr);
+  for (int signalNumber = 1; signalNumber < NSIG; ++signalNumber)
+    sigaction(signalNumber, &byDefault, nullptr);
   sigset_t none;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -98,10 +100,12 @@ pid_t startChild(const ProgramCommand& command, const ChildStreams& streams) {
   std::vector<char*> argv = pointersTo(argumentStrings);
   std::vector<std::string> environmentStrings = mergedEnvironment(command.environment);
   std::vector<char*> envp = pointersTo(environmentStrings);
-  const char* directory = command.workingDirectory.empty() ? nullptr : command.workingDirectory.c_str();
+  const char* directory =
+      command.workingDirectory.empty() ? nullptr : command.workingDirectory.c_str();
 
   int report[2];
-  if (pipe2(report, O_CLOEXEC) < 0) throw std::runtime_error("pipe: " + std::string(std::strerror(errno)));
+  if (pipe2(report, O_CLOEXEC) < 0)
+    throw std::runtime_error("pipe: " + std::string(std::strerror(errno)));
   const pid_t pid = fork();
   if (pid < 0) {
     const int error = errno;
@@ -120,9 +124,10 @@ pid_t startChild(const ProgramCommand& command, const ChildStreams& streams) {
   close(report[0]);
   if (got == 0) return pid;
   reapChild(pid);
-  if (got != static_cast<ssize_t>(sizeof failure)) throw std::runtime_error("cannot start " + command.program);
-  throw std::runtime_error("cannot start " + command.program + ": " + stepNames[failure.step] + " failed: " +
-                           std::strerror(failure.error));
+  if (got != static_cast<ssize_t>(sizeof failure))
+    throw std::runtime_error("cannot start " + command.program);
+  throw std::runtime_error("cannot start " + command.program + ": " + stepNames[failure.step] +
+                           " failed: " + std::strerror(failure.error));
 }
 
 bool childHasEnded(pid_t pid) {
@@ -175,7 +180,8 @@ void waitReadable(const std::vector<int>& fds, std::chrono::milliseconds wait) {
   for (int fd : fds) {
     if (fd >= 0) polled.push_back(pollfd{fd, POLLIN, 0});
   }
-  const auto milliseconds = static_cast<int>(std::max<std::chrono::milliseconds::rep>(wait.count(), 0));
+  const auto milliseconds =
+      static_cast<int>(std::max<std::chrono::milliseconds::rep>(wait.count(), 0));
   if (polled.empty()) {
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
     return;
@@ -185,7 +191,8 @@ void waitReadable(const std::vector<int>& fds, std::chrono::milliseconds wait) {
 
 Pipe makeOutputPipe() {
   int ends[2];
-  if (pipe2(ends, O_CLOEXEC) < 0) throw std::runtime_error("pipe: " + std::string(std::strerror(errno)));
+  if (pipe2(ends, O_CLOEXEC) < 0)
+    throw std::runtime_error("pipe: " + std::string(std::strerror(errno)));
   fcntl(ends[0], F_SETFL, fcntl(ends[0], F_GETFL) | O_NONBLOCK);
   return Pipe{ends[0], ends[1]};
 }

@@ -6,20 +6,36 @@
 #include <errno.h>
 
 struct ErrnoName {
-  const char *name;
+  const char* name;
   int value;
 };
 
 static const struct ErrnoName errnoNames[] = {
-    {"ENOSPC", ENOSPC},   {"EIO", EIO},         {"EACCES", EACCES},
-    {"EDQUOT", EDQUOT},   {"EFBIG", EFBIG},     {"ENOMEDIUM", ENOMEDIUM},
-    {"EMEDIUMTYPE", EMEDIUMTYPE},               {"ENXIO", ENXIO},
-    {"ENODEV", ENODEV},   {"EROFS", EROFS},     {"EAGAIN", EAGAIN},
-    {"EBUSY", EBUSY},     {"ETXTBSY", ETXTBSY}, {"EMFILE", EMFILE},
-    {"ENFILE", ENFILE},   {"ENOENT", ENOENT},   {"EISDIR", EISDIR},
-    {"EBADF", EBADF},     {"EPERM", EPERM},     {"ENOTDIR", ENOTDIR},
-    {"ELOOP", ELOOP},     {"ENAMETOOLONG", ENAMETOOLONG},
-    {"EINTR", EINTR},     {"EINVAL", EINVAL},   {"EEXIST", EEXIST},
+    {"ENOSPC", ENOSPC},
+    {"EIO", EIO},
+    {"EACCES", EACCES},
+    {"EDQUOT", EDQUOT},
+    {"EFBIG", EFBIG},
+    {"ENOMEDIUM", ENOMEDIUM},
+    {"EMEDIUMTYPE", EMEDIUMTYPE},
+    {"ENXIO", ENXIO},
+    {"ENODEV", ENODEV},
+    {"EROFS", EROFS},
+    {"EAGAIN", EAGAIN},
+    {"EBUSY", EBUSY},
+    {"ETXTBSY", ETXTBSY},
+    {"EMFILE", EMFILE},
+    {"ENFILE", ENFILE},
+    {"ENOENT", ENOENT},
+    {"EISDIR", EISDIR},
+    {"EBADF", EBADF},
+    {"EPERM", EPERM},
+    {"ENOTDIR", ENOTDIR},
+    {"ELOOP", ELOOP},
+    {"ENAMETOOLONG", ENAMETOOLONG},
+    {"EINTR", EINTR},
+    {"EINVAL", EINVAL},
+    {"EEXIST", EEXIST},
 };
 
 enum { errnoNameCount = sizeof errnoNames / sizeof errnoNames[0] };

@@ -15,10 +15,12 @@ std::optional<std::string> unlessEmpty(const std::string& value) {
 
 }  // namespace
 
-std::vector<EnvChange> faultEnvironment(const std::string& libraryPath, const std::string& watchedDir,
-                                        const std::string& logPath, const std::optional<FaultSpec>& fault) {
+std::vector<EnvChange> faultEnvironment(const std::string& libraryPath,
+                                        const std::string& watchedDir, const std::string& logPath,
+                                        const std::optional<FaultSpec>& fault) {
   const char* asanOptions = std::getenv("ASAN_OPTIONS");
-  std::string sanitizer = asanOptions != nullptr && asanOptions[0] != '\0' ? std::string(asanOptions) + ":" : "";
+  std::string sanitizer =
+      asanOptions != nullptr && asanOptions[0] != '\0' ? std::string(asanOptions) + ":" : "";
   sanitizer += "verify_asan_link_order=0";
   std::vector<EnvChange> changes{
       {"LD_PRELOAD", libraryPath},
@@ -32,7 +34,8 @@ std::vector<EnvChange> faultEnvironment(const std::string& libraryPath, const st
     changes.push_back({"TALMIRA_FAULT_ERRNO", fault->error});
     changes.push_back({"TALMIRA_FAULT_MODE", fault->mode});
   } else {
-    for (const char* name : {"TALMIRA_FAULT_KIND", "TALMIRA_FAULT_NTH", "TALMIRA_FAULT_ERRNO", "TALMIRA_FAULT_MODE"}) {
+    for (const char* name :
+         {"TALMIRA_FAULT_KIND", "TALMIRA_FAULT_NTH", "TALMIRA_FAULT_ERRNO", "TALMIRA_FAULT_MODE"}) {
       changes.push_back({name, std::nullopt});
     }
   }
@@ -46,9 +49,11 @@ std::vector<FaultLogEntry> readFaultLog(const std::string& logPath) {
   size_t start = 0;
   while (start < text.size()) {
     const size_t end = text.find('\n', start);
-    const std::string line = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    const std::string line =
+        text.substr(start, end == std::string::npos ? std::string::npos : end - start);
     const size_t firstBlank = line.find(' ');
-    const size_t secondBlank = firstBlank == std::string::npos ? firstBlank : line.find(' ', firstBlank + 1);
+    const size_t secondBlank =
+        firstBlank == std::string::npos ? firstBlank : line.find(' ', firstBlank + 1);
     if (end == std::string::npos || secondBlank == std::string::npos) {
       throw std::runtime_error("malformed fault log line in " + logPath + ": " + line);
     }
@@ -56,7 +61,8 @@ std::vector<FaultLogEntry> readFaultLog(const std::string& logPath) {
     if (ordinal.empty() || ordinal.find_first_not_of("0123456789") != std::string::npos) {
       throw std::runtime_error("malformed fault log line in " + logPath + ": " + line);
     }
-    entries.push_back({line.substr(0, firstBlank), std::stoi(ordinal), line.substr(secondBlank + 1)});
+    entries.push_back(
+        {line.substr(0, firstBlank), std::stoi(ordinal), line.substr(secondBlank + 1)});
     start = end + 1;
   }
   return entries;

@@ -32,8 +32,8 @@ struct FaultSpec {
 // ASAN_OPTIONS gets verify_asan_link_order=0 appended to the caller's
 // options: a program built with AddressSanitizer refuses to start when
 // another library is preloaded before the sanitizer's runtime.
-std::vector<EnvChange> faultEnvironment(const std::string& libraryPath, const std::string& watchedDir,
-                                        const std::string& logPath,
+std::vector<EnvChange> faultEnvironment(const std::string& libraryPath,
+                                        const std::string& watchedDir, const std::string& logPath,
                                         const std::optional<FaultSpec>& fault = std::nullopt);
 
 // One counted call, as logged: "<kind> <ordinal> <path>".

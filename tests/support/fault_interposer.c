@@ -40,24 +40,24 @@
 #include "errno_names.h"
 
 enum Kind { kindOpen, kindPread, kindPwrite, kindFtruncate, kindFdatasync, kindClose, kindCount };
-static const char *const kindNames[kindCount] = {"open",      "pread",     "pwrite",
+static const char* const kindNames[kindCount] = {"open",      "pread",     "pwrite",
                                                  "ftruncate", "fdatasync", "close"};
 
 enum Mode { modeOnce, modePersistent, modeKill, modeShort };
-static const char *const modeNames[] = {"once", "persistent", "kill", "short"};
+static const char* const modeNames[] = {"once", "persistent", "kill", "short"};
 
 /* What a counted call is to do. */
 enum Action { actionPass, actionFail, actionKill, actionShort };
 
-typedef int (*OpenFn)(const char *, int, ...);
-typedef int (*OpenatFn)(int, const char *, int, ...);
-typedef int (*CreatFn)(const char *, mode_t);
-typedef ssize_t (*PreadFn)(int, void *, size_t, off_t);
-typedef ssize_t (*Pread64Fn)(int, void *, size_t, off64_t);
-typedef ssize_t (*PwriteFn)(int, const void *, size_t, off_t);
-typedef ssize_t (*Pwrite64Fn)(int, const void *, size_t, off64_t);
-typedef ssize_t (*ReadFn)(int, void *, size_t);
-typedef ssize_t (*WriteFn)(int, const void *, size_t);
+typedef int (*OpenFn)(const char*, int, ...);
+typedef int (*OpenatFn)(int, const char*, int, ...);
+typedef int (*CreatFn)(const char*, mode_t);
+typedef ssize_t (*PreadFn)(int, void*, size_t, off_t);
+typedef ssize_t (*Pread64Fn)(int, void*, size_t, off64_t);
+typedef ssize_t (*PwriteFn)(int, const void*, size_t, off_t);
+typedef ssize_t (*Pwrite64Fn)(int, const void*, size_t, off64_t);
+typedef ssize_t (*ReadFn)(int, void*, size_t);
+typedef ssize_t (*WriteFn)(int, const void*, size_t);
 typedef int (*FtruncateFn)(int, off_t);
 typedef int (*Ftruncate64Fn)(int, off64_t);
 typedef int (*FdFn)(int);
@@ -98,7 +98,7 @@ static struct {
   char path[PATH_MAX];
 } tracked[trackedMax];
 
-static void writeAll(int fd, const char *bytes, size_t count) {
+static void writeAll(int fd, const char* bytes, size_t count) {
   while (count > 0) {
     ssize_t done = real.write(fd, bytes, count);
     if (done < 0 && errno == EINTR) continue;
@@ -108,7 +108,7 @@ static void writeAll(int fd, const char *bytes, size_t count) {
   }
 }
 
-static void refuse(const char *what, const char *value) {
+static void refuse(const char* what, const char* value) {
   static const char prefix[] = "talmira_faults: ";
   if (real.write != NULL) {
     writeAll(STDERR_FILENO, prefix, sizeof prefix - 1);
@@ -119,17 +119,17 @@ static void refuse(const char *what, const char *value) {
   _exit(125);
 }
 
-static void *lookUp(const char *name) {
-  void *symbol = dlsym(RTLD_NEXT, name);
+static void* lookUp(const char* name) {
+  void* symbol = dlsym(RTLD_NEXT, name);
   if (symbol == NULL) refuse("cannot find the libc function ", name);
   return symbol;
 }
 
 /* dlsym gives an object pointer; ISO C has no cast to a function pointer. */
-#define RESOLVE(field, name)                      \
-  do {                                            \
-    void *symbol = lookUp(name);                  \
-    memcpy(&real.field, &symbol, sizeof symbol);  \
+#define RESOLVE(field, name)                     \
+  do {                                           \
+    void* symbol = lookUp(name);                 \
+    memcpy(&real.field, &symbol, sizeof symbol); \
   } while (0)
 
 static void resolveReal(void) {
@@ -154,11 +154,11 @@ static void resolveReal(void) {
 
 /* Appends the path's components to out (holding outLength bytes) one by one,
    dropping empty and "." components, so that "/d//./f" and "/d/f" match. */
-static bool appendComponents(char *out, size_t *outLength, const char *path) {
-  const char *p = path;
+static bool appendComponents(char* out, size_t* outLength, const char* path) {
+  const char* p = path;
   while (*p != '\0') {
     while (*p == '/') ++p;
-    const char *end = p;
+    const char* end = p;
     while (*end != '\0' && *end != '/') ++end;
     size_t length = (size_t)(end - p);
     if (length > 0 && !(length == 1 && p[0] == '.')) {
@@ -174,7 +174,7 @@ static bool appendComponents(char *out, size_t *outLength, const char *path) {
 }
 
 /* The absolute, normalised form of a path given to open or openat. */
-static bool absolutePath(int dirfd, const char *path, char out[PATH_MAX]) {
+static bool absolutePath(int dirfd, const char* path, char out[PATH_MAX]) {
   size_t length = 0;
   out[0] = '\0';
   if (path[0] != '/') {
@@ -204,35 +204,36 @@ static bool absolutePath(int dirfd, const char *path, char out[PATH_MAX]) {
   return true;
 }
 
-static bool watchedPath(int dirfd, const char *path, char out[PATH_MAX]) {
+static bool watchedPath(int dirfd, const char* path, char out[PATH_MAX]) {
   if (config.dirLength == 0 || !absolutePath(dirfd, path, out)) return false;
   return strncmp(out, config.dir, config.dirLength) == 0 && out[config.dirLength] == '/';
 }
 
-static int parseErrno(const char *text) {
+static int parseErrno(const char* text) {
   for (size_t i = 0; i < errnoNameCount; ++i) {
     if (strcmp(text, errnoNames[i].name) == 0) return errnoNames[i].value;
   }
-  char *end = NULL;
+  char* end = NULL;
   long value = strtol(text, &end, 10);
-  if (end == text || *end != '\0' || value <= 0 || value > 4095) refuse("unknown TALMIRA_FAULT_ERRNO ", text);
+  if (end == text || *end != '\0' || value <= 0 || value > 4095)
+    refuse("unknown TALMIRA_FAULT_ERRNO ", text);
   return (int)value;
 }
 
 static void readConfig(void) {
   config.kind = kindCount;
-  const char *dir = getenv("TALMIRA_FAULT_DIR");
+  const char* dir = getenv("TALMIRA_FAULT_DIR");
   if (dir != NULL && dir[0] != '\0') {
     if (dir[0] != '/' || !absolutePath(AT_FDCWD, dir, config.dir) || strcmp(config.dir, "/") == 0) {
       refuse("TALMIRA_FAULT_DIR must be an absolute directory other than /: ", dir);
     }
     config.dirLength = strlen(config.dir);
   }
-  const char *log = getenv("TALMIRA_FAULT_LOG");
+  const char* log = getenv("TALMIRA_FAULT_LOG");
   if (log != NULL && log[0] != '\0' && !absolutePath(AT_FDCWD, log, config.log)) {
     refuse("unusable TALMIRA_FAULT_LOG ", log);
   }
-  const char *kind = getenv("TALMIRA_FAULT_KIND");
+  const char* kind = getenv("TALMIRA_FAULT_KIND");
   if (kind == NULL || kind[0] == '\0') return;
   for (int k = 0; k < kindCount; ++k) {
     if (strcmp(kind, kindNames[k]) == 0) config.kind = k;
@@ -240,19 +241,19 @@ static void readConfig(void) {
   if (config.kind == kindCount) refuse("unknown TALMIRA_FAULT_KIND ", kind);
 
   config.nth = 1;
-  const char *nth = getenv("TALMIRA_FAULT_NTH");
+  const char* nth = getenv("TALMIRA_FAULT_NTH");
   if (nth != NULL) {
-    char *end = NULL;
+    char* end = NULL;
     config.nth = strtoul(nth, &end, 10);
     if (end == nth || *end != '\0' || config.nth == 0 || nth[0] == '-') {
       refuse("TALMIRA_FAULT_NTH must be a number from 1: ", nth);
     }
   }
-  const char *error = getenv("TALMIRA_FAULT_ERRNO");
+  const char* error = getenv("TALMIRA_FAULT_ERRNO");
   config.error = error != NULL ? parseErrno(error) : EIO;
 
   config.mode = modeOnce;
-  const char *mode = getenv("TALMIRA_FAULT_MODE");
+  const char* mode = getenv("TALMIRA_FAULT_MODE");
   if (mode != NULL) {
     bool known = false;
     for (size_t m = 0; m < sizeof modeNames / sizeof modeNames[0]; ++m) {
@@ -280,7 +281,7 @@ __attribute__((constructor)) static void loadFaultConfig(void) { makeReady(); }
    processes log to the same file, and nothing waits in a buffer that a
    SIGKILL would lose. The log is opened per line so that a program that
    closes descriptors it does not know cannot take it away. */
-static void logCall(int kind, unsigned long ordinal, const char *path) {
+static void logCall(int kind, unsigned long ordinal, const char* path) {
   if (config.log[0] == '\0') return;
   char line[PATH_MAX + 64];
   size_t length = strlen(kindNames[kind]);
@@ -308,7 +309,7 @@ static void logCall(int kind, unsigned long ordinal, const char *path) {
   errno = saved;
 }
 
-static enum Action countCall(int kind, const char *path) {
+static enum Action countCall(int kind, const char* path) {
   unsigned long ordinal = ++ordinals[kind];
   logCall(kind, ordinal, path);
   if (kind != config.kind) return actionPass;
@@ -316,12 +317,9 @@ static enum Action countCall(int kind, const char *path) {
   if (ordinal != config.nth && !later) return actionPass;
   switch (config.mode) {
     case modeOnce:
-    case modePersistent:
-      return actionFail;
-    case modeKill:
-      return actionKill;
-    case modeShort:
-      return kind == kindPread || kind == kindPwrite ? actionShort : actionPass;
+    case modePersistent: return actionFail;
+    case modeKill: return actionKill;
+    case modeShort: return kind == kindPread || kind == kindPwrite ? actionShort : actionPass;
   }
   return actionPass;
 }
@@ -333,7 +331,7 @@ static int findTracked(int fd) {
   return -1;
 }
 
-static void track(int fd, const char *path) {
+static void track(int fd, const char* path) {
   int slot = findTracked(fd); /* closed without close() and reopened */
   for (int i = 0; slot < 0 && i < trackedMax; ++i) {
     if (!tracked[i].used) slot = i;
@@ -369,7 +367,7 @@ static size_t transferCount(enum Action action, size_t count) {
 
 enum OpenVariant { viaOpen, viaOpen64, viaOpenat, viaOpenat64, viaCreat, viaCreat64 };
 
-static int openFile(enum OpenVariant variant, int dirfd, const char *path, int flags, mode_t mode) {
+static int openFile(enum OpenVariant variant, int dirfd, const char* path, int flags, mode_t mode) {
   makeReady();
   char absolute[PATH_MAX];
   bool watched = watchedPath(dirfd, path, absolute);
@@ -377,24 +375,12 @@ static int openFile(enum OpenVariant variant, int dirfd, const char *path, int f
   if (action == actionFail) return failCall();
   int fd = -1;
   switch (variant) {
-    case viaOpen:
-      fd = real.open(path, flags, mode);
-      break;
-    case viaOpen64:
-      fd = real.open64(path, flags, mode);
-      break;
-    case viaOpenat:
-      fd = real.openat(dirfd, path, flags, mode);
-      break;
-    case viaOpenat64:
-      fd = real.openat64(dirfd, path, flags, mode);
-      break;
-    case viaCreat:
-      fd = real.creat(path, mode);
-      break;
-    case viaCreat64:
-      fd = real.creat64(path, mode);
-      break;
+    case viaOpen: fd = real.open(path, flags, mode); break;
+    case viaOpen64: fd = real.open64(path, flags, mode); break;
+    case viaOpenat: fd = real.openat(dirfd, path, flags, mode); break;
+    case viaOpenat64: fd = real.openat64(dirfd, path, flags, mode); break;
+    case viaCreat: fd = real.creat(path, mode); break;
+    case viaCreat64: fd = real.creat64(path, mode); break;
   }
   if (watched && fd >= 0) {
     track(fd, absolute);
@@ -406,45 +392,49 @@ static int openFile(enum OpenVariant variant, int dirfd, const char *path, int f
 }
 
 /* The mode argument exists only when the flags ask for a new file. */
-#define OPEN_MODE(flags, mode)                                            \
-  do {                                                                    \
-    if (((flags) & O_CREAT) != 0 || ((flags) & O_TMPFILE) == O_TMPFILE) { \
-      va_list arguments;                                                  \
-      va_start(arguments, flags);                                         \
-      (mode) = va_arg(arguments, mode_t);                                 \
-      va_end(arguments);                                                  \
-    }                                                                     \
+#define OPEN_MODE(flags, mode)                                        \
+  do {                                                                \
+    if (((flags)&O_CREAT) != 0 || ((flags)&O_TMPFILE) == O_TMPFILE) { \
+      va_list arguments;                                              \
+      va_start(arguments, flags);                                     \
+      (mode) = va_arg(arguments, mode_t);                             \
+      va_end(arguments);                                              \
+    }                                                                 \
   } while (0)
 
-int open(const char *path, int flags, ...) {
+int open(const char* path, int flags, ...) {
   mode_t mode = 0;
   OPEN_MODE(flags, mode);
   return openFile(viaOpen, AT_FDCWD, path, flags, mode);
 }
 
-int open64(const char *path, int flags, ...) {
+int open64(const char* path, int flags, ...) {
   mode_t mode = 0;
   OPEN_MODE(flags, mode);
   return openFile(viaOpen64, AT_FDCWD, path, flags, mode);
 }
 
-int openat(int dirfd, const char *path, int flags, ...) {
+int openat(int dirfd, const char* path, int flags, ...) {
   mode_t mode = 0;
   OPEN_MODE(flags, mode);
   return openFile(viaOpenat, dirfd, path, flags, mode);
 }
 
-int openat64(int dirfd, const char *path, int flags, ...) {
+int openat64(int dirfd, const char* path, int flags, ...) {
   mode_t mode = 0;
   OPEN_MODE(flags, mode);
   return openFile(viaOpenat64, dirfd, path, flags, mode);
 }
 
-int creat(const char *path, mode_t mode) { return openFile(viaCreat, AT_FDCWD, path, O_CREAT, mode); }
+int creat(const char* path, mode_t mode) {
+  return openFile(viaCreat, AT_FDCWD, path, O_CREAT, mode);
+}
 
-int creat64(const char *path, mode_t mode) { return openFile(viaCreat64, AT_FDCWD, path, O_CREAT, mode); }
+int creat64(const char* path, mode_t mode) {
+  return openFile(viaCreat64, AT_FDCWD, path, O_CREAT, mode);
+}
 
-ssize_t pread(int fd, void *bytes, size_t count, off_t offset) {
+ssize_t pread(int fd, void* bytes, size_t count, off_t offset) {
   enum Action action = countFdCall(kindPread, fd);
   if (action == actionFail) return failCall();
   ssize_t done = real.pread(fd, bytes, transferCount(action, count), offset);
@@ -452,7 +442,7 @@ ssize_t pread(int fd, void *bytes, size_t count, off_t offset) {
   return done;
 }
 
-ssize_t pread64(int fd, void *bytes, size_t count, off64_t offset) {
+ssize_t pread64(int fd, void* bytes, size_t count, off64_t offset) {
   enum Action action = countFdCall(kindPread, fd);
   if (action == actionFail) return failCall();
   ssize_t done = real.pread64(fd, bytes, transferCount(action, count), offset);
@@ -460,7 +450,7 @@ ssize_t pread64(int fd, void *bytes, size_t count, off64_t offset) {
   return done;
 }
 
-ssize_t read(int fd, void *bytes, size_t count) {
+ssize_t read(int fd, void* bytes, size_t count) {
   enum Action action = countFdCall(kindPread, fd);
   if (action == actionFail) return failCall();
   ssize_t done = real.read(fd, bytes, transferCount(action, count));
@@ -468,7 +458,7 @@ ssize_t read(int fd, void *bytes, size_t count) {
   return done;
 }
 
-ssize_t pwrite(int fd, const void *bytes, size_t count, off_t offset) {
+ssize_t pwrite(int fd, const void* bytes, size_t count, off_t offset) {
   enum Action action = countFdCall(kindPwrite, fd);
   if (action == actionFail) return failCall();
   ssize_t done = real.pwrite(fd, bytes, transferCount(action, count), offset);
@@ -476,7 +466,7 @@ ssize_t pwrite(int fd, const void *bytes, size_t count, off_t offset) {
   return done;
 }
 
-ssize_t pwrite64(int fd, const void *bytes, size_t count, off64_t offset) {
+ssize_t pwrite64(int fd, const void* bytes, size_t count, off64_t offset) {
   enum Action action = countFdCall(kindPwrite, fd);
   if (action == actionFail) return failCall();
   ssize_t done = real.pwrite64(fd, bytes, transferCount(action, count), offset);
@@ -484,7 +474,7 @@ ssize_t pwrite64(int fd, const void *bytes, size_t count, off64_t offset) {
   return done;
 }
 
-ssize_t write(int fd, const void *bytes, size_t count) {
+ssize_t write(int fd, const void* bytes, size_t count) {
   enum Action action = countFdCall(kindPwrite, fd);
   if (action == actionFail) return failCall();
   ssize_t done = real.write(fd, bytes, transferCount(action, count));

@@ -21,7 +21,7 @@
 
 enum { bufferSize = 4096 };
 
-static void printLine(const char *text) {
+static void printLine(const char* text) {
   size_t length = strlen(text);
   while (length > 0) {
     ssize_t done = write(STDOUT_FILENO, text, length);
@@ -31,14 +31,14 @@ static void printLine(const char *text) {
   }
 }
 
-static void printResult(const char *call, long result, int error, int opened) {
+static void printResult(const char* call, long result, int error, int opened) {
   char line[128];
   if (result >= 0 && opened) {
     snprintf(line, sizeof line, "%s ok\n", call);
   } else if (result >= 0) {
     snprintf(line, sizeof line, "%s %ld\n", call, result);
   } else {
-    const char *name = NULL;
+    const char* name = NULL;
     for (size_t i = 0; i < errnoNameCount; ++i) {
       if (errnoNames[i].value == error) name = errnoNames[i].name;
     }
@@ -51,8 +51,8 @@ static void printResult(const char *call, long result, int error, int opened) {
   printLine(line);
 }
 
-static size_t byteCount(const char *text) {
-  char *end = NULL;
+static size_t byteCount(const char* text) {
+  char* end = NULL;
   unsigned long count = strtoul(text, &end, 10);
   if (end == text || *end != '\0' || count > bufferSize) {
     fprintf(stderr, "talmira_fault_probe: bad byte count %s\n", text);
@@ -61,13 +61,13 @@ static size_t byteCount(const char *text) {
   return count;
 }
 
-int main(int argc, char **argv) {
+int main(int argc, char** argv) {
   static char buffer[bufferSize];
   memset(buffer, 'w', sizeof buffer);
   int fd = -1;
   for (int i = 1; i < argc; ++i) {
     char call[32];
-    const char *argument = strchr(argv[i], '=');
+    const char* argument = strchr(argv[i], '=');
     size_t callLength = argument != NULL ? (size_t)(argument - argv[i]) : strlen(argv[i]);
     if (callLength >= sizeof call) callLength = sizeof call - 1;
     memcpy(call, argv[i], callLength);

@@ -43,11 +43,14 @@ RunResult runProgram(const RunRequest& request) {
   RunResult result;
   const Clock::time_point deadline = Clock::now() + request.timeout;
   auto readBoth = [&] {
-    if (output.readEnd >= 0 && !readAvailable(output.readEnd, result.out)) closeDescriptor(output.readEnd);
-    if (errors.readEnd >= 0 && !readAvailable(errors.readEnd, result.err)) closeDescriptor(errors.readEnd);
+    if (output.readEnd >= 0 && !readAvailable(output.readEnd, result.out))
+      closeDescriptor(output.readEnd);
+    if (errors.readEnd >= 0 && !readAvailable(errors.readEnd, result.err))
+      closeDescriptor(errors.readEnd);
   };
   while (!childHasEnded(pid)) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
     if (left.count() <= 0) {
       killGroup(pid);
       result.timedOut = true;

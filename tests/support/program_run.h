@@ -15,10 +15,10 @@ struct RunRequest {
 };
 
 struct RunResult {
-  std::string out;  // standard output, byte for byte
-  std::string err;  // standard error
-  int exitStatus = -1;  // -1 when a signal ended the program
-  int signal = 0;       // the terminating signal, or 0
+  std::string out;        // standard output, byte for byte
+  std::string err;        // standard error
+  int exitStatus = -1;    // -1 when a signal ended the program
+  int signal = 0;         // the terminating signal, or 0
   bool timedOut = false;  // killed with SIGKILL when the timeout passed
 };
 

@@ -24,17 +24,20 @@ std::string_view standardOutput(const PtySession& session) {
 }
 
 void readStreams(PtySession& session) {
-  if (session.terminalOpen && !readAvailable(session.master, session.terminal)) session.terminalOpen = false;
+  if (session.terminalOpen && !readAvailable(session.master, session.terminal))
+    session.terminalOpen = false;
   if (session.outputPipe >= 0 && !readAvailable(session.outputPipe, session.out)) {
     closeDescriptor(session.outputPipe);
   }
-  if (session.errorPipe >= 0 && !readAvailable(session.errorPipe, session.err)) closeDescriptor(session.errorPipe);
+  if (session.errorPipe >= 0 && !readAvailable(session.errorPipe, session.err))
+    closeDescriptor(session.errorPipe);
 }
 
 // After the end: take what is left, stop leftover children, reap.
 void finish(PtySession& session) {
   readStreams(session);
-  if (session.terminalOpen || session.outputPipe >= 0 || session.errorPipe >= 0) killGroup(session.pid);
+  if (session.terminalOpen || session.outputPipe >= 0 || session.errorPipe >= 0)
+    killGroup(session.pid);
   session.end = reapChild(session.pid);
   session.ended = true;
   closeDescriptor(session.outputPipe);
@@ -56,7 +59,8 @@ std::chrono::milliseconds timeLeft(Clock::time_point deadline) {
 
 }  // namespace
 
-PtySession::PtySession(const ProgramCommand& command, PtyLayout chosenLayout) : layout(chosenLayout) {
+PtySession::PtySession(const ProgramCommand& command, PtyLayout chosenLayout)
+    : layout(chosenLayout) {
   winsize size{};
   size.ws_row = 25;
   size.ws_col = 80;
@@ -168,16 +172,18 @@ termios terminalModes(const PtySession& session) {
 }
 
 bool sameTerminalModes(const termios& left, const termios& right) {
-  return left.c_iflag == right.c_iflag && left.c_oflag == right.c_oflag && left.c_cflag == right.c_cflag &&
-         left.c_lflag == right.c_lflag && left.c_line == right.c_line &&
+  return left.c_iflag == right.c_iflag && left.c_oflag == right.c_oflag &&
+         left.c_cflag == right.c_cflag && left.c_lflag == right.c_lflag &&
+         left.c_line == right.c_line &&
          std::equal(std::begin(left.c_cc), std::end(left.c_cc), std::begin(right.c_cc)) &&
          cfgetispeed(&left) == cfgetispeed(&right) && cfgetospeed(&left) == cfgetospeed(&right);
 }
 
 std::string describeTerminalModes(const termios& modes) {
   char text[96];
-  std::snprintf(text, sizeof text, "iflag %#x oflag %#x cflag %#x lflag %#x line %u cc", modes.c_iflag,
-                modes.c_oflag, modes.c_cflag, modes.c_lflag, static_cast<unsigned>(modes.c_line));
+  std::snprintf(text, sizeof text, "iflag %#x oflag %#x cflag %#x lflag %#x line %u cc",
+                modes.c_iflag, modes.c_oflag, modes.c_cflag, modes.c_lflag,
+                static_cast<unsigned>(modes.c_line));
   std::string description = text;
   for (const cc_t c : modes.c_cc) {
     std::snprintf(text, sizeof text, " %02x", static_cast<unsigned>(c));

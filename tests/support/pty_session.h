@@ -37,7 +37,7 @@ struct PtySession {
 
   PtyLayout layout;
   pid_t pid = -1;
-  int master = -1;         // kept open to the end, for the modes
+  int master = -1;           // kept open to the end, for the modes
   bool terminalOpen = true;  // false once the program's side has closed
   int outputPipe = -1;
   int errorPipe = -1;

@@ -15,44 +15,44 @@ using namespace std::string_view_literals;
 namespace {
 
 struct IndexEntry {
-    std::int16_t recipient;
-    std::int32_t position;
-    std::int16_t length;
+  std::int16_t recipient;
+  std::int32_t position;
+  std::int16_t length;
 };
 
 void appendLittleEndian(Bytes& bytes, std::uint32_t value, int size) {
-    for (int i = 0; i < size; ++i) {
-        bytes.push_back(static_cast<unsigned char>(value >> (8 * i)));
-    }
+  for (int i = 0; i < size; ++i) {
+    bytes.push_back(static_cast<unsigned char>(value >> (8 * i)));
+  }
 }
 
 Bytes indexBytes(std::int16_t count, const std::vector<IndexEntry>& entries) {
-    Bytes bytes;
-    appendLittleEndian(bytes, static_cast<std::uint16_t>(count), 2);
-    for (const IndexEntry& entry : entries) {
-        appendLittleEndian(bytes, static_cast<std::uint16_t>(entry.recipient), 2);
-        appendLittleEndian(bytes, static_cast<std::uint32_t>(entry.position), 4);
-        appendLittleEndian(bytes, static_cast<std::uint16_t>(entry.length), 2);
-    }
-    return bytes;
+  Bytes bytes;
+  appendLittleEndian(bytes, static_cast<std::uint16_t>(count), 2);
+  for (const IndexEntry& entry : entries) {
+    appendLittleEndian(bytes, static_cast<std::uint16_t>(entry.recipient), 2);
+    appendLittleEndian(bytes, static_cast<std::uint32_t>(entry.position), 4);
+    appendLittleEndian(bytes, static_cast<std::uint16_t>(entry.length), 2);
+  }
+  return bytes;
 }
 
 Bytes encoded(std::string_view plain) {
-    Bytes bytes;
-    for (const char c : plain) {
-        bytes.push_back(static_cast<unsigned char>(static_cast<unsigned char>(c) + 13));
-    }
-    return bytes;
+  Bytes bytes;
+  for (const char c : plain) {
+    bytes.push_back(static_cast<unsigned char>(static_cast<unsigned char>(c) + 13));
+  }
+  return bytes;
 }
 
 Bytes truncated(Bytes bytes, std::size_t size) {
-    bytes.resize(size);
-    return bytes;
+  bytes.resize(size);
+  return bytes;
 }
 
 Bytes joined(Bytes first, const Bytes& second) {
-    first.insert(first.end(), second.begin(), second.end());
-    return first;
+  first.insert(first.end(), second.begin(), second.end());
+  return first;
 }
 
 // A report as the program sends it: lines end in a carriage return, and a race name may hold
@@ -67,233 +67,239 @@ constexpr std::string_view reportListing =
     "  | Lum\\x82 Choir\\x00\\x00  1\n";
 
 struct MessageDir {
-    MessageDir() { fs::create_directory(data); }
+  MessageDir() { fs::create_directory(data); }
 
-    ToolResult list() const { return runTool(TALMIRA_MESSAGES_BINARY, {data.string()}, scratch.path); }
+  ToolResult list() const {
+    return runTool(TALMIRA_MESSAGES_BINARY, {data.string()}, scratch.path);
+  }
 
-    void write(const Bytes& index, const Bytes& text, std::string_view indexName = "messpnt.ext",
-               std::string_view textName = "mess.ext") const {
-        writeBytes(data / indexName, index);
-        writeBytes(data / textName, text);
-    }
+  void write(const Bytes& index, const Bytes& text, std::string_view indexName = "messpnt.ext",
+             std::string_view textName = "mess.ext") const {
+    writeBytes(data / indexName, index);
+    writeBytes(data / textName, text);
+  }
 
-    ScratchDir scratch;
-    fs::path data = scratch.path / "data";
+  ScratchDir scratch;
+  fs::path data = scratch.path / "data";
 };
 
 void writeSoundPair(const MessageDir& dir, std::string_view indexName, std::string_view textName) {
-    const Bytes text = encoded(reportText);
-    ASSERT_EQ(text.size(), 41u);
-    dir.write(indexBytes(2, {{3, 1, 41}, {7, 42, 41}}), joined(text, text), indexName, textName);
+  const Bytes text = encoded(reportText);
+  ASSERT_EQ(text.size(), 41u);
+  dir.write(indexBytes(2, {{3, 1, 41}, {7, 42, 41}}), joined(text, text), indexName, textName);
 }
 
 std::string soundListing(std::string_view indexName, std::string_view textName) {
-    return "index " + std::string(indexName) + ": 18 bytes, count 2\n" + "texts " + std::string(textName) +
-           ": 82 bytes\n\n" + "message 1: recipient 3, position 1, length 41\n" + std::string(reportListing) +
-           "message 2: recipient 7, position 42, length 41\n" + std::string(reportListing) +
-           "\nsound: 2 messages\n";
+  return "index " + std::string(indexName) + ": 18 bytes, count 2\n" + "texts " +
+         std::string(textName) + ": 82 bytes\n\n" +
+         "message 1: recipient 3, position 1, length 41\n" + std::string(reportListing) +
+         "message 2: recipient 7, position 42, length 41\n" + std::string(reportListing) +
+         "\nsound: 2 messages\n";
 }
 
 TEST(TalmiraMessages, ListsASoundIndexOfTwoMessages) {
-    const MessageDir dir;
-    writeSoundPair(dir, "messpnt.ext", "mess.ext");
-    const ToolResult result = dir.list();
-    EXPECT_EQ(result.out, soundListing("messpnt.ext", "mess.ext"));
-    EXPECT_EQ(result.err, "");
-    EXPECT_EQ(result.exitStatus, 0);
+  const MessageDir dir;
+  writeSoundPair(dir, "messpnt.ext", "mess.ext");
+  const ToolResult result = dir.list();
+  EXPECT_EQ(result.out, soundListing("messpnt.ext", "mess.ext"));
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.exitStatus, 0);
 }
 
 TEST(TalmiraMessages, FindsFilesWhoseNamesDifferInCase) {
-    const MessageDir dir;
-    writeSoundPair(dir, "MESSPNT.EXT", "Mess.Ext");
-    const ToolResult result = dir.list();
-    EXPECT_EQ(result.out, soundListing("MESSPNT.EXT", "Mess.Ext"));
-    EXPECT_EQ(result.exitStatus, 0);
+  const MessageDir dir;
+  writeSoundPair(dir, "MESSPNT.EXT", "Mess.Ext");
+  const ToolResult result = dir.list();
+  EXPECT_EQ(result.out, soundListing("MESSPNT.EXT", "Mess.Ext"));
+  EXPECT_EQ(result.exitStatus, 0);
 }
 
 TEST(TalmiraMessages, ShowsAnEmptyTextAndALastLineWithoutLineEnd) {
-    const MessageDir dir;
-    dir.write(indexBytes(2, {{1, 1, 0}, {2, 1, 2}}), encoded("Hi"));
-    const ToolResult result = dir.list();
-    EXPECT_EQ(result.out,
-              "index messpnt.ext: 18 bytes, count 2\n"
-              "texts mess.ext: 2 bytes\n"
-              "\n"
-              "message 1: recipient 1, position 1, length 0\n"
-              "  (empty text)\n"
-              "message 2: recipient 2, position 1, length 2\n"
-              "  | Hi\n"
-              "  (no line end at the end of the text)\n"
-              "\n"
-              "sound: 2 messages\n");
-    EXPECT_EQ(result.exitStatus, 0);
+  const MessageDir dir;
+  dir.write(indexBytes(2, {{1, 1, 0}, {2, 1, 2}}), encoded("Hi"));
+  const ToolResult result = dir.list();
+  EXPECT_EQ(result.out,
+            "index messpnt.ext: 18 bytes, count 2\n"
+            "texts mess.ext: 2 bytes\n"
+            "\n"
+            "message 1: recipient 1, position 1, length 0\n"
+            "  (empty text)\n"
+            "message 2: recipient 2, position 1, length 2\n"
+            "  | Hi\n"
+            "  (no line end at the end of the text)\n"
+            "\n"
+            "sound: 2 messages\n");
+  EXPECT_EQ(result.exitStatus, 0);
 }
 
 TEST(TalmiraMessages, NotesWhatAnInterruptedAppendLeftWithoutCallingItDamage) {
-    const MessageDir dir;
-    dir.write(indexBytes(1, {{2, 1, 3}, {9, 4, 3}}), encoded("Hi\rHi\r"));
-    const ToolResult result = dir.list();
-    EXPECT_EQ(result.out,
-              "index messpnt.ext: 18 bytes, count 1\n"
-              "texts mess.ext: 6 bytes\n"
-              "\n"
-              "message 1: recipient 2, position 1, length 3\n"
-              "  | Hi\n"
-              "\n"
-              "note: 8 bytes of messpnt.ext after the last counted entry belong to no message\n"
-              "note: 3 bytes of mess.ext after the last counted text belong to no message\n"
-              "sound: 1 message\n");
-    EXPECT_EQ(result.exitStatus, 0);
+  const MessageDir dir;
+  dir.write(indexBytes(1, {{2, 1, 3}, {9, 4, 3}}), encoded("Hi\rHi\r"));
+  const ToolResult result = dir.list();
+  EXPECT_EQ(result.out,
+            "index messpnt.ext: 18 bytes, count 1\n"
+            "texts mess.ext: 6 bytes\n"
+            "\n"
+            "message 1: recipient 2, position 1, length 3\n"
+            "  | Hi\n"
+            "\n"
+            "note: 8 bytes of messpnt.ext after the last counted entry belong to no message\n"
+            "note: 3 bytes of mess.ext after the last counted text belong to no message\n"
+            "sound: 1 message\n");
+  EXPECT_EQ(result.exitStatus, 0);
 }
 
 TEST(TalmiraMessages, EmptyFilesHoldNoMessage) {
-    const MessageDir dir;
-    dir.write({}, {});
-    const ToolResult result = dir.list();
-    EXPECT_EQ(result.out,
-              "index messpnt.ext: 0 bytes, count 0\n"
-              "texts mess.ext: 0 bytes\n"
-              "\n"
-              "sound: 0 messages\n");
-    EXPECT_EQ(result.exitStatus, 0);
+  const MessageDir dir;
+  dir.write({}, {});
+  const ToolResult result = dir.list();
+  EXPECT_EQ(result.out,
+            "index messpnt.ext: 0 bytes, count 0\n"
+            "texts mess.ext: 0 bytes\n"
+            "\n"
+            "sound: 0 messages\n");
+  EXPECT_EQ(result.exitStatus, 0);
 }
 
 TEST(TalmiraMessages, ReportsMissingFilesOnStandardError) {
-    const MessageDir dir;
-    const ToolResult result = dir.list();
-    EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err, "talmira-messages: no messpnt.ext in " + dir.data.string() + "\n" +
-                              "talmira-messages: no mess.ext in " + dir.data.string() + "\n");
-    EXPECT_EQ(result.exitStatus, 1);
+  const MessageDir dir;
+  const ToolResult result = dir.list();
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err, "talmira-messages: no messpnt.ext in " + dir.data.string() + "\n" +
+                            "talmira-messages: no mess.ext in " + dir.data.string() + "\n");
+  EXPECT_EQ(result.exitStatus, 1);
 }
 
 TEST(TalmiraMessages, ReportsADirectoryThatIsNotThere) {
-    const MessageDir dir;
-    const fs::path absent = dir.data / "absent";
-    const ToolResult result = runTool(TALMIRA_MESSAGES_BINARY, {absent.string()}, dir.scratch.path);
-    EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err, "talmira-messages: " + absent.string() + " is not a directory\n");
-    EXPECT_EQ(result.exitStatus, 1);
+  const MessageDir dir;
+  const fs::path absent = dir.data / "absent";
+  const ToolResult result = runTool(TALMIRA_MESSAGES_BINARY, {absent.string()}, dir.scratch.path);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err, "talmira-messages: " + absent.string() + " is not a directory\n");
+  EXPECT_EQ(result.exitStatus, 1);
 }
 
 TEST(TalmiraMessages, WrongUsageExitsWithTwo) {
-    const MessageDir dir;
-    for (const std::vector<std::string>& args :
-         {std::vector<std::string>{}, std::vector<std::string>{dir.data.string(), dir.data.string()}}) {
-        const ToolResult result = runTool(TALMIRA_MESSAGES_BINARY, args, dir.scratch.path);
-        EXPECT_EQ(result.out, "");
-        EXPECT_EQ(result.err, "usage: talmira-messages DIR\n");
-        EXPECT_EQ(result.exitStatus, 2);
-    }
+  const MessageDir dir;
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{},
+        std::vector<std::string>{dir.data.string(), dir.data.string()}}) {
+    const ToolResult result = runTool(TALMIRA_MESSAGES_BINARY, args, dir.scratch.path);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "usage: talmira-messages DIR\n");
+    EXPECT_EQ(result.exitStatus, 2);
+  }
 }
 
 struct DamageCase {
-    const char* name;
-    Bytes index;
-    Bytes text;
-    std::string listing;
+  const char* name;
+  Bytes index;
+  Bytes text;
+  std::string listing;
 };
 
-void PrintTo(const DamageCase& damageCase, std::ostream* out) {
-    *out << damageCase.name;
-}
+void PrintTo(const DamageCase& damageCase, std::ostream* out) { *out << damageCase.name; }
 
 class TalmiraMessagesDamage : public testing::TestWithParam<DamageCase> {};
 
 TEST_P(TalmiraMessagesDamage, IsShownPerEntryAndInTheSummary) {
-    const MessageDir dir;
-    dir.write(GetParam().index, GetParam().text);
-    const ToolResult result = dir.list();
-    EXPECT_EQ(result.out, GetParam().listing);
-    EXPECT_EQ(result.err, "");
-    EXPECT_EQ(result.exitStatus, 1);
+  const MessageDir dir;
+  dir.write(GetParam().index, GetParam().text);
+  const ToolResult result = dir.list();
+  EXPECT_EQ(result.out, GetParam().listing);
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.exitStatus, 1);
 }
 
 const Bytes hiText = encoded("Hi\r");
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TalmiraMessagesDamage,
-    testing::Values(
-        DamageCase{"CountCutShort", {0x02}, hiText,
-                   "index messpnt.ext: 1 byte, count cut short\n"
-                   "texts mess.ext: 3 bytes\n"
-                   "\n"
-                   "damaged: count cut short\n"},
-        DamageCase{"NegativeCount", indexBytes(-1, {{1, 1, 3}}), hiText,
-                   "index messpnt.ext: 10 bytes, count -1\n"
-                   "texts mess.ext: 3 bytes\n"
-                   "\n"
-                   "damaged: negative count\n"},
-        DamageCase{"EntriesCutShortAndMissing",
-                   truncated(indexBytes(4, {{2, 1, 3}, {5, 0, 0}}), 13), hiText,
-                   "index messpnt.ext: 13 bytes, count 4\n"
-                   "texts mess.ext: 3 bytes\n"
-                   "\n"
-                   "message 1: recipient 2, position 1, length 3\n"
-                   "  | Hi\n"
-                   "message 2: cut short, 3 of 8 bytes in messpnt.ext\n"
-                   "  ! entry cut short\n"
-                   "messages 3 to 4: not in messpnt.ext\n"
-                   "  ! entries missing\n"
-                   "\n"
-                   "damaged: 3 of 4 messages\n"
-                   "  entry cut short: 1 message\n"
-                   "  entry missing: 2 messages\n"},
-        DamageCase{"LastEntryMissing", indexBytes(2, {{2, 1, 3}}), hiText,
-                   "index messpnt.ext: 10 bytes, count 2\n"
-                   "texts mess.ext: 3 bytes\n"
-                   "\n"
-                   "message 1: recipient 2, position 1, length 3\n"
-                   "  | Hi\n"
-                   "message 2: not in messpnt.ext\n"
-                   "  ! entry missing\n"
-                   "\n"
-                   "damaged: 1 of 2 messages\n"
-                   "  entry missing: 1 message\n"},
-        DamageCase{"PositionBelowOne", indexBytes(3, {{1, 1, 3}, {2, 0, 3}, {3, -40000, 3}}), hiText,
-                   "index messpnt.ext: 26 bytes, count 3\n"
-                   "texts mess.ext: 3 bytes\n"
-                   "\n"
-                   "message 1: recipient 1, position 1, length 3\n"
-                   "  | Hi\n"
-                   "message 2: recipient 2, position 0, length 3\n"
-                   "  ! position below 1\n"
-                   "message 3: recipient 3, position -40000, length 3\n"
-                   "  ! position below 1\n"
-                   "\n"
-                   "damaged: 2 of 3 messages\n"
-                   "  position below 1: 2 messages\n"},
-        DamageCase{"NegativeLength", indexBytes(1, {{4, 1, -3}}), hiText,
-                   "index messpnt.ext: 10 bytes, count 1\n"
-                   "texts mess.ext: 3 bytes\n"
-                   "\n"
-                   "message 1: recipient 4, position 1, length -3\n"
-                   "  ! negative length\n"
-                   "\n"
-                   "damaged: 1 of 1 message\n"
-                   "  negative length: 1 message\n"},
-        DamageCase{"TextPastTheEnd", indexBytes(2, {{5, 2, 3}, {6, 9, 2}}), hiText,
-                   "index messpnt.ext: 18 bytes, count 2\n"
-                   "texts mess.ext: 3 bytes\n"
-                   "\n"
-                   "message 1: recipient 5, position 2, length 3\n"
-                   "  | i\n"
-                   "  ! text runs past the end of mess.ext (it would end at byte 4)\n"
-                   "message 2: recipient 6, position 9, length 2\n"
-                   "  ! text runs past the end of mess.ext (it would end at byte 10)\n"
-                   "\n"
-                   "damaged: 2 of 2 messages\n"
-                   "  text past the end of the file: 2 messages\n"},
-        DamageCase{"StoredByteBelowThirteen", indexBytes(1, {{6, 1, 5}}), {'H' + 13, 5, 12, 'i' + 13, 26},
-                   "index messpnt.ext: 10 bytes, count 1\n"
-                   "texts mess.ext: 5 bytes\n"
-                   "\n"
-                   "message 1: recipient 6, position 1, length 5\n"
-                   "  | H\\xF8\\xFFi\n"
-                   "  ! 2 stored bytes below 13, the first at byte 2 of mess.ext\n"
-                   "\n"
-                   "damaged: 1 of 1 message\n"
-                   "  stored byte below 13: 1 message\n"}),
+    testing::Values(DamageCase{"CountCutShort",
+                               {0x02},
+                               hiText,
+                               "index messpnt.ext: 1 byte, count cut short\n"
+                               "texts mess.ext: 3 bytes\n"
+                               "\n"
+                               "damaged: count cut short\n"},
+                    DamageCase{"NegativeCount", indexBytes(-1, {{1, 1, 3}}), hiText,
+                               "index messpnt.ext: 10 bytes, count -1\n"
+                               "texts mess.ext: 3 bytes\n"
+                               "\n"
+                               "damaged: negative count\n"},
+                    DamageCase{"EntriesCutShortAndMissing",
+                               truncated(indexBytes(4, {{2, 1, 3}, {5, 0, 0}}), 13), hiText,
+                               "index messpnt.ext: 13 bytes, count 4\n"
+                               "texts mess.ext: 3 bytes\n"
+                               "\n"
+                               "message 1: recipient 2, position 1, length 3\n"
+                               "  | Hi\n"
+                               "message 2: cut short, 3 of 8 bytes in messpnt.ext\n"
+                               "  ! entry cut short\n"
+                               "messages 3 to 4: not in messpnt.ext\n"
+                               "  ! entries missing\n"
+                               "\n"
+                               "damaged: 3 of 4 messages\n"
+                               "  entry cut short: 1 message\n"
+                               "  entry missing: 2 messages\n"},
+                    DamageCase{"LastEntryMissing", indexBytes(2, {{2, 1, 3}}), hiText,
+                               "index messpnt.ext: 10 bytes, count 2\n"
+                               "texts mess.ext: 3 bytes\n"
+                               "\n"
+                               "message 1: recipient 2, position 1, length 3\n"
+                               "  | Hi\n"
+                               "message 2: not in messpnt.ext\n"
+                               "  ! entry missing\n"
+                               "\n"
+                               "damaged: 1 of 2 messages\n"
+                               "  entry missing: 1 message\n"},
+                    DamageCase{"PositionBelowOne",
+                               indexBytes(3, {{1, 1, 3}, {2, 0, 3}, {3, -40000, 3}}), hiText,
+                               "index messpnt.ext: 26 bytes, count 3\n"
+                               "texts mess.ext: 3 bytes\n"
+                               "\n"
+                               "message 1: recipient 1, position 1, length 3\n"
+                               "  | Hi\n"
+                               "message 2: recipient 2, position 0, length 3\n"
+                               "  ! position below 1\n"
+                               "message 3: recipient 3, position -40000, length 3\n"
+                               "  ! position below 1\n"
+                               "\n"
+                               "damaged: 2 of 3 messages\n"
+                               "  position below 1: 2 messages\n"},
+                    DamageCase{"NegativeLength", indexBytes(1, {{4, 1, -3}}), hiText,
+                               "index messpnt.ext: 10 bytes, count 1\n"
+                               "texts mess.ext: 3 bytes\n"
+                               "\n"
+                               "message 1: recipient 4, position 1, length -3\n"
+                               "  ! negative length\n"
+                               "\n"
+                               "damaged: 1 of 1 message\n"
+                               "  negative length: 1 message\n"},
+                    DamageCase{"TextPastTheEnd", indexBytes(2, {{5, 2, 3}, {6, 9, 2}}), hiText,
+                               "index messpnt.ext: 18 bytes, count 2\n"
+                               "texts mess.ext: 3 bytes\n"
+                               "\n"
+                               "message 1: recipient 5, position 2, length 3\n"
+                               "  | i\n"
+                               "  ! text runs past the end of mess.ext (it would end at byte 4)\n"
+                               "message 2: recipient 6, position 9, length 2\n"
+                               "  ! text runs past the end of mess.ext (it would end at byte 10)\n"
+                               "\n"
+                               "damaged: 2 of 2 messages\n"
+                               "  text past the end of the file: 2 messages\n"},
+                    DamageCase{"StoredByteBelowThirteen",
+                               indexBytes(1, {{6, 1, 5}}),
+                               {'H' + 13, 5, 12, 'i' + 13, 26},
+                               "index messpnt.ext: 10 bytes, count 1\n"
+                               "texts mess.ext: 5 bytes\n"
+                               "\n"
+                               "message 1: recipient 6, position 1, length 5\n"
+                               "  | H\\xF8\\xFFi\n"
+                               "  ! 2 stored bytes below 13, the first at byte 2 of mess.ext\n"
+                               "\n"
+                               "damaged: 1 of 1 message\n"
+                               "  stored byte below 13: 1 message\n"}),
     [](const testing::TestParamInfo<DamageCase>& param) { return std::string(param.param.name); });
 
-} // namespace
+}  // namespace

@@ -9,18 +9,18 @@ using Bytes = std::vector<unsigned char>;
 // A fresh directory under the system's temporary directory, removed with everything in it when
 // the test ends.
 struct ScratchDir {
-    ScratchDir();
-    ~ScratchDir();
-    ScratchDir(const ScratchDir&) = delete;
-    ScratchDir& operator=(const ScratchDir&) = delete;
+  ScratchDir();
+  ~ScratchDir();
+  ScratchDir(const ScratchDir&) = delete;
+  ScratchDir& operator=(const ScratchDir&) = delete;
 
-    std::filesystem::path path;
+  std::filesystem::path path;
 };
 
 struct ToolResult {
-    int exitStatus;
-    std::string out;
-    std::string err;
+  int exitStatus;
+  std::string out;
+  std::string err;
 };
 
 // Runs a built tool with its arguments; standard output and error are caught in files under
