@@ -43,7 +43,7 @@ bool terminalTakesUtf8() {
 void waitForKeyPress() {
   // The pause lets keys that were already on their way arrive, so that the
   // flush below discards them and only a key pressed after the prompt counts.
-  timespec pause{0, 50 * 1000 * 1000};
+  timespec pause{0, 50'000'000};
   while (::nanosleep(&pause, &pause) != 0 && errno == EINTR) {
   }
   ::tcflush(STDIN_FILENO, TCIFLUSH);

@@ -89,7 +89,9 @@ OsFault matchPath(const std::string& path, std::string& matched) {
     if (end == std::string::npos) end = path.size();
     std::string component = path.substr(start, end - start);
     bool last = end == path.size();
-    std::string candidate = matched + "/" + component;
+    std::string candidate = matched;
+    candidate += '/';
+    candidate += component;
     struct stat info {};
     if (::lstat(candidate.c_str(), &info) == 0) {
       matched = candidate;
