@@ -23,9 +23,10 @@ OpenSlot& binarySlotAt(int slot) {
   return open;
 }
 
-void setPosition(OpenSlot& open, int32_t position) {
+// The position is judged before the slot, as a transfer names it first.
+void setPosition(int slot, int32_t position) {
   if (position < 1) raiseFailure(failure::badRecordNumber);
-  open.offset = position - 1;
+  binarySlotAt(slot).offset = position - 1;
 }
 
 // A file of 2^31 bytes or more cannot be addressed by a signed 32-bit
@@ -114,7 +115,7 @@ void readField(int slot, uint8_t* field, uint16_t length) {
 }
 
 void readFieldAt(int slot, int32_t position, uint8_t* field, uint16_t length) {
-  setPosition(binarySlotAt(slot), position);
+  setPosition(slot, position);
   readField(slot, field, length);
 }
 
@@ -136,7 +137,7 @@ void writeText(int slot, std::string_view text) {
 }
 
 void writeFieldAt(int slot, int32_t position, const uint8_t* field, uint16_t length) {
-  setPosition(binarySlotAt(slot), position);
+  setPosition(slot, position);
   writeField(slot, field, length);
 }
 

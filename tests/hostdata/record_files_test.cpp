@@ -73,6 +73,9 @@ TEST_F(RecordFiles, PositionsBelowOneAreRefused) {
   EXPECT_EQ(failureOf([] { seekTo(1, -1); }), "Bad record number");
   EXPECT_EQ(failureOf([&] { readFieldAt(1, 0, field, 1); }), "Bad record number");
   EXPECT_EQ(failureOf([&] { writeFieldAt(1, -5, field, 1); }), "Bad record number");
+  // The position is judged first, even on a slot that is not open.
+  EXPECT_EQ(failureOf([&] { readFieldAt(9, 0, field, 1); }), "Bad record number");
+  EXPECT_EQ(failureOf([&] { readFieldAt(9, 1, field, 1); }), "Bad file name or number");
 }
 
 TEST_F(RecordFiles, EmptyTextWritesNothingAndKeepsThePosition) {
