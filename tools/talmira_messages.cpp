@@ -9,15 +9,15 @@
 // Output, on standard output:
 //
 //   index messpnt.ext: 18 bytes, count 2
-//   texts mess.ext: 82 bytes
+//   texts mess.ext: 112 bytes
 //
-//   message 1: recipient 3, position 1, length 41
-//     | <<< SCORES >>>
+//   message 1: recipient 3, position 1, length 56
+//     | <<< PUNTEGGIO >>>
 //     |
-//     | Turn  7
+//     | Turno 7
 //     |
-//     | Lum\x82 Choir\x00\x00  1
-//   message 2: recipient 7, position 42, length 41
+//     | Lum\x82 Choir              5.0
+//   message 2: recipient 7, position 57, length 56
 //     | ...
 //
 //   sound: 2 messages
