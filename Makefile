@@ -3,13 +3,26 @@
 #   make test       build and run every test
 #   make demo       run talmira on a freshly made sample game and show the messages
 #   make test-sanitize   the tests again, built with AddressSanitizer and UBSan
+#   make fuzz       the whole job under libFuzzer for FUZZ_SECONDS (needs clang)
+#   make install    build, then install the programs and manual pages under PREFIX (/usr/local)
+#   make package    build the Debian package $(BUILD)/talmira_VERSION_ARCH.deb
+#   make check-man  render the manual pages with every warning on; any warning fails
+#   make lint       clang-format and clang-tidy over the code; any finding fails
+#   make bench      time the job on tmpfs against bench/floor.c and count its system calls
+#                   (needs hyperfine and strace; not part of make test)
+#   make check-package   check the .deb's fields and contents and run what it installs;
+#                   PACKAGE_CHECK=system installs it with dpkg and removes it (needs root)
 BUILD ?= build
 SANITIZE_BUILD ?= build-sanitize
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 60
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 DEMO_GAME = $(BUILD)/demo-game
+PREFIX ?= /usr/local
+PACKAGE_CHECK ?= root
 
-.PHONY: all test demo test-sanitize clean
+.PHONY: all test demo test-sanitize fuzz clean install package check-man check-package lint bench
 
 all:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
@@ -35,5 +48,42 @@ test-sanitize:
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 	ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS)
 
+# Fuzzes a fresh copy of the seed corpus, so the repository's corpus stays as make_seeds.sh made
+# it; the inputs found on the way stay in $(FUZZ_BUILD)/corpus until the next run. A crash, a
+# sanitizer report, a broken invariant or a hang leaves its input in $(FUZZ_BUILD)/findings and
+# fails the target.
+fuzz:
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALMIRA_FUZZ=ON $(CMAKE_FLAGS)
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target whole_job_fuzzer
+	rm -rf $(FUZZ_BUILD)/corpus $(FUZZ_BUILD)/findings
+	cp -r tests/fuzz/corpus $(FUZZ_BUILD)/corpus
+	mkdir $(FUZZ_BUILD)/findings
+	$(FUZZ_BUILD)/tests/fuzz/whole_job_fuzzer -max_total_time=$(FUZZ_SECONDS) -timeout=10 \
+	  -print_final_stats=1 -artifact_prefix=$(FUZZ_BUILD)/findings/ $(FUZZ_BUILD)/corpus
+
+install: all
+	cmake --install $(BUILD) --prefix $(PREFIX)
+
+# Only this version's package stays in $(BUILD), so that check-package finds it.
+package: all
+	rm -f $(BUILD)/talmira_*.deb
+	cpack --config $(BUILD)/CPackConfig.cmake
+
+check-man:
+	for page in man/*.1; do cmake -DPAGE=$$page -P man/check_page.cmake || exit 1; done
+
+check-package: package
+	cmake -DBUILD=$(BUILD) -DINSTALL=$(PACKAGE_CHECK) -P cmake/check_package.cmake
+
+# Every C and C++ file of the repository is formatted; the program and its tools pass clang-tidy.
+lint:
+	clang-format --dry-run --Werror $$(git ls-files '*.c' '*.cpp' '*.h')
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
+	clang-tidy -p $(BUILD) --quiet $$(git ls-files 'src/*.cpp' 'tools/*.cpp')
+
+# Timed, so never part of make test: see "Benchmarks" in the README.
+bench: all
+	bash bench/run.sh $(BUILD)
+
 clean:
-	rm -rf $(BUILD) $(SANITIZE_BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD)
