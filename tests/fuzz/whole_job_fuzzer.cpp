@@ -1,0 +1,269 @@
+// The whole job under libFuzzer: one input becomes a data directory, talmira
+// runs on it in-process, and what it left behind is checked.
+//
+// Input: a header of seven 16-bit little-endian lengths, then the files'
+// bytes back to back, in this order: race.nm, gen.hst, nextturn.hst,
+// pdata.hst, xyplan.dat, messpnt.ext, mess.ext. A length of 0xFFFF means the
+// file is absent (and takes no bytes). A header cut short reads as zeros, and
+// a file whose length runs past the input gets whatever is left of it.
+//
+// The files go into one temporary directory, made at start-up (in /dev/shm
+// when there is one, so that fdatasync costs nothing) and emptied before each
+// input; then `talmira DIR` runs with standard output on /dev/null. The
+// expected figures are read from the input with the program's own reading
+// rule (bytes past the end of a file are zeros), never from its code:
+//   participants  races whose word in gen.hst (bytes 47-68) is not zero;
+//   old count     the word at bytes 1-2 of the old messpnt.ext.
+// A violation aborts, so libFuzzer keeps the input:
+//   1. The exit status is 0 or 1.
+//   2. When the old count is not negative (a negative one is refused):
+//      - the new count is the old count, or the old count plus one per
+//        participant, and the latter after a normal end;
+//      - the old entries (bytes 3 to 2 + 8 * old count, as far as the old
+//        file had them) are unchanged;
+//      - new texts start at the old last entry's position plus its length
+//        (32-bit arithmetic, 1 for a count of 0), which an inconsistent index
+//        may put inside old text, so only the old text bytes before that
+//        position are checked unchanged, and only when it is 1 or more.
+//   3. After a normal end talmira.log is 13 10, the turn line ("Turno", the
+//      number with a blank or "-" before it, 13) and 10, 13 10, then one line
+//      of 29 bytes per participant: a participating race's name as stored
+//      (20 bytes, each race once), a blank, a four-character score field, a
+//      point, a digit, 13 10. Names may hold 13 and 10, so the log is checked
+//      by its exact length and these positions, not by looking for line ends.
+#include "run/run.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+constexpr size_t fileCount = 7;
+constexpr std::array<const char*, fileCount> fileNames = {
+    "race.nm", "gen.hst", "nextturn.hst", "pdata.hst", "xyplan.dat", "messpnt.ext", "mess.ext"};
+enum FileIndex { raceFile, genFile, turnFile, planetFile, coordinateFile, indexFile, textFile };
+constexpr uint16_t absentLength = 0xFFFF;
+
+constexpr int raceCount = 11;
+constexpr size_t nameOffset = 330;
+constexpr size_t nameLength = 20;
+constexpr size_t participationOffset = 46;
+constexpr size_t turnOffset = 18;
+constexpr size_t entryLength = 8;
+constexpr size_t raceLineLength = nameLength + 9;
+
+struct HostFile {
+  bool present = false;
+  Bytes bytes;
+};
+using DataFiles = std::array<HostFile, fileCount>;
+
+std::string directory;
+
+// Unlinks every entry of the data directory; false when one stays.
+bool removeEntries() {
+  DIR* listing = ::opendir(directory.c_str());
+  if (listing == nullptr) return false;
+  bool removed = true;
+  while (const dirent* entry = ::readdir(listing)) {
+    if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
+    removed = ::unlinkat(::dirfd(listing), entry->d_name, 0) == 0 && removed;
+  }
+  ::closedir(listing);
+  return removed;
+}
+
+void discardDirectory() {
+  removeEntries();
+  ::rmdir(directory.c_str());
+}
+
+// libFuzzer keeps the input that aborts; the directory would only be left behind in memory.
+void check(bool holds, const char* what) {
+  if (holds) return;
+  std::fprintf(stderr, "whole_job_fuzzer: %s\n", what);
+  if (!directory.empty()) discardDirectory();
+  std::abort();
+}
+
+uint8_t byteAt(const Bytes& bytes, size_t offset) {
+  return offset < bytes.size() ? bytes[offset] : uint8_t{0};
+}
+
+int16_t wordAt(const Bytes& bytes, size_t offset) {
+  return static_cast<int16_t>(
+      static_cast<uint16_t>(byteAt(bytes, offset) | byteAt(bytes, offset + 1) << 8));
+}
+
+uint32_t longAt(const Bytes& bytes, size_t offset) {
+  uint32_t value = 0;
+  for (size_t i = 4; i-- > 0;) value = value << 8 | byteAt(bytes, offset + i);
+  return value;
+}
+
+std::string pathOf(const char* name) { return directory + "/" + name; }
+
+DataFiles splitInput(const uint8_t* data, size_t size) {
+  DataFiles files;
+  size_t next = 2 * fileCount;
+  for (size_t k = 0; k < fileCount; ++k) {
+    auto low = static_cast<unsigned>(2 * k < size ? data[2 * k] : 0);
+    auto high = static_cast<unsigned>(2 * k + 1 < size ? data[2 * k + 1] : 0);
+    auto length = static_cast<uint16_t>(low | high << 8);
+    if (length == absentLength) continue;
+    size_t take = next < size ? std::min(size_t{length}, size - next) : 0;
+    files[k].present = true;
+    if (take > 0) files[k].bytes.assign(data + next, data + next + take);
+    next += take;
+  }
+  return files;
+}
+
+void writeDataFile(const char* name, const Bytes& bytes) {
+  int fd = ::open(pathOf(name).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  check(fd >= 0, "cannot create a data file");
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t written = ::write(fd, bytes.data() + done, bytes.size() - done);
+    check(written > 0, "cannot write a data file");
+    done += static_cast<size_t>(written);
+  }
+  check(::close(fd) == 0, "cannot close a data file");
+}
+
+// At most `limit` bytes, none when the file is absent: a damaged index may
+// have sent a write far out into a sparse file.
+Bytes readDataFile(const char* name, size_t limit) {
+  Bytes bytes;
+  int fd = ::open(pathOf(name).c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return bytes;
+  uint8_t block[65536];
+  while (bytes.size() < limit) {
+    ssize_t got = ::read(fd, block, std::min(sizeof block, limit - bytes.size()));
+    check(got >= 0, "cannot read a data file");
+    if (got == 0) break;
+    bytes.insert(bytes.end(), block, block + got);
+  }
+  ::close(fd);
+  return bytes;
+}
+
+int participantCount(const DataFiles& old) {
+  int count = 0;
+  for (size_t i = 0; i < raceCount; ++i) {
+    if (wordAt(old[genFile].bytes, participationOffset + 2 * i) != 0) ++count;
+  }
+  return count;
+}
+
+void checkMessageFiles(const DataFiles& old, int status, int participants) {
+  const Bytes& oldIndex = old[indexFile].bytes;
+  int16_t oldCount = wordAt(oldIndex, 0);
+  if (oldCount < 0) return;
+  Bytes newIndex = readDataFile(fileNames[indexFile], std::numeric_limits<size_t>::max());
+  int newCount = wordAt(newIndex, 0);
+  check(newCount == oldCount || newCount == oldCount + participants,
+        "the count is neither the old one nor the old one plus the participants");
+  check(status != 0 || newCount == oldCount + participants,
+        "a normal end without every new message counted");
+
+  size_t entriesEnd = std::min(oldIndex.size(), 2 + entryLength * static_cast<size_t>(oldCount));
+  check(newIndex.size() >= entriesEnd, "old entries were cut away");
+  for (size_t i = 2; i < entriesEnd; ++i) check(newIndex[i] == oldIndex[i], "an old entry changed");
+
+  int32_t nextPosition = 1;
+  if (oldCount > 0) {
+    size_t last = 2 + entryLength * static_cast<size_t>(oldCount - 1);
+    auto length = static_cast<uint32_t>(int32_t{wordAt(oldIndex, last + 6)});
+    nextPosition = static_cast<int32_t>(longAt(oldIndex, last + 2) + length);
+  }
+  if (nextPosition < 1) return;
+  const Bytes& oldText = old[textFile].bytes;
+  size_t kept = std::min(oldText.size(), static_cast<size_t>(nextPosition - 1));
+  Bytes newText = readDataFile(fileNames[textFile], kept);
+  check(newText.size() == kept && std::equal(newText.begin(), newText.end(), oldText.begin()),
+        "an old text byte changed");
+}
+
+void checkScoreLog(const DataFiles& old, int participants) {
+  int16_t turn = wordAt(old[turnFile].bytes, turnOffset);
+  std::string head = std::string("\r\nTurno") + (turn < 0 ? "-" : " ") +
+                     std::to_string(turn < 0 ? -int32_t{turn} : int32_t{turn}) + "\r\n\r\n";
+  Bytes log = readDataFile("talmira.log", std::numeric_limits<size_t>::max());
+  check(log.size() == head.size() + raceLineLength * static_cast<size_t>(participants),
+        "talmira.log does not have lineCount - 1 lines");
+  check(std::memcmp(log.data(), head.data(), head.size()) == 0,
+        "talmira.log does not start with the turn");
+
+  std::array<bool, raceCount> listed{};
+  for (size_t line = head.size(); line < log.size(); line += raceLineLength) {
+    const uint8_t* bytes = log.data() + line;
+    check(bytes[nameLength] == ' ' && bytes[nameLength + 5] == '.' &&
+              bytes[nameLength + 6] >= '0' && bytes[nameLength + 6] <= '9' &&
+              bytes[nameLength + 7] == 13 && bytes[nameLength + 8] == 10,
+          "a race line of talmira.log is malformed");
+    bool found = false;
+    for (size_t i = 0; i < raceCount && !found; ++i) {
+      if (listed[i] || wordAt(old[genFile].bytes, participationOffset + 2 * i) == 0) continue;
+      found = true;
+      for (size_t p = 0; p < nameLength && found; ++p) {
+        found = bytes[p] == byteAt(old[raceFile].bytes, nameOffset + nameLength * i + p);
+      }
+      listed[i] = found;
+    }
+    check(found, "a race line of talmira.log names no participating race not listed yet");
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  std::string base = "/tmp";
+  struct stat shm {};
+  if (::stat("/dev/shm", &shm) == 0 && S_ISDIR(shm.st_mode) && ::access("/dev/shm", W_OK) == 0) {
+    base = "/dev/shm";
+  } else if (const char* tmp = std::getenv("TMPDIR"); tmp != nullptr && *tmp != '\0') {
+    base = tmp;
+  }
+  std::string pattern = base + "/talmira-fuzz-XXXXXX";
+  check(::mkdtemp(pattern.data()) != nullptr, "cannot make the data directory");
+  directory = pattern;
+  std::atexit(discardDirectory);
+
+  int devNull = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  check(devNull >= 0 && ::dup2(devNull, STDOUT_FILENO) == STDOUT_FILENO,
+        "cannot send standard output to /dev/null");
+  ::close(devNull);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  DataFiles old = splitInput(data, size);
+  check(removeEntries(), "cannot empty the data directory");
+  for (size_t k = 0; k < fileCount; ++k) {
+    if (old[k].present) writeDataFile(fileNames[k], old[k].bytes);
+  }
+
+  const char* const argv[] = {"talmira", directory.c_str()};
+  int status = talmira::run(2, argv);
+  check(status == 0 || status == 1, "the exit status is neither 0 nor 1");
+
+  int participants = participantCount(old);
+  checkMessageFiles(old, status, participants);
+  if (status == 0) checkScoreLog(old, participants);
+  return 0;
+}
