@@ -57,8 +57,11 @@ NormalizedName normalizeFileName(std::string_view name) {
 
   std::string path;
   if (!isSeparator(name[0])) {
-    // A working directory that is gone cannot hold the file.
-    if (!workingDirectory(path)) raiseFailure(failure::pathNotFound);
+    // A working directory that is gone cannot hold the file; one too deep
+    // to name makes every name in it too long.
+    OsFault fault = workingDirectory(path);
+    if (fault == OsFault::nameTooLong) raiseFailure(failure::badFileName);
+    if (fault != OsFault::none) raiseFailure(failure::pathNotFound);
     if (path == "/") path.clear();
   }
   size_t start = 0;

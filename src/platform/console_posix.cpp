@@ -1,6 +1,7 @@
 // Console, terminal and process settings on POSIX systems.
 #include "platform/platform.h"
 
+#include <fcntl.h>
 #include <langinfo.h>
 #include <termios.h>
 #include <unistd.h>
@@ -65,6 +66,9 @@ void waitForKeyPress() {
 }
 
 void prepareProcess() {
+  for (int stream = STDIN_FILENO; stream <= STDERR_FILENO; ++stream) {
+    if (::fcntl(stream, F_GETFD) < 0 && errno == EBADF) ::open("/dev/null", O_RDWR);
+  }
   // A closed pipe or an exceeded file size limit then shows as a failed
   // write: the console ignores it, and a file write reports it.
   std::signal(SIGPIPE, SIG_IGN);

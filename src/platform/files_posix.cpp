@@ -115,7 +115,10 @@ OsFault matchPath(const std::string& path, std::string& matched) {
 
 // Opens `path`, falling back to a letter-case match only when the exact
 // spelling is not there, so the common case costs no directory listing.
-int openMatching(const std::string& path, int flags, mode_t mode, OsFault& fault) {
+// `opened` is the path as found.
+int openMatching(const std::string& path, int flags, mode_t mode, OsFault& fault,
+                 std::string& opened) {
+  opened = path;
   int fd = posixCalls.open(path.c_str(), flags, mode);
   if (fd >= 0) return fd;
   int error = errno;
@@ -129,6 +132,7 @@ int openMatching(const std::string& path, int flags, mode_t mode, OsFault& fault
   if (missing == OsFault::none || (creating && missing == OsFault::fileNotFound)) {
     if (matched != path) {
       fd = posixCalls.open(matched.c_str(), flags, mode);
+      opened = matched;
       if (fd >= 0) return fd;
       error = errno;
     }
@@ -141,6 +145,24 @@ int openMatching(const std::string& path, int flags, mode_t mode, OsFault& fault
   return -1;
 }
 
+// A new directory entry reaches the disk only with its directory: without
+// this, a power cut could lose a message file that the index counts on.
+OsFault syncDirectoryOf(const std::string& path) {
+  size_t slash = path.rfind('/');
+  std::string directory = slash == 0 ? "/" : path.substr(0, slash);
+  int fd = posixCalls.open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+  if (fd < 0) return faultOf(errno);
+  OsFault fault = OsFault::none;
+  while (posixCalls.fdatasync(fd) != 0) {
+    if (errno != EINTR) {
+      fault = faultOf(errno);
+      break;
+    }
+  }
+  posixCalls.close(fd);
+  return fault;
+}
+
 const int openFlags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
 
 }  // namespace
@@ -150,7 +172,8 @@ OsFault openFile(const std::string& path, FileAccess access, OsFile& file) {
              : access == FileAccess::writeOnly ? O_WRONLY
                                                : O_RDONLY;
   OsFault fault = OsFault::none;
-  int fd = openMatching(path, mode | openFlags, 0, fault);
+  std::string opened;
+  int fd = openMatching(path, mode | openFlags, 0, fault, opened);
   if (fd < 0) return fault;
   struct stat info {};
   if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
@@ -164,10 +187,11 @@ OsFault openFile(const std::string& path, FileAccess access, OsFile& file) {
 
 OsFault createEmptyFile(const std::string& path) {
   OsFault fault = OsFault::none;
-  int fd = openMatching(path, O_WRONLY | O_CREAT | openFlags, 0666, fault);
+  std::string created;
+  int fd = openMatching(path, O_WRONLY | O_CREAT | openFlags, 0666, fault, created);
   if (fd < 0) return fault;
   posixCalls.close(fd);
-  return OsFault::none;
+  return syncDirectoryOf(created);
 }
 
 OsTransfer readFileAt(const OsFile& file, uint8_t* bytes, uint32_t count, int64_t offset) {
@@ -228,11 +252,13 @@ OsFault closeFile(const OsFile& file) {
   return OsFault::none;
 }
 
-bool workingDirectory(std::string& path) {
+OsFault workingDirectory(std::string& path) {
   char buffer[PATH_MAX];
-  if (::getcwd(buffer, sizeof buffer) == nullptr) return false;
+  if (::getcwd(buffer, sizeof buffer) == nullptr) {
+    return errno == ERANGE ? OsFault::nameTooLong : OsFault::pathNotFound;
+  }
   path = buffer;
-  return true;
+  return OsFault::none;
 }
 
 }  // namespace talmira

@@ -59,12 +59,14 @@ bool terminalTakesUtf8();
 void waitForKeyPress();
 
 // Process-wide settings for the run: a reader that goes away, or a file size
-// limit, must show as a failed write, not kill the process.
+// limit, must show as a failed write, not kill the process; and a closed
+// standard stream is opened on the null device, so that no data file opened
+// later can take its place and receive console text.
 void prepareProcess();
 
-// The working directory as an absolute path; false when it cannot be had
-// (it was removed, or is too deep to name).
-bool workingDirectory(std::string& path);
+// The working directory as an absolute path: nameTooLong when it is too
+// deep to name, pathNotFound when it is gone.
+OsFault workingDirectory(std::string& path);
 
 // Files. Paths are absolute, components separated by '/', spelled as the
 // program spells them; where no entry has that exact spelling, a component is
@@ -72,7 +74,8 @@ bool workingDirectory(std::string& path);
 // is what the system does anyway).
 OsFault openFile(const std::string& path, FileAccess access, OsFile& file);
 // Creates a missing file empty, with the spelling given for its last
-// component, and releases it at once. An existing file is left untouched.
+// component, releases it at once, and flushes its directory so that the new
+// entry survives a power cut. An existing file is left untouched.
 OsFault createEmptyFile(const std::string& path);
 OsTransfer readFileAt(const OsFile& file, uint8_t* bytes, uint32_t count, int64_t offset);
 OsTransfer writeFileAt(const OsFile& file, const uint8_t* bytes, uint32_t count, int64_t offset);

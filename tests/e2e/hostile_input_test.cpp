@@ -143,6 +143,48 @@ TEST(HostileInput, WhatStandsWhereAFileOrDirectoryShould) {
   }
 }
 
+// Without a console the report has nowhere to go; it must not land in the
+// host file that took the console's place.
+TEST(HostileInput, ClosedStandardStreams) {
+  TempDir dir;
+  Game game = threeRaceGame();
+  game.planets.push_back({4, 25171, 25171});
+  writeGame(dir.path, game);
+  writeFileBytes(dir.at("messpnt.ext"), word(-1));
+  std::string before[] = {readFileBytes(dir.at("race.nm")), readFileBytes(dir.at("pdata.hst")),
+                          readFileBytes(dir.at("xyplan.dat"))};
+  RunResult result = runInShell("exec \"$0\" \"$1\" <&- >&- 2>&-", dir.path);
+  EXPECT_EQ(result.exitStatus, 1);
+  EXPECT_EQ(readFileBytes(dir.at("race.nm")), before[0]);
+  EXPECT_EQ(readFileBytes(dir.at("pdata.hst")), before[1]);
+  EXPECT_EQ(readFileBytes(dir.at("xyplan.dat")), before[2]);
+  EXPECT_FALSE(fileExists(dir.at("talmira.log")));
+
+  // Failing later, in the message index, leaves the index as it was.
+  game.planets.pop_back();
+  writeGame(dir.path, game);
+  result = runInShell("exec \"$0\" \"$1\" >&-", dir.path);
+  EXPECT_EQ(result.exitStatus, 1);
+  EXPECT_EQ(readFileBytes(dir.at("messpnt.ext")), word(-1));
+}
+
+// A working directory too deep to name makes every name in it too long.
+TEST(HostileInput, WorkingDirectoryTooDeep) {
+  TempDir dir;
+  // The shell cannot enter such a directory; perl (always on Debian) can.
+  RunRequest request;
+  request.command = {"/usr/bin/perl",
+                     {"-e",
+                      "chdir $ARGV[1] or exit 9; for (1 .. 17) { my $d = 'd' x 250;"
+                      " mkdir $d; chdir $d or exit 9 } exec $ARGV[0]",
+                      TALMIRA_BINARY, dir.path},
+                     "",
+                     {}};
+  RunResult result = runProgram(request);
+  EXPECT_EQ(lastReport(result), "Bad file name in module TALMIRA  at address 0003:0001");
+  EXPECT_EQ(result.exitStatus, 1);
+}
+
 TEST(HostileInput, TooFewFileHandles) {
   TempDir dir;
   writeGame(dir.path, threeRaceGame());

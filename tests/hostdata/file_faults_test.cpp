@@ -92,6 +92,21 @@ TEST_F(FileFaults, CreatingAMissingFile) {
   }
 }
 
+// The new entry is flushed with its directory; a failure there is the
+// creation's failure, and the file stays.
+TEST_F(FileFaults, CreatingFlushesTheDirectory) {
+  openBinary(pathOf("new"), 1);
+  EXPECT_EQ(callsMade(CallKind::fdatasync), 1);
+  closeFiles(1);
+  injectFault({CallKind::fdatasync, 1, EIO, false});
+  EXPECT_EQ(failureOf([&] { openOutput(pathOf("log"), 1); }), "Device I/O error");
+  EXPECT_TRUE(std::filesystem::exists(pathOf("log")));
+  // An existing file is opened without touching its directory.
+  injectFault({});
+  openBinary(pathOf("new"), 1);
+  EXPECT_EQ(callsMade(CallKind::fdatasync), 0);
+}
+
 TEST_F(FileFaults, ADirectoryIsNoFile) {
   std::filesystem::create_directory(directory / "race.nm");
   EXPECT_EQ(failureOf([&] { openBinary(pathOf("race.nm"), 1); }), "Path/File access error");
