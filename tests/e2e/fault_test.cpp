@@ -90,6 +90,21 @@ struct HostWithMessages {
   }
 };
 
+// Two runs one after the other (the program takes no lock) append in turn.
+TEST(Faults, RunsOneAfterTheOtherAppendInTurn) {
+  HostWithMessages host;
+  const std::string& index = host.oldIndex;
+  ASSERT_EQ(index.size(), 2 + 8 * 6u);
+  EXPECT_EQ(index.substr(0, 2), word(6));
+  size_t length = host.oldTexts.size() / 6;
+  ASSERT_EQ(host.oldTexts.size(), 6 * length);
+  for (size_t k = 0; k < 6; ++k) {
+    EXPECT_EQ(index.substr(2 + 8 * k + 2, 6),
+              longWord(static_cast<int32_t>(1 + k * length)) + word(static_cast<int32_t>(length)));
+    EXPECT_EQ(host.oldTexts.substr(k * length, length), host.oldTexts.substr(0, length));
+  }
+}
+
 TEST(Faults, EachFailsTheRunAndLosesNoMessage) {
   HostWithMessages host;
   struct Case {
