@@ -1,19 +1,23 @@
-#include "tool_run.h"
-
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <iomanip>
 #include <map>
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
+
+#include "support/program_run.h"
+#include "support/temp_dir.h"
+
+namespace talmira::test {
+namespace {
 
 namespace fs = std::filesystem;
-
-namespace {
 
 constexpr int raceCount = 11;
 constexpr int planetCount = 500;
@@ -25,33 +29,37 @@ const std::map<std::string, std::uintmax_t> hostFileSizes = {{"gen.hst", 157},
                                                              {"xyplan.dat", 3000}};
 
 // The signed 16-bit little-endian word that starts at 1-based byte position.
-std::int16_t wordAt(const Bytes& bytes, std::size_t position) {
-  return static_cast<std::int16_t>(bytes.at(position - 1) | bytes.at(position) << 8);
+std::int16_t wordAt(const std::string& bytes, std::size_t position) {
+  const auto low = static_cast<unsigned char>(bytes.at(position - 1));
+  const auto high = static_cast<unsigned char>(bytes.at(position));
+  return static_cast<std::int16_t>(low | high << 8);
 }
 
-ToolResult makeGame(const fs::path& dir, const fs::path& scratch) {
-  return runTool(MAKE_SAMPLE_GAME_BINARY, {dir.string()}, scratch);
+RunResult runMaker(const std::vector<std::string>& args) {
+  return runProgram({{MAKE_SAMPLE_GAME_BINARY, args}});
 }
+
+RunResult makeGame(const std::string& dir) { return runMaker({dir}); }
 
 struct SampleGame {
   SampleGame() {
-    const ToolResult result = makeGame(dir, scratch.path);
+    const RunResult result = makeGame(dir);
     exitStatus = result.exitStatus;
     out = result.out;
   }
 
-  Bytes file(const char* name) const { return readBytes(dir / name); }
+  std::string file(const char* name) const { return readFileBytes(dir + "/" + name); }
 
-  ScratchDir scratch;
-  fs::path dir = scratch.path / "new" / "game";
+  TempDir scratch;
+  std::string dir = scratch.at("new/game");
   int exitStatus = -1;
   std::string out;
 };
 
-std::uint64_t fingerprint(const Bytes& bytes) {
+std::uint64_t fingerprint(const std::string& bytes) {
   std::uint64_t hash = 0xCBF29CE484222325u;
-  for (const unsigned char b : bytes) {
-    hash = (hash ^ b) * 0x100000001B3u;
+  for (const char c : bytes) {
+    hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001B3u;
   }
   return hash;
 }
@@ -79,7 +87,7 @@ TEST(MakeSampleGame, WritesTheSameBytesOnEveryRun) {
                                                          {"xyplan.dat", 0x8368D9D85EC43868u}};
   for (const auto& [name, print] : expected) {
     SCOPED_TRACE(name);
-    const Bytes bytes = first.file(name.c_str());
+    const std::string bytes = first.file(name.c_str());
     EXPECT_EQ(bytes, second.file(name.c_str()));
     EXPECT_EQ(fingerprint(bytes), print) << std::hex << fingerprint(bytes);
   }
@@ -87,12 +95,11 @@ TEST(MakeSampleGame, WritesTheSameBytesOnEveryRun) {
 
 TEST(MakeSampleGame, ShortRaceNamesAreBlankPaddedAndEncodable) {
   const SampleGame game;
-  const Bytes races = game.file("race.nm");
+  const std::string races = game.file("race.nm");
   int namesWithHighBytes = 0;
   for (std::size_t race = 1; race <= raceCount; ++race) {
     const std::size_t start = 331 + 20 * (race - 1);
-    const std::string name(races.begin() + static_cast<std::ptrdiff_t>(start - 1),
-                           races.begin() + static_cast<std::ptrdiff_t>(start + 19));
+    const std::string name = races.substr(start - 1, 20);
     SCOPED_TRACE(name);
     EXPECT_NE(name.front(), ' ');
     EXPECT_EQ(name.back(), ' ');
@@ -111,7 +118,7 @@ TEST(MakeSampleGame, ShortRaceNamesAreBlankPaddedAndEncodable) {
 
 TEST(MakeSampleGame, NineRacesTakePartInTurnFortyTwo) {
   const SampleGame game;
-  const Bytes gen = game.file("gen.hst");
+  const std::string gen = game.file("gen.hst");
   for (std::size_t race = 1; race <= raceCount; ++race) {
     EXPECT_EQ(wordAt(gen, 47 + 2 * (race - 1)), race == 4 || race == 9 ? 0 : 1) << "race " << race;
   }
@@ -120,8 +127,8 @@ TEST(MakeSampleGame, NineRacesTakePartInTurnFortyTwo) {
 
 TEST(MakeSampleGame, PlanetsHavePlausibleOwnersAndPositions) {
   const SampleGame game;
-  const Bytes planets = game.file("pdata.hst");
-  const Bytes positions = game.file("xyplan.dat");
+  const std::string planets = game.file("pdata.hst");
+  const std::string positions = game.file("xyplan.dat");
   EXPECT_EQ(wordAt(planets, 1), planetCount);
   std::set<int> owners;
   int owned = 0;
@@ -153,14 +160,14 @@ TEST(MakeSampleGame, PlanetsHavePlausibleOwnersAndPositions) {
 
 TEST(MakeSampleGame, PrintsTheFiguresOfTheGameItWrote) {
   const SampleGame game;
-  const Bytes gen = game.file("gen.hst");
-  const Bytes planets = game.file("pdata.hst");
+  const std::string gen = game.file("gen.hst");
+  const std::string planets = game.file("pdata.hst");
   std::array<int, raceCount + 1> planetsOfOwner{};
   for (std::size_t planet = 1; planet <= planetCount; ++planet) {
     ++planetsOfOwner.at(static_cast<std::size_t>(wordAt(planets, 3 + 85 * (planet - 1))));
   }
   std::ostringstream expected;
-  expected << "sample game written to " << game.dir.string() << "\n"
+  expected << "sample game written to " << game.dir << "\n"
            << "turn " << wordAt(game.file("nextturn.hst"), 19) << "\n";
   for (std::size_t race = 1; race <= raceCount; ++race) {
     expected << "race " << std::setw(2) << race << ": "
@@ -174,34 +181,33 @@ TEST(MakeSampleGame, PrintsTheFiguresOfTheGameItWrote) {
 }
 
 TEST(MakeSampleGame, FailsWhenAFileCannotBeWritten) {
-  const ScratchDir scratch;
-  const fs::path dir = scratch.path / "game";
-  fs::create_directories(dir / "race.nm");
-  const ToolResult result = makeGame(dir, scratch.path);
+  const TempDir scratch;
+  const std::string dir = scratch.at("game");
+  makeDirectory(dir);
+  makeDirectory(dir + "/race.nm");
+  const RunResult result = makeGame(dir);
   EXPECT_EQ(result.out, "");
-  EXPECT_EQ(result.err,
-            "talmira-make-sample-game: cannot write " + (dir / "race.nm").string() + "\n");
+  EXPECT_EQ(result.err, "talmira-make-sample-game: cannot write " + dir + "/race.nm\n");
   EXPECT_EQ(result.exitStatus, 1);
 }
 
 TEST(MakeSampleGame, FailsWhenTheDirectoryCannotBeMade) {
-  const ScratchDir scratch;
-  const fs::path blocker = scratch.path / "blocker";
-  writeBytes(blocker, {'x'});
-  const ToolResult result = makeGame(blocker / "game", scratch.path);
+  const TempDir scratch;
+  const std::string blocker = scratch.at("blocker");
+  writeFileBytes(blocker, "x");
+  const RunResult result = makeGame(blocker + "/game");
   EXPECT_EQ(result.out, "");
-  EXPECT_EQ(result.err.rfind(
-                "talmira-make-sample-game: cannot create " + (blocker / "game").string() + ": ", 0),
+  EXPECT_EQ(result.err.rfind("talmira-make-sample-game: cannot create " + blocker + "/game: ", 0),
             0u)
       << result.err;
   EXPECT_EQ(result.exitStatus, 1);
 }
 
 TEST(MakeSampleGame, WrongUsageExitsWithTwo) {
-  const ScratchDir scratch;
-  const ToolResult result = runTool(MAKE_SAMPLE_GAME_BINARY, {}, scratch.path);
+  const RunResult result = runMaker({});
   EXPECT_EQ(result.err, "usage: talmira-make-sample-game DIR\n");
   EXPECT_EQ(result.exitStatus, 2);
 }
 
 }  // namespace
+}  // namespace talmira::test

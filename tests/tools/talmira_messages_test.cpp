@@ -1,18 +1,18 @@
-#include "tool_run.h"
-
 #include <gtest/gtest.h>
 
-#include <cstddef>
 #include <cstdint>
 #include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
 
-namespace fs = std::filesystem;
-using namespace std::string_view_literals;
+#include "support/program_run.h"
+#include "support/temp_dir.h"
 
+namespace talmira::test {
 namespace {
+
+using namespace std::string_view_literals;
 
 struct IndexEntry {
   std::int16_t recipient;
@@ -20,14 +20,14 @@ struct IndexEntry {
   std::int16_t length;
 };
 
-void appendLittleEndian(Bytes& bytes, std::uint32_t value, int size) {
+void appendLittleEndian(std::string& bytes, std::uint32_t value, int size) {
   for (int i = 0; i < size; ++i) {
-    bytes.push_back(static_cast<unsigned char>(value >> (8 * i)));
+    bytes.push_back(static_cast<char>(value >> (8 * i)));
   }
 }
 
-Bytes indexBytes(std::int16_t count, const std::vector<IndexEntry>& entries) {
-  Bytes bytes;
+std::string indexBytes(std::int16_t count, const std::vector<IndexEntry>& entries) {
+  std::string bytes;
   appendLittleEndian(bytes, static_cast<std::uint16_t>(count), 2);
   for (const IndexEntry& entry : entries) {
     appendLittleEndian(bytes, static_cast<std::uint16_t>(entry.recipient), 2);
@@ -37,22 +37,12 @@ Bytes indexBytes(std::int16_t count, const std::vector<IndexEntry>& entries) {
   return bytes;
 }
 
-Bytes encoded(std::string_view plain) {
-  Bytes bytes;
+std::string encoded(std::string_view plain) {
+  std::string bytes;
   for (const char c : plain) {
-    bytes.push_back(static_cast<unsigned char>(static_cast<unsigned char>(c) + 13));
+    bytes.push_back(static_cast<char>(static_cast<unsigned char>(c) + 13));
   }
   return bytes;
-}
-
-Bytes truncated(Bytes bytes, std::size_t size) {
-  bytes.resize(size);
-  return bytes;
-}
-
-Bytes joined(Bytes first, const Bytes& second) {
-  first.insert(first.end(), second.begin(), second.end());
-  return first;
 }
 
 // A report as the program sends it: lines end in a carriage return, and a race name may hold
@@ -66,27 +56,30 @@ constexpr std::string_view reportListing =
     "  |\n"
     "  | Lum\\x82 Choir\\x00\\x00  1\n";
 
+RunResult runMessages(const std::vector<std::string>& args) {
+  return runProgram({{TALMIRA_MESSAGES_BINARY, args}});
+}
+
 struct MessageDir {
-  MessageDir() { fs::create_directory(data); }
+  MessageDir() { makeDirectory(data); }
 
-  ToolResult list() const {
-    return runTool(TALMIRA_MESSAGES_BINARY, {data.string()}, scratch.path);
-  }
+  RunResult list() const { return runMessages({data}); }
 
-  void write(const Bytes& index, const Bytes& text, std::string_view indexName = "messpnt.ext",
+  void write(const std::string& index, const std::string& text,
+             std::string_view indexName = "messpnt.ext",
              std::string_view textName = "mess.ext") const {
-    writeBytes(data / indexName, index);
-    writeBytes(data / textName, text);
+    writeFileBytes(data + "/" + std::string(indexName), index);
+    writeFileBytes(data + "/" + std::string(textName), text);
   }
 
-  ScratchDir scratch;
-  fs::path data = scratch.path / "data";
+  TempDir scratch;
+  std::string data = scratch.at("data");
 };
 
 void writeSoundPair(const MessageDir& dir, std::string_view indexName, std::string_view textName) {
-  const Bytes text = encoded(reportText);
+  const std::string text = encoded(reportText);
   ASSERT_EQ(text.size(), 41u);
-  dir.write(indexBytes(2, {{3, 1, 41}, {7, 42, 41}}), joined(text, text), indexName, textName);
+  dir.write(indexBytes(2, {{3, 1, 41}, {7, 42, 41}}), text + text, indexName, textName);
 }
 
 std::string soundListing(std::string_view indexName, std::string_view textName) {
@@ -100,7 +93,7 @@ std::string soundListing(std::string_view indexName, std::string_view textName) 
 TEST(TalmiraMessages, ListsASoundIndexOfTwoMessages) {
   const MessageDir dir;
   writeSoundPair(dir, "messpnt.ext", "mess.ext");
-  const ToolResult result = dir.list();
+  const RunResult result = dir.list();
   EXPECT_EQ(result.out, soundListing("messpnt.ext", "mess.ext"));
   EXPECT_EQ(result.err, "");
   EXPECT_EQ(result.exitStatus, 0);
@@ -109,7 +102,7 @@ TEST(TalmiraMessages, ListsASoundIndexOfTwoMessages) {
 TEST(TalmiraMessages, FindsFilesWhoseNamesDifferInCase) {
   const MessageDir dir;
   writeSoundPair(dir, "MESSPNT.EXT", "Mess.Ext");
-  const ToolResult result = dir.list();
+  const RunResult result = dir.list();
   EXPECT_EQ(result.out, soundListing("MESSPNT.EXT", "Mess.Ext"));
   EXPECT_EQ(result.exitStatus, 0);
 }
@@ -117,7 +110,7 @@ TEST(TalmiraMessages, FindsFilesWhoseNamesDifferInCase) {
 TEST(TalmiraMessages, ShowsAnEmptyTextAndALastLineWithoutLineEnd) {
   const MessageDir dir;
   dir.write(indexBytes(2, {{1, 1, 0}, {2, 1, 2}}), encoded("Hi"));
-  const ToolResult result = dir.list();
+  const RunResult result = dir.list();
   EXPECT_EQ(result.out,
             "index messpnt.ext: 18 bytes, count 2\n"
             "texts mess.ext: 2 bytes\n"
@@ -135,7 +128,7 @@ TEST(TalmiraMessages, ShowsAnEmptyTextAndALastLineWithoutLineEnd) {
 TEST(TalmiraMessages, NotesWhatAnInterruptedAppendLeftWithoutCallingItDamage) {
   const MessageDir dir;
   dir.write(indexBytes(1, {{2, 1, 3}, {9, 4, 3}}), encoded("Hi\rHi\r"));
-  const ToolResult result = dir.list();
+  const RunResult result = dir.list();
   EXPECT_EQ(result.out,
             "index messpnt.ext: 18 bytes, count 1\n"
             "texts mess.ext: 6 bytes\n"
@@ -152,7 +145,7 @@ TEST(TalmiraMessages, NotesWhatAnInterruptedAppendLeftWithoutCallingItDamage) {
 TEST(TalmiraMessages, EmptyFilesHoldNoMessage) {
   const MessageDir dir;
   dir.write({}, {});
-  const ToolResult result = dir.list();
+  const RunResult result = dir.list();
   EXPECT_EQ(result.out,
             "index messpnt.ext: 0 bytes, count 0\n"
             "texts mess.ext: 0 bytes\n"
@@ -163,28 +156,27 @@ TEST(TalmiraMessages, EmptyFilesHoldNoMessage) {
 
 TEST(TalmiraMessages, ReportsMissingFilesOnStandardError) {
   const MessageDir dir;
-  const ToolResult result = dir.list();
+  const RunResult result = dir.list();
   EXPECT_EQ(result.out, "");
-  EXPECT_EQ(result.err, "talmira-messages: no messpnt.ext in " + dir.data.string() + "\n" +
-                            "talmira-messages: no mess.ext in " + dir.data.string() + "\n");
+  EXPECT_EQ(result.err, "talmira-messages: no messpnt.ext in " + dir.data + "\n" +
+                            "talmira-messages: no mess.ext in " + dir.data + "\n");
   EXPECT_EQ(result.exitStatus, 1);
 }
 
 TEST(TalmiraMessages, ReportsADirectoryThatIsNotThere) {
   const MessageDir dir;
-  const fs::path absent = dir.data / "absent";
-  const ToolResult result = runTool(TALMIRA_MESSAGES_BINARY, {absent.string()}, dir.scratch.path);
+  const std::string absent = dir.data + "/absent";
+  const RunResult result = runMessages({absent});
   EXPECT_EQ(result.out, "");
-  EXPECT_EQ(result.err, "talmira-messages: " + absent.string() + " is not a directory\n");
+  EXPECT_EQ(result.err, "talmira-messages: " + absent + " is not a directory\n");
   EXPECT_EQ(result.exitStatus, 1);
 }
 
 TEST(TalmiraMessages, WrongUsageExitsWithTwo) {
   const MessageDir dir;
   for (const std::vector<std::string>& args :
-       {std::vector<std::string>{},
-        std::vector<std::string>{dir.data.string(), dir.data.string()}}) {
-    const ToolResult result = runTool(TALMIRA_MESSAGES_BINARY, args, dir.scratch.path);
+       {std::vector<std::string>{}, std::vector<std::string>{dir.data, dir.data}}) {
+    const RunResult result = runMessages(args);
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(result.err, "usage: talmira-messages DIR\n");
     EXPECT_EQ(result.exitStatus, 2);
@@ -193,8 +185,8 @@ TEST(TalmiraMessages, WrongUsageExitsWithTwo) {
 
 struct DamageCase {
   const char* name;
-  Bytes index;
-  Bytes text;
+  std::string index;
+  std::string text;
   std::string listing;
 };
 
@@ -205,19 +197,17 @@ class TalmiraMessagesDamage : public testing::TestWithParam<DamageCase> {};
 TEST_P(TalmiraMessagesDamage, IsShownPerEntryAndInTheSummary) {
   const MessageDir dir;
   dir.write(GetParam().index, GetParam().text);
-  const ToolResult result = dir.list();
+  const RunResult result = dir.list();
   EXPECT_EQ(result.out, GetParam().listing);
   EXPECT_EQ(result.err, "");
   EXPECT_EQ(result.exitStatus, 1);
 }
 
-const Bytes hiText = encoded("Hi\r");
+const std::string hiText = encoded("Hi\r");
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TalmiraMessagesDamage,
-    testing::Values(DamageCase{"CountCutShort",
-                               {0x02},
-                               hiText,
+    testing::Values(DamageCase{"CountCutShort", "\x02", hiText,
                                "index messpnt.ext: 1 byte, count cut short\n"
                                "texts mess.ext: 3 bytes\n"
                                "\n"
@@ -228,7 +218,7 @@ INSTANTIATE_TEST_SUITE_P(
                                "\n"
                                "damaged: negative count\n"},
                     DamageCase{"EntriesCutShortAndMissing",
-                               truncated(indexBytes(4, {{2, 1, 3}, {5, 0, 0}}), 13), hiText,
+                               indexBytes(4, {{2, 1, 3}, {5, 0, 0}}).substr(0, 13), hiText,
                                "index messpnt.ext: 13 bytes, count 4\n"
                                "texts mess.ext: 3 bytes\n"
                                "\n"
@@ -303,3 +293,4 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<DamageCase>& param) { return std::string(param.param.name); });
 
 }  // namespace
+}  // namespace talmira::test
