@@ -16,10 +16,11 @@ inline constexpr uint16_t outputBufferSize = 512;
 struct OpenSlot {
   bool inUse = false;
   FileKind kind = FileKind::binaryRecord;
-  FileAccess access = FileAccess::readWrite;
+  // The system enforces the access it granted; the slot need not keep it.
   OsFile file;
   std::string key;  // the normalized name, upper-cased
-  // Binary record file: the 0-based offset of the next byte to transfer.
+  // The 0-based offset of the next byte to transfer (for a line output
+  // file, of the next byte written out).
   int32_t offset = 0;
   // Line output file: the buffered bytes, and whether the file's earlier
   // content is still to be cut away.
@@ -27,6 +28,14 @@ struct OpenSlot {
   bool cutPending = false;
   uint8_t buffer[outputBufferSize] = {};
 };
+
+// Opens the file, creating it empty first when it is missing; a refused
+// creation raises with the text of `creation`. Gives the open's answer.
+OsFault openCreatingIfMissing(const std::string& path, FileAccess access, FileStep creation,
+                              OsFile& file);
+// Takes the slot for a file just opened, at its start; frees it again.
+void occupySlot(OpenSlot& open, FileKind kind, const OsFile& file, std::string key);
+void freeSlot(OpenSlot& open);
 
 // The slot of a slot number, or "Bad file name or number" outside 1 to 255.
 OpenSlot& slotAt(int slot);

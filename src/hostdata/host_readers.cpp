@@ -3,6 +3,7 @@
 #include "hostdata/host_readers.h"
 
 #include "hostdata/record_files.h"
+#include "hostdata/stored_integers.h"
 
 namespace talmira {
 
@@ -11,10 +12,6 @@ namespace {
 constexpr int planetCount = 500;
 constexpr uint16_t planetRecordLength = 85;
 constexpr uint16_t coordinatesLength = 6;
-
-int16_t wordAt(const uint8_t* bytes) {
-  return static_cast<int16_t>(static_cast<uint16_t>(bytes[0] | bytes[1] << 8));
-}
 
 int16_t readWord(int slot) {
   uint8_t word[2];

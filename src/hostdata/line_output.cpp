@@ -16,20 +16,10 @@ void openOutput(std::string_view name, int slot) {
   }
 
   OsFile file;
-  OsFault fault = openFile(normalized.path, FileAccess::writeOnly, file);
-  if (fault == OsFault::fileNotFound) {
-    OsFault created = createEmptyFile(normalized.path);
-    if (created != OsFault::none) raiseFailure(failureMessage(FileStep::createOutput, created));
-    fault = openFile(normalized.path, FileAccess::writeOnly, file);
-  }
+  OsFault fault =
+      openCreatingIfMissing(normalized.path, FileAccess::writeOnly, FileStep::createOutput, file);
   if (fault != OsFault::none) raiseFailure(failureMessage(FileStep::openOutput, fault));
-
-  open.inUse = true;
-  open.kind = FileKind::lineOutput;
-  open.access = FileAccess::writeOnly;
-  open.file = file;
-  open.key = std::move(normalized.key);
-  open.offset = 0;
+  occupySlot(open, FileKind::lineOutput, file, std::move(normalized.key));
   open.buffered = 0;
   // The old content goes only when the new is written out, so a log that
   // cannot even be opened keeps what it held.

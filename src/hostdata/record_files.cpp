@@ -39,6 +39,28 @@ void advance(OpenSlot& open, uint32_t done) {
 
 }  // namespace
 
+OsFault openCreatingIfMissing(const std::string& path, FileAccess access, FileStep creation,
+                              OsFile& file) {
+  OsFault fault = openFile(path, access, file);
+  if (fault != OsFault::fileNotFound) return fault;
+  OsFault created = createEmptyFile(path);
+  if (created != OsFault::none) raiseFailure(failureMessage(creation, created));
+  return openFile(path, access, file);
+}
+
+void occupySlot(OpenSlot& open, FileKind kind, const OsFile& file, std::string key) {
+  open.inUse = true;
+  open.kind = kind;
+  open.file = file;
+  open.key = std::move(key);
+  open.offset = 0;
+}
+
+void freeSlot(OpenSlot& open) {
+  open.inUse = false;
+  open.key.clear();
+}
+
 OpenSlot& slotAt(int slot) {
   if (slot < firstSlot || slot > lastSlot) raiseFailure(failure::badFileNameOrNumber);
   return slots[slot];
@@ -54,8 +76,7 @@ void raiseFileFailure(OpenSlot& open, OsFault fault) {
   if (open.file.isDevice) raiseFailure(failureMessage(FileStep::deviceTransfer, fault));
   if (fault == OsFault::noRoom) {
     // A file that the disk could not take whole is closed before the failure.
-    open.inUse = false;
-    open.key.clear();
+    freeSlot(open);
     closeFile(open.file);
   }
   raiseFailure(failureMessage(FileStep::transfer, fault));
@@ -63,8 +84,7 @@ void raiseFileFailure(OpenSlot& open, OsFault fault) {
 
 void releaseSlot(OpenSlot& open) {
   OsFault fault = closeFile(open.file);
-  open.inUse = false;
-  open.key.clear();
+  freeSlot(open);
   if (fault != OsFault::none) raiseFailure(failureMessage(FileStep::transfer, fault));
 }
 
@@ -74,28 +94,16 @@ void openBinary(std::string_view name, int slot) {
   if (open.inUse) raiseFailure(failure::fileAlreadyOpen);
 
   OsFile file;
-  FileAccess access = FileAccess::readWrite;
-  OsFault fault = openFile(normalized.path, access, file);
-  if (fault == OsFault::fileNotFound) {
-    OsFault created = createEmptyFile(normalized.path);
-    if (created != OsFault::none) raiseFailure(failureMessage(FileStep::createBinary, created));
-    fault = openFile(normalized.path, access, file);
-  }
+  OsFault fault =
+      openCreatingIfMissing(normalized.path, FileAccess::readWrite, FileStep::createBinary, file);
   // A file that may not be changed can still be read: the first access that
   // the system grants decides what the slot may do.
   for (FileAccess fallback : {FileAccess::writeOnly, FileAccess::readOnly}) {
     if (!refusedAccess(fault)) break;
-    access = fallback;
-    fault = openFile(normalized.path, access, file);
+    fault = openFile(normalized.path, fallback, file);
   }
   if (fault != OsFault::none) raiseFailure(failureMessage(FileStep::openBinary, fault));
-
-  open.inUse = true;
-  open.kind = FileKind::binaryRecord;
-  open.access = access;
-  open.file = file;
-  open.key = std::move(normalized.key);
-  open.offset = 0;
+  occupySlot(open, FileKind::binaryRecord, file, std::move(normalized.key));
 }
 
 void seekTo(int slot, int32_t position) {
@@ -164,8 +172,7 @@ void closeAllFiles() {
     if (!open.inUse) continue;
     if (open.kind == FileKind::lineOutput) writeOutBuffer(open);
     closeFile(open.file);
-    open.inUse = false;
-    open.key.clear();
+    freeSlot(open);
   }
 }
 

@@ -96,7 +96,7 @@ OsFault matchPath(const std::string& path, std::string& matched) {
     if (::lstat(candidate.c_str(), &info) == 0) {
       matched = candidate;
     } else if (errno != ENOENT) {
-      return faultOf(errno) == OsFault::fileNotFound ? OsFault::pathNotFound : faultOf(errno);
+      return faultOf(errno);
     } else {
       std::string entry;
       if (!findEntryIgnoringCase(matched, component, entry)) {
@@ -145,6 +145,13 @@ int openMatching(const std::string& path, int flags, mode_t mode, OsFault& fault
   return -1;
 }
 
+OsFault syncDescriptor(int fd) {
+  while (posixCalls.fdatasync(fd) != 0) {
+    if (errno != EINTR) return faultOf(errno);
+  }
+  return OsFault::none;
+}
+
 // A new directory entry reaches the disk only with its directory: without
 // this, a power cut could lose a message file that the index counts on.
 OsFault syncDirectoryOf(const std::string& path) {
@@ -152,13 +159,7 @@ OsFault syncDirectoryOf(const std::string& path) {
   std::string directory = slash == 0 ? "/" : path.substr(0, slash);
   int fd = posixCalls.open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
   if (fd < 0) return faultOf(errno);
-  OsFault fault = OsFault::none;
-  while (posixCalls.fdatasync(fd) != 0) {
-    if (errno != EINTR) {
-      fault = faultOf(errno);
-      break;
-    }
-  }
+  OsFault fault = syncDescriptor(fd);
   posixCalls.close(fd);
   return fault;
 }
@@ -238,11 +239,7 @@ OsFault truncateFile(const OsFile& file) {
 }
 
 OsFault flushFileToDisk(const OsFile& file) {
-  if (file.isDevice) return OsFault::none;
-  while (posixCalls.fdatasync(file.handle) != 0) {
-    if (errno != EINTR) return faultOf(errno);
-  }
-  return OsFault::none;
+  return file.isDevice ? OsFault::none : syncDescriptor(file.handle);
 }
 
 OsFault closeFile(const OsFile& file) {

@@ -13,6 +13,7 @@
 #include "publish/host_messages.h"
 
 #include "hostdata/record_files.h"
+#include "hostdata/stored_integers.h"
 #include "run/run_failure.h"
 
 #include <limits>
@@ -25,27 +26,6 @@ constexpr int indexSlot = 1;
 constexpr int textSlot = 2;
 constexpr int32_t entryLength = 8;
 constexpr uint8_t encodingOffset = 13;
-
-void putWord(uint8_t* bytes, int16_t value) {
-  auto raw = static_cast<uint16_t>(value);
-  bytes[0] = static_cast<uint8_t>(raw);
-  bytes[1] = static_cast<uint8_t>(raw >> 8);
-}
-
-void putLong(uint8_t* bytes, int32_t value) {
-  auto raw = static_cast<uint32_t>(value);
-  for (int i = 0; i < 4; ++i) bytes[i] = static_cast<uint8_t>(raw >> (8 * i));
-}
-
-int16_t wordAt(const uint8_t* bytes) {
-  return static_cast<int16_t>(static_cast<uint16_t>(bytes[0] | bytes[1] << 8));
-}
-
-int32_t longAt(const uint8_t* bytes) {
-  uint32_t raw = 0;
-  for (int i = 3; i >= 0; --i) raw = raw << 8 | bytes[i];
-  return static_cast<int32_t>(raw);
-}
 
 // Entry k stands at position 8(k-1) + 3, right after the count.
 int32_t positionAfterEntries(int16_t entries) { return entryLength * int32_t{entries} + 3; }

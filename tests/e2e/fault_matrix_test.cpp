@@ -5,8 +5,7 @@
 // status 1; the index counts the old messages only or the old plus all new
 // ones, and every old byte is intact; and the next clean run appends its
 // eleven messages right after whatever was counted.
-#include "game_fixture.h"
-#include "support/fault_env.h"
+#include "host_with_messages.h"
 
 #include <gtest/gtest.h>
 
@@ -15,124 +14,9 @@
 namespace talmira::test {
 namespace {
 
-constexpr int races = 11;
-
-int16_t wordAt(const std::string& bytes, size_t offset) {
-  return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint8_t>(bytes[offset]) |
-                                                    static_cast<uint8_t>(bytes[offset + 1]) << 8));
-}
-
-int32_t longAt(const std::string& bytes, size_t offset) {
-  uint32_t raw = 0;
-  for (size_t i = 4; i-- > 0;) raw = raw << 8 | static_cast<uint8_t>(bytes[offset + i]);
-  return static_cast<int32_t>(raw);
-}
-
-bool endsWith(const std::string& text, const std::string& tail) {
-  return text.size() >= tail.size() &&
-         text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
-}
-
-// A game of eleven races, all taking part, whose message files already hold
-// two turns' messages; and a record of one clean run's calls.
-struct Pristine {
-  TempDir dir;
-  std::string files[8];
-  std::string messageText;  // the encoded report every new message carries
-  std::vector<FaultLogEntry> calls;
-  static constexpr const char* names[8] = {"race.nm",   "gen.hst",    "nextturn.hst",
-                                           "pdata.hst", "xyplan.dat", "messpnt.ext",
-                                           "mess.ext",  "talmira.log"};
-
-  Pristine() {
-    Game game;
-    for (int i = 0; i < races; ++i) {
-      game.names[i] = "Race number " + std::to_string(i + 1);
-      game.active[i] = 1;
-      game.planets.push_back(
-          {static_cast<int16_t>(i + 1), 2500, static_cast<int16_t>(2000 + 40 * i)});
-    }
-    game.turn = 77;
-    writeGame(dir.path, game);
-    runTalmira({dir.path});
-    runTalmira({dir.path});
-    for (int i = 0; i < 8; ++i) files[i] = readFileBytes(dir.at(names[i]));
-    std::string index = files[5];
-    messageText = files[6].substr(0, static_cast<size_t>(wordAt(index, 8)));
-
-    std::string log = dir.path + ".calls";
-    runTalmira({dir.path}, "", faultEnvironment(TALMIRA_FAULTS_LIBRARY, dir.path, log));
-    calls = readFaultLog(log);
-    removeTree(log);
-    restore();
-  }
-
-  void restore() const {
-    for (int i = 0; i < 8; ++i) writeFileBytes(dir.at(names[i]), files[i]);
-  }
-
-  int callsOf(const std::string& kind) const {
-    int count = 0;
-    for (const FaultLogEntry& call : calls) count += call.kind == kind ? 1 : 0;
-    return count;
-  }
-
-  const FaultLogEntry& call(const std::string& kind, int ordinal) const {
-    for (const FaultLogEntry& entry : calls) {
-      if (entry.kind == kind && entry.ordinal == ordinal) return entry;
-    }
-    throw std::runtime_error("no such call");
-  }
-
-  // The index counts the old messages, or the old and all eleven new ones;
-  // the old entries and texts are unchanged. Gives the count.
-  int16_t expectCountedAsBefore(const std::string& what) const {
-    std::string index = readFileBytes(dir.at("messpnt.ext"));
-    std::string texts = readFileBytes(dir.at("mess.ext"));
-    const std::string& oldIndex = files[5];
-    const std::string& oldTexts = files[6];
-    int16_t oldCount = wordAt(oldIndex, 0);
-    EXPECT_GE(index.size(), oldIndex.size()) << what;
-    EXPECT_GE(texts.size(), oldTexts.size()) << what;
-    if (index.size() < oldIndex.size() || texts.size() < oldTexts.size()) return -1;
-    int16_t count = wordAt(index, 0);
-    EXPECT_TRUE(count == oldCount || count == oldCount + races) << what << ": count " << count;
-    EXPECT_EQ(index.substr(2, oldIndex.size() - 2), oldIndex.substr(2)) << what;
-    EXPECT_EQ(texts.substr(0, oldTexts.size()), oldTexts) << what;
-    if (count == oldCount + races) expectMessages(index, texts, oldCount, count, what);
-    return count;
-  }
-
-  // Entries from..to (counted from 0) are messages of the report, back to back.
-  void expectMessages(const std::string& index, const std::string& texts, int16_t from, int16_t to,
-                      const std::string& what) const {
-    ASSERT_GE(index.size(), 2 + 8 * static_cast<size_t>(to)) << what;
-    int32_t expectedPosition = longAt(index, 2 + 8 * static_cast<size_t>(from - 1) + 2) +
-                               wordAt(index, 2 + 8 * static_cast<size_t>(from - 1) + 6);
-    for (int16_t k = from; k < to; ++k) {
-      size_t entry = 2 + 8 * static_cast<size_t>(k);
-      int32_t position = longAt(index, entry + 2);
-      EXPECT_EQ(position, expectedPosition) << what << ": entry " << k + 1;
-      EXPECT_EQ(wordAt(index, entry + 6), static_cast<int16_t>(messageText.size())) << what;
-      EXPECT_EQ(texts.substr(static_cast<size_t>(position - 1), messageText.size()), messageText)
-          << what << ": text of entry " << k + 1;
-      expectedPosition = position + static_cast<int32_t>(messageText.size());
-    }
-  }
-
-  void expectCleanRunRecovers(int16_t counted, const std::string& what) const {
-    RunResult clean = runTalmira({dir.path});
-    EXPECT_EQ(clean.exitStatus, 0) << what;
-    std::string index = readFileBytes(dir.at("messpnt.ext"));
-    std::string texts = readFileBytes(dir.at("mess.ext"));
-    EXPECT_EQ(wordAt(index, 0), counted + races) << what;
-    expectMessages(index, texts, counted, static_cast<int16_t>(counted + races), what);
-  }
-};
-
-const Pristine& pristine() {
-  static const Pristine game;
-  return game;
+const HostWithMessages& pristine() {
+  static const HostWithMessages host;
+  return host;
 }
 
 // The phase and call of the run in which each file is opened.
@@ -169,7 +53,7 @@ struct MatrixCase {
 class FaultMatrix : public ::testing::TestWithParam<MatrixCase> {};
 
 TEST_P(FaultMatrix, EveryCallOfTheRunFailed) {
-  const Pristine& game = pristine();
+  const HostWithMessages& game = pristine();
   const MatrixCase& c = GetParam();
   int calls = game.callsOf(c.kind);
   ASSERT_GT(calls, 0);
@@ -218,7 +102,7 @@ class CrashPoints : public ::testing::TestWithParam<int> {};
 constexpr int crashShards = 4;
 
 TEST_P(CrashPoints, EveryCallOfTheRunThenAKill) {
-  const Pristine& game = pristine();
+  const HostWithMessages& game = pristine();
   ASSERT_GT(game.calls.size(), 1000u);
   for (size_t i = static_cast<size_t>(GetParam()); i < game.calls.size(); i += crashShards) {
     const FaultLogEntry& call = game.calls[i];

@@ -12,6 +12,22 @@ std::string longWord(int32_t value) {
   return word(static_cast<int32_t>(raw & 0xFFFF)) + word(static_cast<int32_t>(raw >> 16));
 }
 
+int16_t wordAt(const std::string& bytes, size_t offset) {
+  return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint8_t>(bytes[offset]) |
+                                                    static_cast<uint8_t>(bytes[offset + 1]) << 8));
+}
+
+int32_t longAt(const std::string& bytes, size_t offset) {
+  uint32_t raw = 0;
+  for (size_t i = 4; i-- > 0;) raw = raw << 8 | static_cast<uint8_t>(bytes[offset + i]);
+  return static_cast<int32_t>(raw);
+}
+
+bool endsWith(const std::string& text, const std::string& tail) {
+  return text.size() >= tail.size() &&
+         text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
 void writeGame(const std::string& directory, const Game& game) {
   std::string races(330, '#');
   for (const std::string& name : game.names) races += (name + std::string(20, ' ')).substr(0, 20);

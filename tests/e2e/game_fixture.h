@@ -29,9 +29,13 @@ struct Game {
 // full sizes, with other game data in the bytes that are not read.
 void writeGame(const std::string& directory, const Game& game);
 
-// 16-bit and 32-bit little-endian bytes.
+// 16-bit and 32-bit little-endian bytes, and the values stored at an offset.
 std::string word(int32_t value);
 std::string longWord(int32_t value);
+int16_t wordAt(const std::string& bytes, size_t offset);
+int32_t longAt(const std::string& bytes, size_t offset);
+
+bool endsWith(const std::string& text, const std::string& tail);
 
 // The last line of the console, without its line breaks: the failure
 // report of a run that failed.

@@ -1,6 +1,7 @@
 // Odd and hostile data directories: each gives its failure and exit status
 // 1, or runs correctly; never a crash, a hang or a silently wrong file.
 #include "game_fixture.h"
+#include "publish_expectations.h"
 
 #include <gtest/gtest.h>
 
@@ -46,9 +47,7 @@ TEST(HostileInput, NamesWithEveryByteValue) {
     std::string texts = readFileBytes(dir.at("mess.ext"));
     for (const std::string& name : game.names) {
       EXPECT_NE(log.find(name + "    0.0\r\n"), std::string::npos);
-      std::string encoded;
-      for (char c : name) encoded += static_cast<char>(static_cast<uint8_t>(c) + 13);
-      EXPECT_NE(texts.find(encoded), std::string::npos);
+      EXPECT_NE(texts.find(encoded(name)), std::string::npos);
     }
   }
 }

@@ -1,0 +1,51 @@
+// A game of eleven races, all taking part, whose message files already hold
+// two turns' messages, with a record of the calls one clean run makes on its
+// files: the ground on which faults are put into whole runs.
+#pragma once
+
+#include "game_fixture.h"
+#include "support/fault_env.h"
+
+#include <string>
+#include <vector>
+
+namespace talmira::test {
+
+struct HostWithMessages {
+  static constexpr int races = 11;
+  static constexpr const char* names[8] = {"race.nm",   "gen.hst",    "nextturn.hst",
+                                           "pdata.hst", "xyplan.dat", "messpnt.ext",
+                                           "mess.ext",  "talmira.log"};
+
+  HostWithMessages();
+
+  const std::string& oldIndex() const { return files[5]; }
+  const std::string& oldTexts() const { return files[6]; }
+  int16_t oldCount() const { return wordAt(oldIndex(), 0); }
+
+  // Puts every file back as it was after the two turns.
+  void restore() const;
+
+  int callsOf(const std::string& kind) const;
+  const FaultLogEntry& call(const std::string& kind, int ordinal) const;
+  // The ordinal of the first call of `kind` on `file` after `skip` such calls.
+  int ordinalOf(const std::string& kind, const std::string& file, int skip = 0) const;
+
+  RunResult runWith(const FaultSpec& fault) const;
+
+  // The index counts the old messages, or the old and all eleven new ones;
+  // the old entries and texts are unchanged. Gives the count.
+  int16_t expectCountedAsBefore(const std::string& what) const;
+  // Entries from..to (counted from 0) are messages of the report, back to back.
+  void expectMessages(const std::string& index, const std::string& texts, int16_t from, int16_t to,
+                      const std::string& what) const;
+  // A clean run appends its eleven messages right after the counted ones.
+  void expectCleanRunRecovers(int16_t counted, const std::string& what) const;
+
+  TempDir dir;
+  std::string files[8];     // as the two turns left them
+  std::string messageText;  // the encoded report every new message carries
+  std::vector<FaultLogEntry> calls;
+};
+
+}  // namespace talmira::test
