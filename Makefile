@@ -12,6 +12,10 @@
 #                   (needs hyperfine and strace; not part of make test)
 #   make check-package   check the .deb's fields and contents and run what it installs;
 #                   PACKAGE_CHECK=system installs it with dpkg and removes it (needs root)
+#   make windows    cross-build build-windows/talmira.exe and talmira-messages.exe with mingw-w64,
+#                   linked statically, and check that they import only Windows' own DLLs
+#   make test-windows    the Windows build's tests under Wine
+#   make package-windows the zip for Windows: both programs, README.txt and the pages as text
 BUILD ?= build
 SANITIZE_BUILD ?= build-sanitize
 FUZZ_BUILD ?= build-fuzz
@@ -21,8 +25,14 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 DEMO_GAME = $(BUILD)/demo-game
 PREFIX ?= /usr/local
 PACKAGE_CHECK ?= root
+WINDOWS_BUILD ?= build-windows
+# Debian's wine64 keeps wine64 and wineserver here, off the PATH.
+WINE_DIR ?= /usr/lib/wine
+WINEPREFIX_DIR = $(abspath $(WINDOWS_BUILD))/wine-prefix
+WINE_ENV = WINEPREFIX=$(WINEPREFIX_DIR) WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=
 
-.PHONY: all test demo test-sanitize fuzz clean install package check-man check-package lint bench
+.PHONY: all test demo test-sanitize fuzz clean install package check-man check-package lint bench \
+        windows test-windows package-windows
 
 all:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
@@ -85,5 +95,27 @@ lint:
 bench: all
 	bash bench/run.sh $(BUILD)
 
+windows:
+	cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALMIRA_WINE_DIR=$(WINE_DIR) \
+	  -DTALMIRA_WINEPREFIX=$(WINEPREFIX_DIR) $(CMAKE_FLAGS)
+	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
+	cmake -DOBJDUMP=x86_64-w64-mingw32-objdump \
+	  "-DPROGRAMS=$(WINDOWS_BUILD)/talmira.exe;$(WINDOWS_BUILD)/talmira-messages.exe" \
+	  -P cmake/check_windows_imports.cmake
+
+# One Wine server for the whole suite, started before the tests are listed and stopped after,
+# whatever their outcome: a first start makes the prefix and takes seconds, later ones are quick.
+test-windows: windows
+	mkdir -p $(WINEPREFIX_DIR)
+	trap '$(WINE_ENV) $(WINE_DIR)/wineserver -k' EXIT; \
+	  $(WINE_ENV) $(WINE_DIR)/wineserver -p && \
+	  $(WINE_ENV) $(WINE_DIR)/wine64 wineboot --init && \
+	  ctest --test-dir $(WINDOWS_BUILD) --output-on-failure -j $(JOBS)
+
+package-windows: windows
+	rm -f $(WINDOWS_BUILD)/talmira-*.zip
+	cpack --config $(WINDOWS_BUILD)/CPackConfig.cmake
+
 clean:
-	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD) $(WINDOWS_BUILD)

@@ -1,11 +1,32 @@
 # The Debian package, built by `make package` (cpack) from the install rules: talmira, the
 # message viewer and their manual pages under /usr. dpkg-shlibdeps finds the dependencies.
+# The Windows build makes a zip instead (`make package-windows`).
 
-set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME talmira)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR})
+
+# For Windows: both programs, the README and the manual pages as text with lines ending in 13 10,
+# in one folder talmira-VERSION-win64 at the top of the zip.
+if(WIN32)
+  set(readme ${CMAKE_BINARY_DIR}/README.txt)
+  add_custom_command(OUTPUT ${readme}
+    COMMAND ${CMAKE_COMMAND} -DINPUT=${PROJECT_SOURCE_DIR}/README.md -DOUTPUT=${readme}
+            -P ${PROJECT_SOURCE_DIR}/cmake/windows_text.cmake
+    DEPENDS ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/cmake/windows_text.cmake
+    COMMENT "Writing README.txt"
+    VERBATIM)
+  add_custom_target(readme-text ALL DEPENDS ${readme})
+  install(FILES ${readme} DESTINATION .)
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_SYSTEM_NAME win64)
+  set(CPACK_STRIP_FILES ON)
+  include(CPack)
+  return()
+endif()
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 # Installed binaries carry no debug information, as in every Debian package.
 set(CPACK_STRIP_FILES ON)
 

@@ -1,0 +1,40 @@
+# cmake -DOBJDUMP=x86_64-w64-mingw32-objdump -DPROGRAMS="a.exe;b.exe" -P cmake/check_windows_imports.cmake
+#
+# An operator copies the .exe files and nothing else: every DLL that they import must be one that
+# Windows itself has (no libstdc++-6.dll, libgcc_s_seh-1.dll or libwinpthread-1.dll).
+cmake_minimum_required(VERSION 3.20)
+
+if(NOT OBJDUMP OR NOT PROGRAMS)
+  message(FATAL_ERROR "usage: cmake -DOBJDUMP=objdump -DPROGRAMS=a.exe;b.exe -P check_windows_imports.cmake")
+endif()
+set(windowsOwn kernel32.dll msvcrt.dll shell32.dll user32.dll advapi32.dll)
+
+set(failed FALSE)
+foreach(program IN LISTS PROGRAMS)
+  execute_process(COMMAND ${OBJDUMP} -p ${program}
+    OUTPUT_VARIABLE headers ERROR_VARIABLE errors RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "${OBJDUMP} -p ${program} failed: ${errors}")
+  endif()
+  string(REGEX MATCHALL "DLL Name: [^\r\n]+" lines "${headers}")
+  set(imports)
+  foreach(line IN LISTS lines)
+    string(REGEX REPLACE "^DLL Name: " "" dll "${line}")
+    list(APPEND imports ${dll})
+    string(TOLOWER ${dll} lower)
+    if(NOT lower IN_LIST windowsOwn)
+      message(SEND_ERROR "${program} imports ${dll}, which Windows does not have")
+      set(failed TRUE)
+    endif()
+  endforeach()
+  if(NOT imports)
+    message(SEND_ERROR "${program}: objdump shows no imports at all")
+    set(failed TRUE)
+  endif()
+  get_filename_component(name ${program} NAME)
+  list(JOIN imports " " shown)
+  message(STATUS "${name} imports ${shown}")
+endforeach()
+if(failed)
+  message(FATAL_ERROR "a Windows program needs a DLL that Windows does not have")
+endif()
