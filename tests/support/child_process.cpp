@@ -197,6 +197,13 @@ Pipe makeOutputPipe() {
   return Pipe{ends[0], ends[1]};
 }
 
+Stream openInputStream(const std::string& path) {
+  const std::string name = path.empty() ? "/dev/null" : path;
+  const int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) throw std::runtime_error("cannot open " + name + ": " + std::strerror(errno));
+  return fd;
+}
+
 void closeDescriptor(int& fd) {
   if (fd >= 0) close(fd);
   fd = -1;

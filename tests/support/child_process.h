@@ -1,10 +1,13 @@
 // Starting a program as a child process with chosen standard streams, and
-// the bookkeeping shared by the pipe runner and the terminal sessions.
+// the bookkeeping shared by the pipe runner and the terminal sessions. Each
+// system has its own sibling: child_process.cpp (fork and exec) and
+// child_process_win32.cpp (CreateProcessW with redirected handles).
 #pragma once
 
 #include <sys/types.h>
 
 #include <chrono>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -34,13 +37,24 @@ struct ChildEnd {
   int signal = 0;       // the terminating signal, or 0
 };
 
-// The descriptors that become the child's 0, 1 and 2. With a terminal, the
-// child gets it as its controlling terminal.
+// A running child and one end of a stream: on POSIX a pid and a descriptor;
+// on Windows a process handle and a file handle, -1 (INVALID_HANDLE_VALUE)
+// standing for none.
+#ifdef _WIN32
+using ChildId = intptr_t;
+using Stream = intptr_t;
+#else
+using ChildId = pid_t;
+using Stream = int;
+#endif
+
+// The streams that become the child's 0, 1 and 2. With a terminal (POSIX
+// only), the child gets it as its controlling terminal.
 struct ChildStreams {
-  int input = -1;
-  int output = -1;
-  int errors = -1;
-  int controllingTerminal = -1;
+  Stream input = -1;
+  Stream output = -1;
+  Stream errors = -1;
+  Stream controllingTerminal = -1;
 };
 
 using Clock = std::chrono::steady_clock;
@@ -48,34 +62,40 @@ using Clock = std::chrono::steady_clock;
 // Starts the child in a session of its own (so that it and whatever it
 // starts can be killed as one group), with default signal handling. Throws
 // std::runtime_error when the program cannot be started.
-pid_t startChild(const ProgramCommand& command, const ChildStreams& streams);
+ChildId startChild(const ProgramCommand& command, const ChildStreams& streams);
 
 // True once the child has ended. It stays unreaped (a zombie), so that its
 // pid and process group cannot be taken by another process meanwhile.
-bool childHasEnded(pid_t pid);
+bool childHasEnded(ChildId child);
 
 // Kills the child's process group, the child and whatever it started, with
-// SIGKILL. Only before the child is reaped.
-void killGroup(pid_t pid);
+// SIGKILL (on Windows: the child, with TerminateProcess). Only before the
+// child is reaped.
+void killGroup(ChildId child);
 
 // Waits for the child's end and reaps it.
-ChildEnd reapChild(pid_t pid);
+ChildEnd reapChild(ChildId child);
 
 // Appends what a non-blocking descriptor holds now to sink. False once it
 // has ended: end of file, or an error such as a hung-up terminal.
-bool readAvailable(int fd, std::string& sink);
+bool readAvailable(Stream stream, std::string& sink);
 
 // Waits until one of the descriptors (-1 ones are skipped) is readable or
-// the time has passed.
-void waitReadable(const std::vector<int>& fds, std::chrono::milliseconds wait);
+// the time has passed. Windows has no wait on pipes: it waits a moment.
+void waitReadable(const std::vector<Stream>& streams, std::chrono::milliseconds wait);
 
-// A pipe whose parent end (read) is non-blocking; both ends close on exec.
+// A pipe whose parent end (read) is non-blocking; both ends close on exec
+// (on Windows: are not inherited).
 struct Pipe {
-  int readEnd = -1;
-  int writeEnd = -1;
+  Stream readEnd = -1;
+  Stream writeEnd = -1;
 };
 Pipe makeOutputPipe();
 
-void closeDescriptor(int& fd);
+// A file opened for reading, to be a child's standard input; an empty path
+// gives the null device. Throws std::runtime_error when it cannot be opened.
+Stream openInputStream(const std::string& path);
+
+void closeDescriptor(Stream& stream);
 
 }  // namespace talmira::test

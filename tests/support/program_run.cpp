@@ -1,37 +1,21 @@
 #include "support/program_run.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
-#include <stdexcept>
 
 namespace talmira::test {
 
-namespace {
-
-int openInput(const std::string& path) {
-  const std::string name = path.empty() ? "/dev/null" : path;
-  const int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) throw std::runtime_error("cannot open " + name + ": " + std::strerror(errno));
-  return fd;
-}
-
-}  // namespace
-
 RunResult runProgram(const RunRequest& request) {
-  int input = openInput(request.inputFile);
+  Stream input = openInputStream(request.inputFile);
   Pipe output{};
   Pipe errors{};
-  pid_t pid = -1;
+  ChildId pid = -1;
   try {
     output = makeOutputPipe();
     errors = makeOutputPipe();
     pid = startChild(request.command, ChildStreams{input, output.writeEnd, errors.writeEnd, -1});
   } catch (...) {
-    for (int* fd : {&input, &output.readEnd, &output.writeEnd, &errors.readEnd, &errors.writeEnd}) {
+    for (Stream* fd :
+         {&input, &output.readEnd, &output.writeEnd, &errors.readEnd, &errors.writeEnd}) {
       closeDescriptor(*fd);
     }
     throw;

@@ -183,11 +183,12 @@ TEST(MakeSampleGame, PrintsTheFiguresOfTheGameItWrote) {
 TEST(MakeSampleGame, FailsWhenAFileCannotBeWritten) {
   const TempDir scratch;
   const std::string dir = scratch.at("game");
+  const std::string blocker = scratch.at("game/race.nm");
   makeDirectory(dir);
-  makeDirectory(dir + "/race.nm");
+  makeDirectory(blocker);
   const RunResult result = makeGame(dir);
   EXPECT_EQ(result.out, "");
-  EXPECT_EQ(result.err, "talmira-make-sample-game: cannot write " + dir + "/race.nm\n");
+  EXPECT_EQ(result.err, "talmira-make-sample-game: cannot write " + blocker + "\n");
   EXPECT_EQ(result.exitStatus, 1);
 }
 
