@@ -85,11 +85,22 @@ check-man:
 check-package: package
 	cmake -DBUILD=$(BUILD) -DINSTALL=$(PACKAGE_CHECK) -P cmake/check_package.cmake
 
-# Every C and C++ file of the repository is formatted; the program and its tools pass clang-tidy.
+# Every C and C++ file of the repository is formatted; the program and its tools pass clang-tidy,
+# the Windows files as the Windows build compiles them (clang told the target and given mingw's
+# C++ headers), when mingw-w64 is installed.
+MINGW_GCC_DIR = $(dir $(shell x86_64-w64-mingw32-g++-posix -print-libgcc-file-name 2>/dev/null))
+WINDOWS_TIDY_ARGS = --extra-arg=--target=x86_64-w64-mingw32 --extra-arg=-nostdinc++ \
+  --extra-arg=-isystem$(MINGW_GCC_DIR)include/c++ \
+  --extra-arg=-isystem$(MINGW_GCC_DIR)include/c++/x86_64-w64-mingw32
 lint:
 	clang-format --dry-run --Werror $$(git ls-files '*.c' '*.cpp' '*.h')
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
-	clang-tidy -p $(BUILD) --quiet $$(git ls-files 'src/*.cpp' 'tools/*.cpp')
+	clang-tidy -p $(BUILD) --quiet $$(git ls-files 'src/*.cpp' 'tools/*.cpp' | grep -v '_win32\.cpp$$')
+	if command -v x86_64-w64-mingw32-g++-posix >/dev/null; then \
+	  cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+	    -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS) && \
+	  clang-tidy -p $(WINDOWS_BUILD) --quiet $(WINDOWS_TIDY_ARGS) $$(git ls-files 'src/*_win32.cpp'); \
+	else echo "lint: no mingw-w64, the Windows files are not checked"; fi
 
 # Timed, so never part of make test: see "Benchmarks" in the README.
 bench: all

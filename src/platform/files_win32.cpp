@@ -1,0 +1,210 @@
+// Files on Windows: opens that ask for no sharing restriction, transfers at
+// an offset, and the one mapping of the system's error codes onto OsFault.
+// Paths come from systemPath() in the \\?\ form and reach the system as
+// UTF-16; the file system ignores letter case itself.
+#include "platform/platform.h"
+#include "platform/win32_calls.h"
+#include "platform/wtf8_win32.h"
+
+#include <windows.h>
+
+namespace talmira {
+
+const Win32Calls realWin32Calls = {
+    .createFile = CreateFileW,
+    .readFile = ReadFile,
+    .writeFile = WriteFile,
+    .setFilePointerEx = SetFilePointerEx,
+    .setEndOfFile = SetEndOfFile,
+    .flushFileBuffers = FlushFileBuffers,
+    .closeHandle = CloseHandle,
+    .getFileType = GetFileType,
+    .getFileSizeEx = GetFileSizeEx,
+    .getFileAttributes = GetFileAttributesW,
+    .getDriveType = GetDriveTypeW,
+    .getCurrentDirectory = GetCurrentDirectoryW,
+    .getFullPathName = GetFullPathNameW,
+};
+Win32Calls win32Calls = realWin32Calls;
+
+namespace {
+
+// Not in mingw-w64's headers.
+constexpr DWORD errorDiskQuotaExceeded = 1295;
+
+constexpr DWORD shareEverything = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+// The contract keeps a handle as an integer wide enough for a pointer.
+HANDLE handleOf(const OsFile& file) {
+  return reinterpret_cast<HANDLE>(file.handle);  // NOLINT(performance-no-int-to-ptr)
+}
+
+bool isDirectory(const std::wstring& path) {
+  const DWORD attributes = win32Calls.getFileAttributes(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+// The system's error codes as the program knows them. `path` is the name of
+// an open or a creation: a refused access there may mean that the name is a
+// directory, which CreateFileW does not open as a file.
+OsFault faultOf(DWORD error, const std::wstring* path = nullptr) {
+  switch (error) {
+    case ERROR_FILE_NOT_FOUND: return OsFault::fileNotFound;
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_CANT_RESOLVE_FILENAME:
+    case ERROR_BAD_NETPATH:
+    case ERROR_BAD_NET_NAME: return OsFault::pathNotFound;
+    case ERROR_ACCESS_DENIED:
+      return path != nullptr && isDirectory(*path) ? OsFault::isDirectory : OsFault::accessRefused;
+    // A write-protected medium or a mapped section refuses like a lock held by
+    // someone else: "Permission denied" wherever it happens.
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+    case ERROR_WRITE_PROTECT:
+    case ERROR_USER_MAPPED_FILE: return OsFault::sharingViolation;
+    case ERROR_INVALID_DRIVE:
+    case ERROR_DEV_NOT_EXIST:
+    case ERROR_NETNAME_DELETED: return OsFault::deviceUnavailable;
+    case ERROR_NOT_READY: return OsFault::notReady;
+    case ERROR_WRITE_FAULT: return OsFault::writeFault;
+    case ERROR_WRONG_DISK:
+    case ERROR_UNRECOGNIZED_MEDIA: return OsFault::mediaUnreadable;
+    case ERROR_CRC:
+    case ERROR_READ_FAULT:
+    case ERROR_SECTOR_NOT_FOUND:
+    case ERROR_SEEK:
+    case ERROR_GEN_FAILURE:
+    case ERROR_UNEXP_NET_ERR: return OsFault::deviceIo;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+    case errorDiskQuotaExceeded:
+    case ERROR_FILE_TOO_LARGE: return OsFault::noRoom;
+    case ERROR_TOO_MANY_OPEN_FILES: return OsFault::noFreeHandle;
+    case ERROR_NOT_ENOUGH_MEMORY:
+    case ERROR_OUTOFMEMORY:
+    case ERROR_NO_SYSTEM_RESOURCES: return OsFault::outOfMemory;
+    case ERROR_FILENAME_EXCED_RANGE: return OsFault::nameTooLong;
+    case ERROR_INVALID_NAME: return OsFault::badName;
+    default: return OsFault::other;
+  }
+}
+
+DWORD rightsFor(FileAccess access) {
+  switch (access) {
+    case FileAccess::readWrite: return GENERIC_READ | GENERIC_WRITE;
+    case FileAccess::writeOnly: return GENERIC_WRITE;
+    case FileAccess::readOnly: return GENERIC_READ;
+  }
+  return GENERIC_READ;
+}
+
+OVERLAPPED at(int64_t offset) {
+  OVERLAPPED place{};
+  place.Offset = static_cast<DWORD>(static_cast<uint64_t>(offset) & 0xFFFFFFFFu);
+  place.OffsetHigh = static_cast<DWORD>(static_cast<uint64_t>(offset) >> 32);
+  return place;
+}
+
+}  // namespace
+
+// Nothing is cached between runs on Windows: the current directory is asked
+// for by each name that needs it, and letter case is the file system's.
+void startFileRun() {}
+
+OsFault openFile(const std::string& path, FileAccess access, OsFile& file) {
+  std::wstring wide;
+  if (!wideFromWtf8(path, wide)) return OsFault::badName;
+  HANDLE handle = win32Calls.createFile(wide.c_str(), rightsFor(access), shareEverything, nullptr,
+                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return faultOf(GetLastError(), &wide);
+  OsFile opened;
+  opened.handle = reinterpret_cast<OsHandle>(handle);
+  opened.isDevice = win32Calls.getFileType(handle) != FILE_TYPE_DISK;
+  if (!opened.isDevice) {
+    LARGE_INTEGER size{};
+    if (win32Calls.getFileSizeEx(handle, &size) == FALSE) {
+      const OsFault fault = faultOf(GetLastError());
+      win32Calls.closeHandle(handle);
+      return fault;
+    }
+    opened.length = size.QuadPart;
+  }
+  file = opened;
+  return OsFault::none;
+}
+
+OsFault createEmptyFile(const std::string& path) {
+  std::wstring wide;
+  if (!wideFromWtf8(path, wide)) return OsFault::badName;
+  HANDLE handle = win32Calls.createFile(wide.c_str(), GENERIC_WRITE, shareEverything, nullptr,
+                                        CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    // Another process made it in between: it is there to be opened.
+    if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) return OsFault::none;
+    return faultOf(error, &wide);
+  }
+  // NTFS journals the new entry itself: no directory to flush.
+  win32Calls.closeHandle(handle);
+  return OsFault::none;
+}
+
+OsTransfer readFileAt(const OsFile& file, uint8_t* bytes, uint32_t count, int64_t offset) {
+  OsTransfer transfer;
+  while (transfer.done < count) {
+    OVERLAPPED place = at(offset + transfer.done);
+    DWORD got = 0;
+    if (win32Calls.readFile(handleOf(file), bytes + transfer.done, count - transfer.done, &got,
+                            file.isDevice ? nullptr : &place) == FALSE) {
+      const DWORD error = GetLastError();
+      // The end of the file, or of a pipe whose writer has gone: the rest
+      // reads as zeros.
+      if (error != ERROR_HANDLE_EOF && error != ERROR_BROKEN_PIPE) transfer.fault = faultOf(error);
+      break;
+    }
+    if (got == 0) break;
+    transfer.done += got;
+  }
+  return transfer;
+}
+
+OsTransfer writeFileAt(const OsFile& file, const uint8_t* bytes, uint32_t count, int64_t offset) {
+  OsTransfer transfer;
+  while (transfer.done < count) {
+    OVERLAPPED place = at(offset + transfer.done);
+    DWORD put = 0;
+    if (win32Calls.writeFile(handleOf(file), bytes + transfer.done, count - transfer.done, &put,
+                             file.isDevice ? nullptr : &place) == FALSE) {
+      transfer.fault = faultOf(GetLastError());
+      break;
+    }
+    if (put == 0) {
+      transfer.fault = OsFault::noRoom;
+      break;
+    }
+    transfer.done += put;
+  }
+  return transfer;
+}
+
+OsFault truncateFile(const OsFile& file) {
+  if (file.isDevice) return OsFault::none;
+  LARGE_INTEGER start{};
+  if (win32Calls.setFilePointerEx(handleOf(file), start, nullptr, FILE_BEGIN) == FALSE ||
+      win32Calls.setEndOfFile(handleOf(file)) == FALSE) {
+    return faultOf(GetLastError());
+  }
+  return OsFault::none;
+}
+
+OsFault flushFileToDisk(const OsFile& file) {
+  if (file.isDevice || win32Calls.flushFileBuffers(handleOf(file)) != FALSE) return OsFault::none;
+  return faultOf(GetLastError());
+}
+
+OsFault closeFile(const OsFile& file) {
+  if (win32Calls.closeHandle(handleOf(file)) != FALSE) return OsFault::none;
+  return faultOf(GetLastError());
+}
+
+}  // namespace talmira

@@ -1,0 +1,36 @@
+// The Win32 calls through which the file and name halves reach the system,
+// as one table of plain function pointers holding the real calls. Tests put
+// wrappers in their place to fail a chosen call with a chosen error code;
+// nothing else in the program touches this table.
+#pragma once
+
+#include <windows.h>
+
+namespace talmira {
+
+struct Win32Calls {
+  HANDLE(WINAPI* createFile)
+  (LPCWSTR path, DWORD access, DWORD sharing, LPSECURITY_ATTRIBUTES security, DWORD disposition,
+   DWORD attributes, HANDLE model);
+  BOOL(WINAPI* readFile)(HANDLE file, LPVOID bytes, DWORD count, LPDWORD done, LPOVERLAPPED at);
+  BOOL(WINAPI* writeFile)
+  (HANDLE file, LPCVOID bytes, DWORD count, LPDWORD done, LPOVERLAPPED at);
+  BOOL(WINAPI* setFilePointerEx)
+  (HANDLE file, LARGE_INTEGER distance, PLARGE_INTEGER position, DWORD method);
+  BOOL(WINAPI* setEndOfFile)(HANDLE file);
+  BOOL(WINAPI* flushFileBuffers)(HANDLE file);
+  BOOL(WINAPI* closeHandle)(HANDLE file);
+  DWORD(WINAPI* getFileType)(HANDLE file);
+  BOOL(WINAPI* getFileSizeEx)(HANDLE file, PLARGE_INTEGER size);
+  DWORD(WINAPI* getFileAttributes)(LPCWSTR path);
+  UINT(WINAPI* getDriveType)(LPCWSTR root);
+  DWORD(WINAPI* getCurrentDirectory)(DWORD length, LPWSTR buffer);
+  // Only ever asked for a drive alone ("D:"), which gives that drive's
+  // current directory; never for a whole name.
+  DWORD(WINAPI* getFullPathName)(LPCWSTR name, DWORD length, LPWSTR buffer, LPWSTR* last);
+};
+
+extern Win32Calls win32Calls;
+extern const Win32Calls realWin32Calls;
+
+}  // namespace talmira
