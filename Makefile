@@ -16,6 +16,7 @@
 #                   linked statically, and check that they import only Windows' own DLLs
 #   make test-windows    the Windows build's tests under Wine
 #   make package-windows the zip for Windows: both programs, README.txt and the pages as text
+#                   with lines ending in 13 10, checked after it is made
 BUILD ?= build
 SANITIZE_BUILD ?= build-sanitize
 FUZZ_BUILD ?= build-fuzz
@@ -127,6 +128,7 @@ test-windows: windows
 package-windows: windows
 	rm -f $(WINDOWS_BUILD)/talmira-*.zip
 	cpack --config $(WINDOWS_BUILD)/CPackConfig.cmake
+	cmake -DBUILD=$(WINDOWS_BUILD) -P cmake/check_windows_package.cmake
 
 clean:
 	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD) $(WINDOWS_BUILD)
