@@ -78,8 +78,10 @@ std::wstring environmentBlock(const std::vector<EnvChange>& changes) {
 }
 
 // Each stream the child gets is a duplicate that only it inherits; the
-// parent's own handles are not inheritable.
+// parent's own handles are not inheritable. A missing stream (-1, which as a
+// handle would name this process) leaves the child's one closed.
 HANDLE inheritable(Stream stream) {
+  if (stream == -1) return nullptr;
   HANDLE copy = nullptr;
   if (!DuplicateHandle(GetCurrentProcess(), handleOf(stream), GetCurrentProcess(), &copy, 0, TRUE,
                        DUPLICATE_SAME_ACCESS)) {
@@ -113,7 +115,9 @@ ChildId startChild(const ProgramCommand& command, const ChildStreams& streams) {
                      CREATE_UNICODE_ENVIRONMENT | CREATE_NO_WINDOW, environment.data(),
                      directory.empty() ? nullptr : directory.c_str(), &startup, &process);
   const DWORD error = GetLastError();
-  for (HANDLE copy : {startup.hStdInput, startup.hStdOutput, startup.hStdError}) CloseHandle(copy);
+  for (HANDLE copy : {startup.hStdInput, startup.hStdOutput, startup.hStdError}) {
+    if (copy != nullptr) CloseHandle(copy);
+  }
   if (!started) {
     SetLastError(error);
     failWith("cannot start " + command.program);
