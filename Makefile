@@ -8,6 +8,7 @@
 #   make package    build the Debian package $(BUILD)/talmira_VERSION_ARCH.deb
 #   make check-man  render the manual pages with every warning on; any warning fails
 #   make lint       clang-format and clang-tidy over the code; any finding fails
+#   make check-sqrt the program's square root against a bit-by-bit one over every 31-bit value
 #   make bench      time the job on tmpfs against bench/floor.c and count its system calls
 #                   (needs hyperfine and strace; not part of make test)
 #   make check-package   check the .deb's fields and contents and run what it installs;
@@ -22,7 +23,8 @@ DEMO_GAME = $(BUILD)/demo-game
 PREFIX ?= /usr/local
 PACKAGE_CHECK ?= root
 
-.PHONY: all test demo test-sanitize fuzz clean install package check-man check-package lint bench
+.PHONY: all test demo test-sanitize fuzz clean install package check-man check-package lint bench \
+	check-sqrt
 
 all:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
@@ -80,6 +82,11 @@ lint:
 	clang-format --dry-run --Werror $$(git ls-files '*.c' '*.cpp' '*.h')
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
 	clang-tidy -p $(BUILD) --quiet $$(git ls-files 'src/*.cpp' 'tools/*.cpp')
+
+check-sqrt:
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
+	cmake --build $(BUILD) -j $(JOBS) --target talmira_check_sqrt
+	$(BUILD)/tests/talmira_check_sqrt
 
 # Timed, so never part of make test: see "Benchmarks" in the README.
 bench: all

@@ -1,6 +1,6 @@
 #include "hostdata/file_faults.h"
 
-#include "run/run_failure.h"
+#include "base/run_failure.h"
 
 namespace talmira {
 

@@ -4,8 +4,8 @@
 // letter and a colon name a drive that does not exist.
 #include "hostdata/file_names.h"
 
+#include "base/run_failure.h"
 #include "platform/platform.h"
-#include "run/run_failure.h"
 
 #include <cstring>
 

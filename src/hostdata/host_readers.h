@@ -3,7 +3,7 @@
 // file is created empty and reads as zeros; nothing read is validated.
 #pragma once
 
-#include "run/data_directory.h"
+#include "hostdata/data_directory.h"
 #include "scoring/standings.h"
 
 #include <cstdint>

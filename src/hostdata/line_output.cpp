@@ -1,8 +1,8 @@
 // Line output files: sequential output through a 512-byte buffer.
+#include "base/run_failure.h"
 #include "hostdata/file_names.h"
 #include "hostdata/file_slots.h"
 #include "hostdata/record_files.h"
-#include "run/run_failure.h"
 
 namespace talmira {
 

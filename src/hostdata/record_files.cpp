@@ -1,8 +1,8 @@
 #include "hostdata/record_files.h"
 
+#include "base/run_failure.h"
 #include "hostdata/file_names.h"
 #include "hostdata/file_slots.h"
-#include "run/run_failure.h"
 
 #include <limits>
 

@@ -12,9 +12,9 @@
 // count last, so an append that stops anywhere announces nothing of itself.
 #include "publish/host_messages.h"
 
+#include "base/run_failure.h"
 #include "hostdata/record_files.h"
 #include "hostdata/stored_integers.h"
-#include "run/run_failure.h"
 
 #include <limits>
 

@@ -3,14 +3,15 @@
 // what earlier phases wrote stays as written.
 #include "run/run.h"
 
+#include "base/run_failure.h"
+#include "console/console_writer.h"
+#include "hostdata/data_directory.h"
 #include "hostdata/host_readers.h"
 #include "platform/platform.h"
 #include "publish/host_messages.h"
 #include "publish/score_log.h"
-#include "run/console_writer.h"
-#include "run/data_directory.h"
 #include "run/run_end.h"
-#include "run/run_failure.h"
+#include "scoring/ranking.h"
 #include "scoring/report_lines.h"
 #include "scoring/ring_scoring.h"
 #include "scoring/standings.h"

@@ -2,18 +2,11 @@
 // reported on one line with the place of the step that failed.
 #pragma once
 
-#include <cstdint>
+#include "base/run_place.h"
+
 #include <string>
 
 namespace talmira {
-
-// The step of the run sequence that was under way: its phase and the
-// ordinal of the call within that phase. Phase 0 is the start-up, before the
-// first phase, which has no place to report.
-struct RunPlace {
-  uint16_t phase = 0;
-  uint16_t call = 0;
-};
 
 inline constexpr int exitNormal = 0;
 inline constexpr int exitFailed = 1;

@@ -1,7 +1,7 @@
-#include "run/console_writer.h"
+#include "console/console_writer.h"
 
+#include "console/terminal_glyphs.h"
 #include "platform/platform.h"
-#include "run/terminal_glyphs.h"
 
 #include <string>
 

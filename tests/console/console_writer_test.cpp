@@ -1,4 +1,4 @@
-#include "run/console_writer.h"
+#include "console/console_writer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "run/data_directory.h"
+#include "hostdata/data_directory.h"
 
 namespace talmira {
 
