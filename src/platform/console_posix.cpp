@@ -65,6 +65,10 @@ void waitForKeyPress() {
   if (haveModes) ::tcsetattr(STDIN_FILENO, TCSANOW, &saved);
 }
 
+std::vector<std::string> programArguments(int argc, char** argv) {
+  return {argv + (argc > 0 ? 1 : 0), argv + argc};
+}
+
 void prepareProcess() {
   for (int stream = STDIN_FILENO; stream <= STDERR_FILENO; ++stream) {
     if (::fcntl(stream, F_GETFD) < 0 && errno == EBADF) ::open("/dev/null", O_RDWR);

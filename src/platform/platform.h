@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace talmira {
 
@@ -57,6 +58,10 @@ bool terminalTakesUtf8();
 // Pauses briefly, discards keys typed ahead, then waits for one key read
 // without echo; end of input also ends the wait. Terminal modes are put back.
 void waitForKeyPress();
+
+// The program's arguments after its name, as bytes in UTF-8: on this system
+// the words of argv as they are.
+std::vector<std::string> programArguments(int argc, char** argv);
 
 // Process-wide settings for the run: a reader that goes away, or a file size
 // limit, must show as a failed write, not kill the process; and a closed

@@ -10,12 +10,14 @@
 #include "platform/platform.h"
 #include "publish/host_messages.h"
 #include "publish/score_log.h"
+#include "run/information.h"
 #include "run/run_end.h"
 #include "scoring/ranking.h"
 #include "scoring/report_lines.h"
 #include "scoring/ring_scoring.h"
 #include "scoring/standings.h"
 
+#include <cstring>
 #include <new>
 
 namespace talmira {
@@ -42,10 +44,10 @@ void writeTitleBlock(ConsoleWriter& console, const DataDirectory& directory) {
   endConsoleLine(console);
 }
 
-void runPhases(RunState& state, int argc, const char* const* argv) {
+void runPhases(RunState& state, const std::vector<std::string>& arguments) {
   RunPlace& at = state.place;
   at = {1, 1};
-  CommandArgument argument = readCommandArgument(argc, argv);
+  CommandArgument argument = readCommandArgument(arguments);
   at = {1, 2};
   state.directory = resolveDataDirectory(argument);
 
@@ -80,13 +82,17 @@ void runPhases(RunState& state, int argc, const char* const* argv) {
 
 }  // namespace
 
-int run(int argc, const char* const* argv) {
+int run(const std::vector<std::string>& arguments) {
   prepareProcess();
+  if (const char* answer = informationRequested(arguments)) {
+    writeStandardOutput(reinterpret_cast<const uint8_t*>(answer), std::strlen(answer));
+    return exitNormal;
+  }
   RunState state;
   state.console.toTerminal = standardOutputIsTerminal();
   state.interactiveConsole = state.console.toTerminal && standardInputIsTerminal();
   try {
-    runPhases(state, argc, argv);
+    runPhases(state, arguments);
   } catch (const RunFailure& failure) {
     return reportRunFailure(failure.message, state.place, state.interactiveConsole);
   } catch (const std::bad_alloc&) {

@@ -111,5 +111,32 @@ TEST(RunControl, AClosedConsolePipeDoesNotStopTheRun) {
   EXPECT_EQ(readFileBytes(dir.at("messpnt.ext")).substr(0, 2), word(1));
 }
 
+// Only a single argument spelled exactly so asks for the usage or the
+// version; every other spelling is a data directory, as is ./--help.
+TEST(RunControl, HelpAndVersion) {
+  TempDir dir;
+  RunResult help = runTalmira({"--help"}, dir.path);
+  EXPECT_EQ(help.exitStatus, 0);
+  EXPECT_EQ(help.out.rfind("Usage: talmira [DATA-DIRECTORY]\n", 0), 0u) << help.out;
+  EXPECT_EQ(help.out.find('\r'), std::string::npos);
+  EXPECT_TRUE(endsWith(help.out, "./--help.\n"));
+  RunResult version = runTalmira({"--version"}, dir.path);
+  EXPECT_EQ(version.exitStatus, 0);
+  EXPECT_EQ(version.out, "talmira " TALMIRA_VERSION "\n");
+  EXPECT_FALSE(fileExists(dir.at("race.nm")));
+
+  const std::vector<std::string> directories[] = {
+      {"--HELP"}, {" --help"}, {"-h"}, {"--help", "x"}, {"--version "}};
+  for (const std::vector<std::string>& words : directories) {
+    RunResult result = runTalmira(words, dir.path);
+    EXPECT_EQ(lastReport(result), "Path not found in module TALMIRA  at address 0003:0001")
+        << words[0];
+  }
+  makeDirectory(dir.at("--help"));
+  RunResult reached = runTalmira({"./--help"}, dir.path);
+  EXPECT_EQ(reached.exitStatus, 0);
+  EXPECT_TRUE(fileExists(dir.at("--help/talmira.log")));
+}
+
 }  // namespace
 }  // namespace talmira::test

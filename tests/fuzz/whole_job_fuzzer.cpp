@@ -258,8 +258,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (old[k].present) writeDataFile(fileNames[k], old[k].bytes);
   }
 
-  const char* const argv[] = {"talmira", directory.c_str()};
-  int status = talmira::run(2, argv);
+  int status = talmira::run({directory});
   check(status == 0 || status == 1, "the exit status is neither 0 nor 1");
 
   int participants = participantCount(old);
