@@ -1,5 +1,21 @@
-// Words are 16-bit little-endian two's complement, read into the record as
-// stored; a word cut by the end of its file keeps its first byte.
+// The game host's five data files, as far as they are read. Positions are
+// 1-based; a word is 16-bit little-endian two's complement, taken as stored
+// (a word cut by the end of its file keeps its first byte). Every other byte
+// is not read and may hold anything, or be absent.
+//
+//   file          position       width           what the program takes
+//   race.nm       331 + 20(i-1)  20 bytes        name of race i, i = 1..11
+//   gen.hst       47 + 2(i-1)    word            race i takes part when not 0
+//   nextturn.hst  19             word            the turn number
+//   pdata.hst     3 + 85(k-1)    85-byte record  planet k, k = 1..500: its
+//                                                first word is the owner
+//   xyplan.dat    1 + 6(k-1)     6-byte record   planet k: x word, y word,
+//                                                a word not used
+//
+// The host keeps other game data in the bytes around these fields, so each
+// reader seeks to its first field and reads its fields in order, one
+// transfer each. Record k of pdata.hst and of xyplan.dat describe the same
+// planet: the walk pairs them by their order alone.
 #include "hostdata/host_readers.h"
 
 #include "hostdata/record_files.h"
