@@ -31,6 +31,7 @@ inline constexpr char deviceUnavailable[] = "Device unavailable";
 inline constexpr char diskNotReady[] = "Disk not ready";
 inline constexpr char diskMediaError[] = "Disk-media error";
 inline constexpr char deviceIoError[] = "Device I/O error";
+inline constexpr char deviceFault[] = "Device fault";
 }  // namespace failure
 
 }  // namespace talmira

@@ -84,6 +84,7 @@ void runPhases(RunState& state, const std::vector<std::string>& arguments) {
 
 int run(const std::vector<std::string>& arguments) {
   prepareProcess();
+  startFileRun();
   if (const char* answer = informationRequested(arguments)) {
     writeStandardOutput(reinterpret_cast<const uint8_t*>(answer), std::strlen(answer));
     return exitNormal;
