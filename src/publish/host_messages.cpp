@@ -13,6 +13,7 @@
 #include "publish/host_messages.h"
 
 #include "base/run_failure.h"
+#include "hostdata/file_closing.h"
 #include "hostdata/record_files.h"
 #include "hostdata/stored_integers.h"
 

@@ -1,6 +1,6 @@
 #include "run/run_end.h"
 
-#include "hostdata/record_files.h"
+#include "hostdata/file_closing.h"
 #include "platform/platform.h"
 
 namespace talmira {

@@ -3,6 +3,8 @@
 #pragma once
 
 #include "base/run_failure.h"
+#include "hostdata/file_closing.h"
+#include "hostdata/line_output.h"
 #include "hostdata/record_files.h"
 #include "platform/posix_calls.h"
 
