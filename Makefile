@@ -9,8 +9,8 @@
 #   make check-man  render the manual pages with every warning on; any warning fails
 #   make lint       clang-format and clang-tidy over the code; any finding fails
 #   make check-sqrt the program's square root against a bit-by-bit one over every 31-bit value
-#   make bench      time the job on tmpfs against bench/floor.c and count its system calls
-#                   (needs hyperfine and strace; not part of make test)
+#   make bench      time the 11-race job on tmpfs against bench/floor.c in alternating pairs
+#                   and count its system calls (needs strace and cc; not part of make test)
 #   make check-package   check the .deb's fields and contents and run what it installs;
 #                   PACKAGE_CHECK=system installs it with dpkg and removes it (needs root)
 BUILD ?= build
