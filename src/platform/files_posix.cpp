@@ -63,11 +63,23 @@ bool sameIgnoringCase(const char* a, const char* b) {
 }
 
 // Finds the entry of `directory` that matches `name` ignoring ASCII case;
-// of several, the first in byte order, so that the choice is repeatable.
+// of several, the first in byte order, so that the choice is repeatable. A
+// directory that may be searched but not listed can only show whether the
+// all-capitals spelling, the one DOS tools leave, is there.
 bool findEntryIgnoringCase(const std::string& directory, const std::string& name,
                            std::string& entry) {
   DIR* listing = ::opendir(directory.empty() ? "/" : directory.c_str());
-  if (listing == nullptr) return false;
+  if (listing == nullptr) {
+    if (errno != EACCES && errno != EPERM) return false;
+    std::string capitals = name;
+    for (char& c : capitals) c = c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
+    struct stat info {};
+    if (capitals == name || ::lstat((directory + "/" + capitals).c_str(), &info) != 0) {
+      return false;
+    }
+    entry = capitals;
+    return true;
+  }
   bool found = false;
   while (const dirent* item = ::readdir(listing)) {
     if (!sameIgnoringCase(item->d_name, name.c_str())) continue;
@@ -153,15 +165,22 @@ OsFault syncDescriptor(int fd) {
 }
 
 // A new directory entry reaches the disk only with its directory: without
-// this, a power cut could lose a message file that the index counts on.
+// this, a power cut could lose a message file that the index counts on. The
+// flush is a safeguard, not part of the creation: in a directory that the
+// user may not open, or that its file system cannot flush, the new entry
+// stands all the same.
 OsFault syncDirectoryOf(const std::string& path) {
   size_t slash = path.rfind('/');
   std::string directory = slash == 0 ? "/" : path.substr(0, slash);
   int fd = posixCalls.open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
-  if (fd < 0) return faultOf(errno);
-  OsFault fault = syncDescriptor(fd);
+  if (fd < 0) return errno == EACCES || errno == EPERM ? OsFault::none : faultOf(errno);
+  int error = 0;
+  do {
+    error = posixCalls.fdatasync(fd) == 0 ? 0 : errno;
+  } while (error == EINTR);
   posixCalls.close(fd);
-  return fault;
+  if (error == 0 || error == EINVAL || error == EOPNOTSUPP) return OsFault::none;
+  return faultOf(error);
 }
 
 const int openFlags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;

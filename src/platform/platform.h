@@ -71,11 +71,14 @@ OsFault workingDirectory(std::string& path);
 // Files. Paths are absolute, components separated by '/', spelled as the
 // program spells them; where no entry has that exact spelling, a component is
 // matched ignoring ASCII letter case (on systems whose names ignore case this
-// is what the system does anyway).
+// is what the system does anyway). In a directory that may be searched but
+// not listed, only the all-capitals spelling can be found that way.
 OsFault openFile(const std::string& path, FileAccess access, OsFile& file);
 // Creates a missing file empty, with the spelling given for its last
 // component, releases it at once, and flushes its directory so that the new
-// entry survives a power cut. An existing file is left untouched.
+// entry survives a power cut; a directory that the user may not open, or
+// that its file system cannot flush, is passed over. An existing file is
+// left untouched.
 OsFault createEmptyFile(const std::string& path);
 OsTransfer readFileAt(const OsFile& file, uint8_t* bytes, uint32_t count, int64_t offset);
 OsTransfer writeFileAt(const OsFile& file, const uint8_t* bytes, uint32_t count, int64_t offset);
