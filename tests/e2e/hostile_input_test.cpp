@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
+
 namespace talmira::test {
 namespace {
 
@@ -238,6 +240,64 @@ TEST(HostileInput, ReadOnlyDataDirectory) {
   EXPECT_EQ(result.out.find("Turno"), std::string::npos);
   EXPECT_FALSE(fileExists(dir.at("game/messpnt.ext")));
   changeMode(dir.at("game"), 0755);
+}
+
+// A data directory that its owner may write and search but not list: the
+// new files cannot be flushed with their directory, and other spellings of a
+// name cannot be searched for, yet the run ends normally. Run as an
+// unprivileged owner (nobody, with a copy of the binary that nobody owns,
+// where the tests run as root), since root may list any directory.
+TEST(HostileInput, DataDirectoryThatCannotBeListed) {
+  const bool root = ::geteuid() == 0;
+  if (root &&
+      runInShell("setpriv --reuid=65534 --regid=65534 --clear-groups true", "").exitStatus != 0) {
+    GTEST_SKIP() << "cannot drop privileges here; Faults.ANewFilesDirectoryIsFlushedWhereItCan "
+                    "fails the directory's calls instead";
+  }
+  struct Case {
+    mode_t mode;
+    const char* namesFile;  // race.nm as the directory holds it
+  };
+  const Case cases[] = {{0300, "race.nm"}, {0311, "race.nm"}, {0300, "RACE.NM"}, {0311, "RACE.NM"}};
+  TempDir plain;
+  writeGame(plain.path, threeRaceGame());
+  ASSERT_EQ(runTalmira({plain.path}).exitStatus, 0);
+  ASSERT_NE(readFileBytes(plain.at("talmira.log")).find("Ashvari"), std::string::npos);
+  for (const Case& c : cases) {
+    char mode[8];
+    std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(c.mode));
+    std::string what = mode + std::string(" with ") + c.namesFile;
+    TempDir dir;
+    changeMode(dir.path, 0755);
+    std::string game = dir.at("game");
+    makeDirectory(game);
+    writeGame(game, threeRaceGame());
+    ASSERT_EQ(::rename((game + "/race.nm").c_str(), (game + "/" + c.namesFile).c_str()), 0);
+    std::string binary = TALMIRA_BINARY;
+    std::string prefix;
+    if (root) {
+      binary = dir.at("talmira");
+      writeFileBytes(binary, readFileBytes(TALMIRA_BINARY));
+      changeMode(binary, 0755);
+      for (const std::string& path :
+           {binary, game, game + "/" + c.namesFile, game + "/gen.hst", game + "/nextturn.hst",
+            game + "/pdata.hst", game + "/xyplan.dat"}) {
+        ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0) << path;
+      }
+      prefix = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+    }
+    changeMode(game, c.mode);
+    RunRequest request;
+    request.command = {"/bin/sh", {"-c", prefix + "\"$0\" \"$1\"", binary, game}, "", {}};
+    RunResult result = runProgram(request);
+    changeMode(game, 0755);
+    EXPECT_EQ(result.exitStatus, 0) << what << "\n" << result.out << result.err;
+    if (result.exitStatus != 0) continue;
+    EXPECT_EQ(readFileBytes(game + "/talmira.log"), readFileBytes(plain.at("talmira.log"))) << what;
+    EXPECT_EQ(readFileBytes(game + "/messpnt.ext"), readFileBytes(plain.at("messpnt.ext"))) << what;
+    EXPECT_EQ(readFileBytes(game + "/mess.ext"), readFileBytes(plain.at("mess.ext"))) << what;
+    EXPECT_EQ(fileExists(game + "/race.nm"), std::string(c.namesFile) == "race.nm") << what;
+  }
 }
 
 // A read-only mount, where this machine lets the test make one.

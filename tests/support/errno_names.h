@@ -36,6 +36,7 @@ static const struct ErrnoName errnoNames[] = {
     {"EINTR", EINTR},
     {"EINVAL", EINVAL},
     {"EEXIST", EEXIST},
+    {"EOPNOTSUPP", EOPNOTSUPP},
 };
 
 enum { errnoNameCount = sizeof errnoNames / sizeof errnoNames[0] };

@@ -24,10 +24,11 @@ struct FaultSpec {
 };
 
 // The environment changes for a run under the interposer at libraryPath:
-// calls on files below watchedDir (absolute) are counted, logged to logPath
-// when it is not empty, and `fault` is injected when given. Every setting of
-// the interposer is set or unset, so nothing leaks in from the caller's
-// environment. LD_PRELOAD is set to the library alone.
+// calls on watchedDir (absolute) itself and on the files below it are
+// counted, logged to logPath when it is not empty, and `fault` is injected
+// when given. Every setting of the interposer is set or unset, so nothing
+// leaks in from the caller's environment. LD_PRELOAD is set to the library
+// alone.
 //
 // ASAN_OPTIONS gets verify_asan_link_order=0 appended to the caller's
 // options: a program built with AddressSanitizer refuses to start when

@@ -2,8 +2,9 @@
    file calls on the files of one directory. Configured by the environment,
    read once when the library is loaded:
 
-     TALMIRA_FAULT_DIR    absolute directory whose files are watched (files at
-                          any depth below it); unset: nothing is counted
+     TALMIRA_FAULT_DIR    absolute directory that is watched, itself (as opened
+                          to flush it) and its files at any depth below it;
+                          unset: nothing is counted
      TALMIRA_FAULT_LOG    file that gets "<kind> <ordinal> <path>\n" for every
                           counted call, appended before the call is made
      TALMIRA_FAULT_KIND   open | pread | pwrite | ftruncate | fdatasync | close;
@@ -206,7 +207,8 @@ static bool absolutePath(int dirfd, const char* path, char out[PATH_MAX]) {
 
 static bool watchedPath(int dirfd, const char* path, char out[PATH_MAX]) {
   if (config.dirLength == 0 || !absolutePath(dirfd, path, out)) return false;
-  return strncmp(out, config.dir, config.dirLength) == 0 && out[config.dirLength] == '/';
+  return strncmp(out, config.dir, config.dirLength) == 0 &&
+         (out[config.dirLength] == '/' || out[config.dirLength] == '\0');
 }
 
 static int parseErrno(const char* text) {

@@ -185,24 +185,28 @@ RunResult runProbe(const ProbeFixture& fixture, const std::vector<std::string>& 
   return runProgram({command});
 }
 
+// The watched directory itself counts too, as a program opens it to flush
+// it; a directory whose name only starts like it does not.
 TEST(FaultInterposer, CountsAndLogsOnlyCallsOnWatchedFiles) {
   const ProbeFixture fixture;
   const std::string& d = fixture.watched;
-  const RunResult result = runProbe(
-      fixture, {"open=" + d + "/a", "pwrite=5", "pread=5", "read=3", "write=3", "ftruncate",
-                "fdatasync", "fsync", "close", "open=" + fixture.other + "/b", "pwrite=2", "close",
-                "openat=c", "close", "creat=" + d + "//./d", "pwrite=1", "close"});
+  const RunResult result =
+      runProbe(fixture, {"open=" + d + "/a", "pwrite=5", "pread=5", "read=3", "write=3",
+                         "ftruncate", "fdatasync", "fsync", "close", "open=" + fixture.other + "/b",
+                         "pwrite=2", "close", "openat=c", "close", "creat=" + d + "//./d",
+                         "pwrite=1", "close", "open=" + d + "/", "open=" + fixture.other});
   EXPECT_EQ(
       result.out,
       "open ok\npwrite 5\npread 5\nread 3\nwrite 3\nftruncate 0\nfdatasync 0\nfsync 0\nclose 0\n"
-      "open ok\npwrite 2\nclose 0\nopenat ok\nclose 0\ncreat ok\npwrite 1\nclose 0\n");
+      "open ok\npwrite 2\nclose 0\nopenat ok\nclose 0\ncreat ok\npwrite 1\nclose 0\n"
+      "open -1 EISDIR\nopen -1 EISDIR\n");
   EXPECT_EQ(result.exitStatus, 0) << result.err;
   const std::vector<FaultLogEntry> expected{
       {"open", 1, d + "/a"},      {"pwrite", 1, d + "/a"},    {"pread", 1, d + "/a"},
       {"pread", 2, d + "/a"},     {"pwrite", 2, d + "/a"},    {"ftruncate", 1, d + "/a"},
       {"fdatasync", 1, d + "/a"}, {"fdatasync", 2, d + "/a"}, {"close", 1, d + "/a"},
       {"open", 2, d + "/c"},      {"close", 2, d + "/c"},     {"open", 3, d + "/d"},
-      {"pwrite", 3, d + "/d"},    {"close", 3, d + "/d"},
+      {"pwrite", 3, d + "/d"},    {"close", 3, d + "/d"},     {"open", 4, d},
   };
   EXPECT_EQ(readFaultLog(fixture.log), expected);
 }
