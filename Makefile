@@ -16,6 +16,7 @@
 BUILD ?= build
 SANITIZE_BUILD ?= build-sanitize
 FUZZ_BUILD ?= build-fuzz
+LINT_BUILD ?= build-lint
 FUZZ_SECONDS ?= 60
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
@@ -77,11 +78,12 @@ check-man:
 check-package: package
 	cmake -DBUILD=$(BUILD) -DINSTALL=$(PACKAGE_CHECK) -P cmake/check_package.cmake
 
-# Every C and C++ file of the repository is formatted; the program and its tools pass clang-tidy.
+# Every C and C++ file of the repository is formatted; the program and its tools pass clang-tidy,
+# which reads how each file is compiled from a build of its own (clang knows no GCC LTO flags).
 lint:
 	clang-format --dry-run --Werror $$(git ls-files '*.c' '*.cpp' '*.h')
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
-	clang-tidy -p $(BUILD) --quiet $$(git ls-files 'src/*.cpp' 'tools/*.cpp')
+	cmake -S . -B $(LINT_BUILD) -DCMAKE_BUILD_TYPE=Debug $(CMAKE_FLAGS)
+	clang-tidy -p $(LINT_BUILD) --quiet $$(git ls-files 'src/*.cpp' 'tools/*.cpp')
 
 check-sqrt:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
@@ -93,4 +95,4 @@ bench: all
 	bash bench/run.sh $(BUILD)
 
 clean:
-	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD) $(LINT_BUILD)

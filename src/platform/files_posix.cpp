@@ -69,8 +69,9 @@ OsFault listDirectory(const std::string& directory, Listing& listing) {
     return OsFault::none;
   }
   errno = 0;
-  while (const dirent* entry = posixCalls.readdir(entries))
+  while (const dirent* entry = posixCalls.readdir(entries)) {
     listing.names.emplace_back(entry->d_name);
+  }
   int error = errno;
   posixCalls.closedir(entries);
   return error != 0 ? faultOf(error, PosixCall::listing) : OsFault::none;
