@@ -49,6 +49,7 @@ OsFault faultOf(int error) {
     case ENODEV: return OsFault::deviceUnavailable;
     case ENOMEDIUM: return OsFault::notReady;
     case EMEDIUMTYPE: return OsFault::mediaUnreadable;
+    case ENOMEM: return OsFault::outOfMemory;
     default: return OsFault::other;
   }
 }

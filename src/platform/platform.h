@@ -30,6 +30,7 @@ enum class OsFault : uint8_t {
   notReady,           // no medium in the drive
   mediaUnreadable,    // a medium of a kind the drive cannot read
   deviceIo,           // the device failed the transfer
+  outOfMemory,        // the system had no memory for the call
   other,
 };
 

@@ -36,6 +36,7 @@ static const struct ErrnoName errnoNames[] = {
     {"EINTR", EINTR},
     {"EINVAL", EINVAL},
     {"EEXIST", EEXIST},
+    {"ENOMEM", ENOMEM},
 };
 
 enum { errnoNameCount = sizeof errnoNames / sizeof errnoNames[0] };
