@@ -65,10 +65,12 @@ bool sameIgnoringCase(const char* a, const char* b) {
 
 // Finds the entry of `directory` that matches `name` ignoring ASCII case;
 // of several, the first in byte order, so that the choice is repeatable.
-bool findEntryIgnoringCase(const std::string& directory, const std::string& name,
-                           std::string& entry) {
+// A directory that cannot be listed has no such entry, unless memory for the
+// listing was lacking: that is no answer about the directory.
+OsFault findEntryIgnoringCase(const std::string& directory, const std::string& name,
+                              std::string& entry) {
   DIR* listing = ::opendir(directory.empty() ? "/" : directory.c_str());
-  if (listing == nullptr) return false;
+  if (listing == nullptr) return errno == ENOMEM ? OsFault::outOfMemory : OsFault::fileNotFound;
   bool found = false;
   while (const dirent* item = ::readdir(listing)) {
     if (!sameIgnoringCase(item->d_name, name.c_str())) continue;
@@ -76,7 +78,7 @@ bool findEntryIgnoringCase(const std::string& directory, const std::string& name
     found = true;
   }
   ::closedir(listing);
-  return found;
+  return found ? OsFault::none : OsFault::fileNotFound;
 }
 
 // Spells `path` as it stands on disk: each component keeps its own spelling
@@ -100,7 +102,9 @@ OsFault matchPath(const std::string& path, std::string& matched) {
       return faultOf(errno);
     } else {
       std::string entry;
-      if (!findEntryIgnoringCase(matched, component, entry)) {
+      OsFault listed = findEntryIgnoringCase(matched, component, entry);
+      if (listed == OsFault::outOfMemory) return listed;
+      if (listed != OsFault::none) {
         struct stat parent {};
         bool inDirectory = ::stat(matched.empty() ? "/" : matched.c_str(), &parent) == 0 &&
                            S_ISDIR(parent.st_mode);

@@ -81,16 +81,22 @@ void runPhases(RunState& state, int argc, const char* const* argv) {
 
 int run(int argc, const char* const* argv) {
   prepareProcess();
+  if (!reserveFailureMemory()) return reportRunFailure(failure::outOfMemory, {}, false);
   RunState state;
   state.console.toTerminal = standardOutputIsTerminal();
   state.interactiveConsole = state.console.toTerminal && standardInputIsTerminal();
+  const char* failed = nullptr;
+  // Every allocation of the run is made in here, where a lack of memory
+  // becomes a failure like any other.
   try {
     runPhases(state, argc, argv);
   } catch (const RunFailure& failure) {
-    return reportRunFailure(failure.message, state.place, state.interactiveConsole);
+    failed = failure.message;
   } catch (const std::bad_alloc&) {
-    return reportRunFailure(failure::outOfMemory, state.place, state.interactiveConsole);
+    failed = failure::outOfMemory;
   }
+  releaseFailureMemory();
+  if (failed != nullptr) return reportRunFailure(failed, state.place, state.interactiveConsole);
   return endRun();
 }
 
