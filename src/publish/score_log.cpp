@@ -17,6 +17,9 @@ void publishReport(ConsoleWriter& console, const DataDirectory& directory,
     writeOutput(1, "\n");
   }
   endConsoleLine(console);
+  // A whole log (336 bytes at most) fits the buffer of its file, so the
+  // close is its first flush: the echo is out before the old log is cut.
+  writeOutConsole(console);
   closeFiles(1);
 }
 

@@ -50,6 +50,9 @@ void runPhases(RunState& state, int argc, const char* const* argv) {
 
   at = {2, 1};
   writeTitleBlock(state.console, state.directory);
+  // Held text goes out before the next file call, so that a run stopped at
+  // any call has shown all it wrote before that call.
+  writeOutConsole(state.console);
 
   at = {3, 1};
   readRaceNames(state.directory, state.standings);
@@ -83,6 +86,7 @@ int run(int argc, const char* const* argv) {
   prepareProcess();
   if (!reserveFailureMemory()) return reportRunFailure(failure::outOfMemory, {}, false);
   RunState state;
+  state.console.holdsText = true;
   state.console.toTerminal = standardOutputIsTerminal();
   state.interactiveConsole = state.console.toTerminal && standardInputIsTerminal();
   const char* failed = nullptr;
@@ -96,6 +100,8 @@ int run(int argc, const char* const* argv) {
     failed = failure::outOfMemory;
   }
   releaseFailureMemory();
+  // What the console still holds comes before the report or the end.
+  writeOutConsole(state.console);
   if (failed != nullptr) return reportRunFailure(failed, state.place, state.interactiveConsole);
   return endRun();
 }
