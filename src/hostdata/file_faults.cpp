@@ -23,6 +23,7 @@ const char* deviceFailureMessage(OsFault fault) {
 }  // namespace
 
 const char* failureMessage(FileStep step, OsFault fault) {
+  // Whatever the step and whatever the file, a device too.
   if (fault == OsFault::outOfMemory) return failure::outOfMemory;
   if (step == FileStep::deviceTransfer) return failure::deviceIoError;
   bool forOutput = step == FileStep::openOutput || step == FileStep::createOutput;

@@ -24,6 +24,9 @@ void publishReport(ConsoleWriter& console, const DataDirectory& directory,
     writeOutput(logSlot, "\n");
   }
   endConsoleLine(console);
+  // A whole log (336 bytes at most) fits the buffer of its file, so the
+  // close is its first flush: the echo is out before the old log is cut.
+  writeOutConsole(console);
   closeFiles(logSlot);
 }
 

@@ -53,6 +53,9 @@ void runPhases(RunState& state, const std::vector<std::string>& arguments) {
 
   at = {2, 1};
   writeTitleBlock(state.console, state.directory);
+  // Held text goes out before the next file call, so that a run stopped at
+  // any call has shown all it wrote before that call.
+  writeOutConsole(state.console);
 
   at = {3, 1};
   readRaceNames(state.directory, state.standings);
@@ -89,16 +92,25 @@ int run(const std::vector<std::string>& arguments) {
     writeStandardOutput(reinterpret_cast<const uint8_t*>(answer), std::strlen(answer));
     return exitNormal;
   }
+  if (!reserveFailureMemory()) return reportRunFailure(failure::outOfMemory, {}, false);
   RunState state;
+  state.console.holdsText = true;
   state.console.toTerminal = standardOutputIsTerminal();
   state.interactiveConsole = state.console.toTerminal && standardInputIsTerminal();
+  const char* failed = nullptr;
+  // Every allocation of the run is made in here, where a lack of memory
+  // becomes a failure like any other.
   try {
     runPhases(state, arguments);
   } catch (const RunFailure& failure) {
-    return reportRunFailure(failure.message, state.place, state.interactiveConsole);
+    failed = failure.message;
   } catch (const std::bad_alloc&) {
-    return reportRunFailure(failure::outOfMemory, state.place, state.interactiveConsole);
+    failed = failure::outOfMemory;
   }
+  releaseFailureMemory();
+  // What the console still holds comes before the report or the end.
+  writeOutConsole(state.console);
+  if (failed != nullptr) return reportRunFailure(failed, state.place, state.interactiveConsole);
   return endRun();
 }
 

@@ -4,7 +4,8 @@
 
 #include "base/run_place.h"
 
-#include <string>
+#include <cstddef>
+#include <cstdint>
 
 namespace talmira {
 
@@ -12,8 +13,15 @@ inline constexpr int exitNormal = 0;
 inline constexpr int exitFailed = 1;
 
 // The report's bytes: 13 10, the message, " in module TALMIRA  at address
-// PPPP:CCCC" when there is a place, 13 10.
-std::string failureReport(const char* message, RunPlace place);
+// PPPP:CCCC" when there is a place, 13 10. Held in the record itself, so
+// that a run out of memory can still be reported; a message longer than any
+// failure text is cut.
+inline constexpr size_t longestFailureText = 40;
+struct FailureReport {
+  char bytes[2 + longestFailureText + sizeof " in module TALMIRA  at address PPPP:CCCC" - 1 + 2];
+  size_t length = 0;
+};
+FailureReport failureReport(const char* message, RunPlace place);
 
 // Writes the report, closes what is still open, prompts an interactive user
 // for a key, and gives the exit status of a failed run.

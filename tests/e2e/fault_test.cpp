@@ -57,6 +57,14 @@ TEST(Faults, EachFailsTheRunAndLosesNoMessage) {
        "Path/File access error in module TALMIRA  at address 0007:0002"},
       {"no medium for the names", "open", "race.nm", 0, "ENOMEDIUM",
        "Disk not ready in module TALMIRA  at address 0003:0001"},
+      {"no memory to open the index", "open", "messpnt.ext", 0, "ENOMEM",
+       "Out of memory in module TALMIRA  at address 0007:0002"},
+      {"no memory to read a planet", "pread", "pdata.hst", 40, "ENOMEM",
+       "Out of memory in module TALMIRA  at address 0004:0001"},
+      {"no memory to write the log", "pwrite", "talmira.log", 0, "ENOMEM",
+       "Out of memory in module TALMIRA  at address 0006:0001"},
+      {"no memory to flush the texts", "fdatasync", "mess.ext", 0, "ENOMEM",
+       "Out of memory in module TALMIRA  at address 0007:0002"},
   };
   for (const Case& c : cases) {
     host.restore();

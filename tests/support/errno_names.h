@@ -37,6 +37,7 @@ static const struct ErrnoName errnoNames[] = {
     {"EINVAL", EINVAL},
     {"EEXIST", EEXIST},
     {"EOPNOTSUPP", EOPNOTSUPP},
+    {"ENOMEM", ENOMEM},
 };
 
 enum { errnoNameCount = sizeof errnoNames / sizeof errnoNames[0] };
