@@ -155,6 +155,8 @@ void flushToDisk(int slot) {
   if (fault != OsFault::none) raiseFileFailure(open, fault);
 }
 
+int64_t fileLengthAt(int slot) { return binarySlotAt(slot).file.length; }
+
 void closeFiles(int slot) {
   OpenSlot& open = slotAt(slot);
   if (!open.inUse) return;

@@ -183,6 +183,7 @@ OsFault openFile(const std::string& path, FileAccess access, OsFile& file) {
   }
   file.handle = fd;
   file.isDevice = !S_ISREG(info.st_mode);
+  file.length = file.isDevice ? 0 : int64_t{info.st_size};
   return OsFault::none;
 }
 
