@@ -112,9 +112,9 @@ struct TextSpan {
 
 // For message K (from 1), partner[K] is a message whose text shares a byte with K's, or 0 when
 // there is none. Texts are taken as the entries claim them, bytes past the end of mess.ext
-// included; an empty text and an entry that names no text share nothing. Sorted by their first
-// byte, the texts that an earlier one reaches into overlap the one that reaches farthest, and a
-// text that no earlier one reaches overlaps a later one only if it reaches the next.
+// included; an empty text and an entry that names no text share nothing. In the order of their
+// first bytes, a text that starts within the reach of the texts before it overlaps the one of
+// them that reaches farthest; any other text overlaps a later one only if it reaches the next.
 std::vector<std::int64_t> overlapPartners(const MessageFiles& files, std::int16_t count) {
   std::vector<TextSpan> spans;
   for (std::int64_t number = 1; number <= count; ++number) {
@@ -150,7 +150,7 @@ std::vector<std::int64_t> overlapPartners(const MessageFiles& files, std::int16_
 // What listing an entry needs besides the entry: the texts, a buffer for one text, and the
 // message that the entry's text overlaps (0: none).
 struct TextSource {
-  std::istream& text;
+  FileReader& text;
   std::vector<unsigned char>& buffer;
   std::int64_t partner;
 };
@@ -267,13 +267,16 @@ void printSummary(std::int16_t count, const DamageTally& tally, std::ostream& ou
 
 }  // namespace
 
-bool readAt(std::istream& in, std::int64_t offset, unsigned char* bytes, std::size_t count) {
+bool readAt(FileReader& reader, std::int64_t offset, unsigned char* bytes, std::size_t count) {
   if (count == 0) {
     return true;
   }
-  in.seekg(static_cast<std::streamoff>(offset));
-  in.read(reinterpret_cast<char*>(bytes), static_cast<std::streamsize>(count));
-  return !in.fail() && in.gcount() == static_cast<std::streamsize>(count);
+  if (offset != reader.at) {
+    reader.in.seekg(static_cast<std::streamoff>(offset));
+  }
+  reader.in.read(reinterpret_cast<char*>(bytes), static_cast<std::streamsize>(count));
+  reader.at = offset + reader.in.gcount();
+  return !reader.in.fail() && reader.in.gcount() == static_cast<std::streamsize>(count);
 }
 
 std::size_t countedIndexSize(const MessageFiles& files) {
@@ -285,7 +288,7 @@ std::size_t countedIndexSize(const MessageFiles& files) {
   return static_cast<std::size_t>(std::min(files.indexSize, counted));
 }
 
-Listing listMessages(const MessageFiles& files, std::istream& text, std::ostream& out) {
+Listing listMessages(const MessageFiles& files, FileReader& text, std::ostream& out) {
   // An empty index is what the host leaves when it created the file and wrote nothing: count 0.
   const bool countCutShort = files.indexSize == 1;
   const std::int16_t count =

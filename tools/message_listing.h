@@ -20,8 +20,15 @@ struct MessageFiles {
 
 enum class Listing { sound, damaged, textUnreadable };
 
+// A file's stream with the 0-based offset at which the last read ended, so that a read that
+// goes on from there needs no seek.
+struct FileReader {
+  std::istream& in;
+  std::int64_t at = 0;
+};
+
 // Reads count bytes from the 0-based offset; false when the stream cannot give them all.
-bool readAt(std::istream& in, std::int64_t offset, unsigned char* bytes, std::size_t count);
+bool readAt(FileReader& reader, std::int64_t offset, unsigned char* bytes, std::size_t count);
 
 // How many of the index's first bytes the listing needs, once files.index holds the count (or
 // all of an index shorter than a count): the count and the entries it counts, as far as the file
@@ -30,4 +37,4 @@ std::size_t countedIndexSize(const MessageFiles& files);
 
 // Writes the listing described at the top of talmira_messages.cpp to out, reading each text from
 // text at its position. A text that cannot be read ends the listing after its message line.
-Listing listMessages(const MessageFiles& files, std::istream& text, std::ostream& out);
+Listing listMessages(const MessageFiles& files, FileReader& text, std::ostream& out);

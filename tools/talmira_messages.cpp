@@ -138,14 +138,14 @@ bool openFile(const fs::path& dir, std::string_view name, OpenedFile& file) {
 
 // The count first, then as many entries as it counts.
 bool readIndex(OpenedFile& file, MessageFiles& files) {
+  FileReader reader{file.stream};
   files.index.resize(static_cast<std::size_t>(std::min<std::int64_t>(file.size, 2)));
-  if (!readAt(file.stream, 0, files.index.data(), files.index.size())) {
+  if (!readAt(reader, 0, files.index.data(), files.index.size())) {
     return false;
   }
-  const std::size_t counted = countedIndexSize(files);
   const std::size_t start = files.index.size();
-  files.index.resize(counted);
-  return readAt(file.stream, static_cast<std::int64_t>(start), files.index.data() + start,
+  files.index.resize(countedIndexSize(files));
+  return readAt(reader, static_cast<std::int64_t>(start), files.index.data() + start,
                 files.index.size() - start);
 }
 
@@ -178,7 +178,8 @@ int main(int argc, char** argv) {
     std::cerr << "talmira-messages: cannot read " << index.path.string() << "\n";
     return 1;
   }
-  const Listing listing = listMessages(files, text.stream, std::cout);
+  FileReader textReader{text.stream};
+  const Listing listing = listMessages(files, textReader, std::cout);
   if (listing == Listing::textUnreadable) {
     std::cerr << "talmira-messages: cannot read " << text.path.string() << "\n";
   }
