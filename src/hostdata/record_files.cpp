@@ -100,4 +100,6 @@ void flushToDisk(int slot) {
   if (fault != OsFault::none) raiseFileFailure(slot, fault);
 }
 
+int64_t fileLengthAt(int slot) { return binarySlotAt(slot).file.length; }
+
 }  // namespace talmira

@@ -98,7 +98,7 @@ using OsHandle = intptr_t;
 struct OsFile {
   OsHandle handle = -1;
   bool isDevice = false;  // a character device or a pipe: no positions
-  int64_t length = 0;     // the file's length when it was opened
+  int64_t length = 0;     // the file's length when it was opened; 0 for a device
 };
 
 // The result of a transfer: the bytes moved, and why it stopped short.

@@ -12,10 +12,11 @@ namespace talmira::test {
 
 // One injected fault: the nth call of `kind` (open, pread, pwrite,
 // ftruncate, fdatasync, close; read and write count as pread and pwrite,
-// fsync as fdatasync) fails with `error` (a name such as "ENOSPC", or a
-// number). Modes: "once"; "persistent" (that call and all later ones of the
-// kind; EINTR is always once); "kill" (the call is made, then the process
-// dies by SIGKILL); "short" (a pread or pwrite moves half the bytes).
+// fsync as fdatasync, fopen as open and fclose as close) fails with `error`
+// (a name such as "ENOSPC", or a number). Modes: "once"; "persistent" (that
+// call and all later ones of the kind; EINTR is always once); "kill" (the
+// call is made, then the process dies by SIGKILL); "short" (a pread or pwrite
+// moves half the bytes).
 struct FaultSpec {
   std::string kind{};
   int nth = 1;

@@ -14,7 +14,8 @@
      TALMIRA_FAULT_MODE   once | persistent | kill | short; once
 
    The open variants count as "open", read/write as "pread"/"pwrite", fsync as
-   "fdatasync". Ordinals are counted per kind and per process. Copies of a
+   "fdatasync"; a stream opened with fopen counts as an open of its
+   descriptor, and fclose as its close. Ordinals are counted per kind and per process. Copies of a
    descriptor (dup, dup2, fcntl) are not followed. A failed call does not
    reach the system: a close that fails leaves its file open. EINTR is always
    injected once, so that a program that retries gets through. "short" halves
@@ -32,6 +33,7 @@
 #include <signal.h>
 #include <stdarg.h>
 #include <stdbool.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
@@ -62,6 +64,8 @@ typedef ssize_t (*WriteFn)(int, const void*, size_t);
 typedef int (*FtruncateFn)(int, off_t);
 typedef int (*Ftruncate64Fn)(int, off64_t);
 typedef int (*FdFn)(int);
+typedef FILE* (*FopenFn)(const char*, const char*);
+typedef int (*FcloseFn)(FILE*);
 
 static struct {
   OpenFn open, open64;
@@ -76,6 +80,8 @@ static struct {
   FtruncateFn ftruncate;
   Ftruncate64Fn ftruncate64;
   FdFn fdatasync, fsync, close;
+  FopenFn fopen, fopen64;
+  FcloseFn fclose;
 } real;
 
 static struct {
@@ -151,6 +157,9 @@ static void resolveReal(void) {
   RESOLVE(fdatasync, "fdatasync");
   RESOLVE(fsync, "fsync");
   RESOLVE(close, "close");
+  RESOLVE(fopen, "fopen");
+  RESOLVE(fopen64, "fopen64");
+  RESOLVE(fclose, "fclose");
 }
 
 /* Appends the path's components to out (holding outLength bytes) one by one,
@@ -367,6 +376,15 @@ static size_t transferCount(enum Action action, size_t count) {
   return action == actionShort ? count / 2 : count;
 }
 
+/* A descriptor that an open returned: watched, or no longer the one that was. */
+static void noteOpened(int fd, bool watched, const char* absolute) {
+  if (watched && fd >= 0) {
+    track(fd, absolute);
+  } else if (fd >= 0 && findTracked(fd) >= 0) {
+    tracked[findTracked(fd)].used = false; /* closed without close(), as by close_range */
+  }
+}
+
 enum OpenVariant { viaOpen, viaOpen64, viaOpenat, viaOpenat64, viaCreat, viaCreat64 };
 
 static int openFile(enum OpenVariant variant, int dirfd, const char* path, int flags, mode_t mode) {
@@ -384,13 +402,24 @@ static int openFile(enum OpenVariant variant, int dirfd, const char* path, int f
     case viaCreat: fd = real.creat(path, mode); break;
     case viaCreat64: fd = real.creat64(path, mode); break;
   }
-  if (watched && fd >= 0) {
-    track(fd, absolute);
-  } else if (fd >= 0 && findTracked(fd) >= 0) {
-    tracked[findTracked(fd)].used = false; /* closed without close(), as by close_range */
-  }
+  noteOpened(fd, watched, absolute);
   finishCall(action);
   return fd;
+}
+
+static FILE* openStream(bool large, const char* path, const char* mode) {
+  makeReady();
+  char absolute[PATH_MAX];
+  bool watched = watchedPath(AT_FDCWD, path, absolute);
+  enum Action action = watched ? countCall(kindOpen, absolute) : actionPass;
+  if (action == actionFail) {
+    errno = config.error;
+    return NULL;
+  }
+  FILE* stream = large ? real.fopen64(path, mode) : real.fopen(path, mode);
+  if (stream != NULL) noteOpened(fileno(stream), watched, absolute);
+  finishCall(action);
+  return stream;
 }
 
 /* The mode argument exists only when the flags ask for a new file. */
@@ -435,6 +464,10 @@ int creat(const char* path, mode_t mode) {
 int creat64(const char* path, mode_t mode) {
   return openFile(viaCreat64, AT_FDCWD, path, O_CREAT, mode);
 }
+
+FILE* fopen(const char* path, const char* mode) { return openStream(false, path, mode); }
+
+FILE* fopen64(const char* path, const char* mode) { return openStream(true, path, mode); }
 
 ssize_t pread(int fd, void* bytes, size_t count, off_t offset) {
   enum Action action = countFdCall(kindPread, fd);
@@ -524,6 +557,21 @@ int close(int fd) {
   if (action == actionFail) return failCall();
   tracked[slot].used = false;
   int result = real.close(fd);
+  finishCall(action);
+  return result;
+}
+
+int fclose(FILE* stream) {
+  makeReady();
+  int slot = stream != NULL ? findTracked(fileno(stream)) : -1;
+  if (slot < 0) return real.fclose(stream);
+  enum Action action = countCall(kindClose, tracked[slot].path);
+  if (action == actionFail) {
+    errno = config.error;
+    return EOF;
+  }
+  tracked[slot].used = false;
+  int result = real.fclose(stream);
   finishCall(action);
   return result;
 }

@@ -211,6 +211,20 @@ TEST(FaultInterposer, CountsAndLogsOnlyCallsOnWatchedFiles) {
   EXPECT_EQ(readFaultLog(fixture.log), expected);
 }
 
+// A stream of the C library, as std::ifstream opens its files, is followed by its descriptor.
+TEST(FaultInterposer, FollowsAStreamOpenedWithFopen) {
+  const ProbeFixture fixture;
+  const std::string file = fixture.watched + "/s";
+  writeFileBytes(file, "abc");
+  const RunResult result =
+      runProbe(fixture, {"fopen=" + file, "read=2", "read=1", "fclose"}, FaultSpec{"pread", 2});
+  EXPECT_EQ(result.out, "fopen ok\nread 2\nread -1 EIO\nfclose 0\n");
+  EXPECT_EQ(result.exitStatus, 0) << result.err;
+  const std::vector<FaultLogEntry> expected{
+      {"open", 1, file}, {"pread", 1, file}, {"pread", 2, file}, {"close", 1, file}};
+  EXPECT_EQ(readFaultLog(fixture.log), expected);
+}
+
 struct FaultCase {
   FaultSpec fault;
   std::string out;
