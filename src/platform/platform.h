@@ -55,14 +55,18 @@ bool standardInputIsTerminal();
 // True when the user's locale says the terminal takes UTF-8.
 bool terminalTakesUtf8();
 // Pauses briefly, discards keys typed ahead, then waits for one key read
-// without echo; end of input also ends the wait. Terminal modes are put back.
+// without echo; end of input also ends the wait. Terminal modes are put back,
+// also when a signal ends or stops the process during the wait (SIGKILL
+// excepted); a continued process gets the wait's modes again.
 void waitForKeyPress();
 
 // Process-wide settings for the run: a reader that goes away, or a file size
 // limit, must show as a failed write, not kill the process; and a closed
-// standard stream is opened on the null device, so that no data file opened
-// later can take its place and receive console text.
-void prepareProcess();
+// standard stream is opened on the null device, or held by the root
+// directory where that cannot be opened, so that no data file opened later
+// can take its place and receive console text. False when a free standard
+// stream can be held by neither: the run must not start.
+bool prepareProcess();
 
 // The working directory as an absolute path: nameTooLong when it is too
 // deep to name, pathNotFound when it is gone.

@@ -80,7 +80,7 @@ void runPhases(RunState& state, int argc, const char* const* argv) {
 }  // namespace
 
 int run(int argc, const char* const* argv) {
-  prepareProcess();
+  if (!prepareProcess()) return reportRunFailure(failure::deviceUnavailable, RunPlace{}, false);
   RunState state;
   state.console.toTerminal = standardOutputIsTerminal();
   state.interactiveConsole = state.console.toTerminal && standardInputIsTerminal();
