@@ -23,9 +23,11 @@ std::vector<std::string> programArguments(int argc, char** argv);
 
 // Process-wide settings for the run: a reader that goes away, or a file size
 // limit, must show as a failed write, not kill the process; and a closed
-// standard stream is held, so that no data file opened later can take its
-// place and receive console text.
-void prepareProcess();
+// standard stream is opened on the null device, or held by the root
+// directory where that cannot be opened, so that no data file opened later
+// can take its place and receive console text. False when a free standard
+// stream can be held by neither: the run must not start.
+bool prepareProcess();
 
 // ---- The console ----------------------------------------------------------
 
@@ -37,7 +39,9 @@ bool standardInputIsTerminal();
 // True when the terminal takes UTF-8 (on POSIX: the user's locale says so).
 bool terminalTakesUtf8();
 // Pauses briefly, discards keys typed ahead, then waits for one key read
-// without echo; end of input also ends the wait. Terminal modes are put back.
+// without echo; end of input also ends the wait. Terminal modes are put back,
+// also when a signal ends or stops the process during the wait (SIGKILL
+// excepted); a continued process gets the wait's modes again.
 void waitForKeyPress();
 
 // ---- Why the system did not do what was asked ------------------------------

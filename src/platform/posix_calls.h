@@ -1,7 +1,8 @@
-// The POSIX calls through which the file half reaches the system, as one
-// table of plain function pointers holding the real calls. Tests put wrappers
-// in their place to fail a chosen call with a chosen errno; nothing else in
-// the program touches this table.
+// The POSIX calls through which the file layer, and the start-up that holds
+// the standard streams, reach the system, as one table of plain function
+// pointers holding the real calls. Tests put wrappers in their place to fail
+// a chosen call with a chosen errno; nothing else in the program touches this
+// table.
 #pragma once
 
 #include "platform/platform.h"

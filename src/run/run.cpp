@@ -86,7 +86,7 @@ void runPhases(RunState& state, const std::vector<std::string>& arguments) {
 }  // namespace
 
 int run(const std::vector<std::string>& arguments) {
-  prepareProcess();
+  if (!prepareProcess()) return reportRunFailure(failure::deviceUnavailable, RunPlace{}, false);
   startFileRun();
   if (const char* answer = informationRequested(arguments)) {
     writeStandardOutput(reinterpret_cast<const uint8_t*>(answer), std::strlen(answer));

@@ -2,6 +2,7 @@
 // 1, or runs correctly; never a crash, a hang or a silently wrong file.
 #include "game_fixture.h"
 #include "publish_expectations.h"
+#include "support/fault_env.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,12 @@ namespace {
 
 using namespace std::chrono_literals;
 
+#ifdef __SANITIZE_ADDRESS__
+constexpr bool sanitized = true;
+#else
+constexpr bool sanitized = false;
+#endif
+
 Game threeRaceGame() {
   Game game;
   game.names[0] = "Ashvari";
@@ -26,9 +33,10 @@ Game threeRaceGame() {
   return game;
 }
 
-RunResult runInShell(const std::string& script, const std::string& directory) {
+RunResult runInShell(const std::string& script, const std::string& directory,
+                     const std::vector<EnvChange>& environment = {}) {
   RunRequest request;
-  request.command = {"/bin/sh", {"-c", script, TALMIRA_BINARY, directory}, "", {}};
+  request.command = {"/bin/sh", {"-c", script, TALMIRA_BINARY, directory}, "", environment};
   request.timeout = 20s;
   return runProgram(request);
 }
@@ -167,6 +175,64 @@ TEST(HostileInput, ClosedStandardStreams) {
   result = runInShell("exec \"$0\" \"$1\" >&-", dir.path);
   EXPECT_EQ(result.exitStatus, 1);
   EXPECT_EQ(readFileBytes(dir.at("messpnt.ext")), word(-1));
+}
+
+// Where the null device cannot be opened, the root directory holds a closed
+// stream's place: the run leaves the files exactly as where it can.
+TEST(HostileInput, ClosedStandardStreamsWithoutTheNullDevice) {
+  struct Case {
+    const char* script;
+    bool overflow;  // an Overflow in the planet walk, else a message count of -1
+    bool limited;   // run under a limit of two descriptors
+  };
+  const Case cases[] = {
+      {"exec \"$0\" \"$1\" >&-", false, false},
+      {"exec \"$0\" \"$1\" <&- >&- 2>&-", true, false},
+      // Here poll cannot tell which descriptors are free.
+      {"exec >&- && ulimit -n 2 && exec \"$0\" \"$1\"", true, true},
+  };
+  const char* const files[] = {"race.nm",    "gen.hst",     "nextturn.hst", "pdata.hst",
+                               "xyplan.dat", "talmira.log", "messpnt.ext",  "mess.ext"};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    // The address sanitizer's runtime cannot start with two descriptors.
+    if (c.limited && sanitized) continue;
+    Game game = threeRaceGame();
+    if (c.overflow) game.planets.push_back({4, 25171, 25171});
+    TempDir withNull, withoutNull;
+    for (const TempDir* dir : {&withNull, &withoutNull}) {
+      writeGame(dir->path, game);
+      writeFileBytes(dir->at("messpnt.ext"), word(-1));
+    }
+    std::string before[] = {readFileBytes(withNull.at("pdata.hst")), word(-1)};
+    EXPECT_EQ(runInShell(c.script, withNull.path).exitStatus, 1);
+    RunResult result =
+        runInShell(c.script, withoutNull.path,
+                   faultEnvironment(TALMIRA_FAULTS_LIBRARY, "", "", std::nullopt, {"/dev/null"}));
+    EXPECT_EQ(result.exitStatus, 1) << result.err;
+    // Compared as a whole: a failure must not print the files' bytes.
+    EXPECT_TRUE(readFileBytes(withoutNull.at("pdata.hst")) == before[0]);
+    EXPECT_TRUE(readFileBytes(withoutNull.at("messpnt.ext")) == before[1]);
+    for (const char* name : files) {
+      ASSERT_EQ(fileExists(withoutNull.at(name)), fileExists(withNull.at(name))) << name;
+      if (fileExists(withNull.at(name))) {
+        EXPECT_TRUE(readFileBytes(withoutNull.at(name)) == readFileBytes(withNull.at(name)))
+            << name;
+      }
+    }
+  }
+}
+
+// With nothing that can hold a closed stream's place the run does not start.
+TEST(HostileInput, ClosedStandardStreamThatNothingCanHold) {
+  TempDir dir;
+  writeGame(dir.path, threeRaceGame());
+  RunResult result = runInShell(
+      "exec \"$0\" \"$1\" <&-", dir.path,
+      faultEnvironment(TALMIRA_FAULTS_LIBRARY, "", "", std::nullopt, {"/dev/null", "/"}));
+  EXPECT_EQ(result.out, "\r\nDevice unavailable\r\n");
+  EXPECT_EQ(result.exitStatus, 1);
+  EXPECT_FALSE(fileExists(dir.at("talmira.log")));
 }
 
 // A working directory too deep to name makes every name in it too long.

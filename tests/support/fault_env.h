@@ -31,12 +31,16 @@ struct FaultSpec {
 // leaks in from the caller's environment. LD_PRELOAD is set to the library
 // alone.
 //
+// Every open of a path in `refusedPaths` (absolute) fails with EACCES,
+// watched or not, and is not counted.
+//
 // ASAN_OPTIONS gets verify_asan_link_order=0 appended to the caller's
 // options: a program built with AddressSanitizer refuses to start when
 // another library is preloaded before the sanitizer's runtime.
 std::vector<EnvChange> faultEnvironment(const std::string& libraryPath,
                                         const std::string& watchedDir, const std::string& logPath,
-                                        const std::optional<FaultSpec>& fault = std::nullopt);
+                                        const std::optional<FaultSpec>& fault = std::nullopt,
+                                        const std::vector<std::string>& refusedPaths = {});
 
 // One counted call, as logged: "<kind> <ordinal> <path>".
 struct FaultLogEntry {

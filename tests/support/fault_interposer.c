@@ -12,6 +12,9 @@
      TALMIRA_FAULT_NTH    ordinal (from 1) of the call of that kind to hit; 1
      TALMIRA_FAULT_ERRNO  error name (ENOSPC, EIO, ...) or number; EIO
      TALMIRA_FAULT_MODE   once | persistent | kill | short; once
+     TALMIRA_FAULT_REFUSE absolute paths separated by ':' whose every open
+                          fails with EACCES, watched or not, uncounted (the
+                          null device, say, which no watched directory holds)
 
    The open variants count as "open", read/write as "pread"/"pwrite", fsync as
    "fdatasync"; a stream opened with fopen counts as an open of its
@@ -92,6 +95,8 @@ static struct {
   unsigned long nth;
   int error;
   enum Mode mode;
+  char refused[PATH_MAX]; /* normalised paths one after the other, each */
+  size_t refusedLength;   /* ending in '\0'; 0: none */
 } config;
 
 static bool ready;
@@ -231,8 +236,40 @@ static int parseErrno(const char* text) {
   return (int)value;
 }
 
+static void readRefused(const char* list) {
+  while (*list != '\0') {
+    const char* end = strchr(list, ':');
+    size_t length = end != NULL ? (size_t)(end - list) : strlen(list);
+    char path[PATH_MAX];
+    if (length == 0 || length >= PATH_MAX || list[0] != '/') {
+      refuse("TALMIRA_FAULT_REFUSE must list absolute paths: ", list);
+    }
+    memcpy(path, list, length);
+    path[length] = '\0';
+    char normal[PATH_MAX];
+    size_t room = sizeof config.refused - config.refusedLength;
+    if (!absolutePath(AT_FDCWD, path, normal) || strlen(normal) + 1 > room) {
+      refuse("TALMIRA_FAULT_REFUSE too long: ", list);
+    }
+    strcpy(config.refused + config.refusedLength, normal);
+    config.refusedLength += strlen(normal) + 1;
+    list += end != NULL ? length + 1 : length;
+  }
+}
+
+static bool refusedPath(int dirfd, const char* path) {
+  char absolute[PATH_MAX];
+  if (config.refusedLength == 0 || !absolutePath(dirfd, path, absolute)) return false;
+  for (size_t at = 0; at < config.refusedLength; at += strlen(config.refused + at) + 1) {
+    if (strcmp(config.refused + at, absolute) == 0) return true;
+  }
+  return false;
+}
+
 static void readConfig(void) {
   config.kind = kindCount;
+  const char* refused = getenv("TALMIRA_FAULT_REFUSE");
+  if (refused != NULL) readRefused(refused);
   const char* dir = getenv("TALMIRA_FAULT_DIR");
   if (dir != NULL && dir[0] != '\0') {
     if (dir[0] != '/' || !absolutePath(AT_FDCWD, dir, config.dir) || strcmp(config.dir, "/") == 0) {
@@ -389,6 +426,10 @@ enum OpenVariant { viaOpen, viaOpen64, viaOpenat, viaOpenat64, viaCreat, viaCrea
 
 static int openFile(enum OpenVariant variant, int dirfd, const char* path, int flags, mode_t mode) {
   makeReady();
+  if (refusedPath(dirfd, path)) {
+    errno = EACCES;
+    return -1;
+  }
   char absolute[PATH_MAX];
   bool watched = watchedPath(dirfd, path, absolute);
   enum Action action = watched ? countCall(kindOpen, absolute) : actionPass;

@@ -301,6 +301,23 @@ TEST(FaultInterposer, InjectsEachModeAtTheChosenCall) {
   }
 }
 
+TEST(FaultInterposer, RefusesOpensOfTheListedPathsOnly) {
+  const ProbeFixture fixture;
+  ProgramCommand command{
+      TALMIRA_FAULT_PROBE,
+      {"open=/dev/null", "open=" + fixture.other + "//./b", "open=" + fixture.other + "/c", "close",
+       "open=" + fixture.watched + "/a"},
+      fixture.watched,
+      {}};
+  command.environment = faultEnvironment(TALMIRA_FAULTS_LIBRARY, fixture.watched, fixture.log,
+                                         std::nullopt, {"/dev/null", fixture.other + "/b"});
+  const RunResult result = runProgram({command});
+  EXPECT_EQ(result.out, "open -1 EACCES\nopen -1 EACCES\nopen ok\nclose 0\nopen ok\n")
+      << result.err;
+  const std::vector<FaultLogEntry> expected{{"open", 1, fixture.watched + "/a"}};
+  EXPECT_EQ(readFaultLog(fixture.log), expected);
+}
+
 TEST(FaultInterposer, RefusesAnUnknownSetting) {
   const ProbeFixture fixture;
   const RunResult result =
