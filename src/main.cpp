@@ -1,4 +1,3 @@
-#include "platform/platform.h"
 #include "run/run.h"
 
-int main(int argc, char** argv) { return talmira::run(talmira::programArguments(argc, argv)); }
+int main(int argc, char** argv) { return talmira::run(argc, argv); }

@@ -85,29 +85,32 @@ void runPhases(RunState& state, const std::vector<std::string>& arguments) {
 
 }  // namespace
 
-int run(const std::vector<std::string>& arguments) {
+int run(int argc, char** argv) {
   if (!prepareProcess()) return reportRunFailure(failure::deviceUnavailable, RunPlace{}, false);
   startFileRun();
-  if (const char* answer = informationRequested(arguments)) {
-    writeStandardOutput(reinterpret_cast<const uint8_t*>(answer), std::strlen(answer));
-    return exitNormal;
-  }
   if (!reserveFailureMemory()) return reportRunFailure(failure::outOfMemory, {}, false);
   RunState state;
   state.console.holdsText = true;
   state.console.toTerminal = standardOutputIsTerminal();
   state.interactiveConsole = state.console.toTerminal && standardInputIsTerminal();
   const char* failed = nullptr;
-  // Every allocation of the run is made in here, where a lack of memory
-  // becomes a failure like any other.
+  const char* answer = nullptr;
+  // Every allocation of the run is made in here, the arguments' first, where
+  // a lack of memory becomes a failure like any other.
   try {
-    runPhases(state, arguments);
+    std::vector<std::string> arguments = programArguments(argc, argv);
+    answer = informationRequested(arguments);
+    if (answer == nullptr) runPhases(state, arguments);
   } catch (const RunFailure& failure) {
     failed = failure.message;
   } catch (const std::bad_alloc&) {
     failed = failure::outOfMemory;
   }
   releaseFailureMemory();
+  if (answer != nullptr) {
+    writeStandardOutput(reinterpret_cast<const uint8_t*>(answer), std::strlen(answer));
+    return exitNormal;
+  }
   // What the console still holds comes before the report or the end.
   writeOutConsole(state.console);
   if (failed != nullptr) return reportRunFailure(failed, state.place, state.interactiveConsole);

@@ -48,14 +48,18 @@ struct LimitedRun {
   RunResult result;
 };
 
-LimitedRun runLimited(const HostWithMessages& host, uint64_t limit) {
+// The allocator's usual padding takes 128 KB at the first allocation and so
+// hides every later one; without it, each allocation of the run meets the
+// limit in turn. Both are swept: with the padding, memory runs out before the
+// run's first step.
+enum class Padding : uint8_t { usual, none };
+
+LimitedRun runLimited(const HostWithMessages& host, uint64_t limit, Padding padding) {
   prepare(host);
   RunRequest request;
-  // The allocator's usual padding takes 128 KB at the first allocation and
-  // so would hide every later one; without it, each allocation of the run
-  // meets the limit in turn.
-  request.command = {
-      TALMIRA_BINARY, {host.dir.path}, "", {{"GLIBC_TUNABLES", "glibc.malloc.top_pad=0"}}, limit};
+  std::vector<EnvChange> environment;
+  if (padding == Padding::none) environment.push_back({"GLIBC_TUNABLES", "glibc.malloc.top_pad=0"});
+  request.command = {TALMIRA_BINARY, {host.dir.path}, "", environment, limit};
   LimitedRun run;
   try {
     run.result = runProgram(request);
@@ -65,7 +69,8 @@ LimitedRun runLimited(const HostWithMessages& host, uint64_t limit) {
   // Below the program's own start the loader gives up (exit status 127) or
   // the new process cannot even be set up (a signal, nothing written).
   const RunResult& r = run.result;
-  run.started = r.exitStatus == 0 || r.exitStatus == 1 || !r.out.empty();
+  run.started = r.exitStatus != 127 &&
+                (r.exitStatus == 0 || r.exitStatus == 1 || !r.out.empty() || !r.err.empty());
   return run;
 }
 
@@ -76,10 +81,13 @@ bool isOutOfMemoryReport(const std::string& report) {
           report[placed.size() + 4] == ':');
 }
 
-TEST(MemoryLimit, EveryRunDoesTheWholeJobOrReportsOutOfMemory) {
+class MemoryLimit : public ::testing::TestWithParam<Padding> {};
+
+TEST_P(MemoryLimit, EveryRunDoesTheWholeJobOrReportsOutOfMemory) {
   if (sanitized) GTEST_SKIP() << "the sanitizers' shadow memory needs no address-space limit";
+  const Padding padding = GetParam();
   HostWithMessages host;
-  LimitedRun clean = runLimited(host, 0);
+  LimitedRun clean = runLimited(host, 0, padding);
   ASSERT_EQ(clean.result.exitStatus, 0) << clean.result.out;
   const std::string cleanOut = clean.result.out;
   const std::string cleanLog = readFileBytes(host.dir.at("talmira.log"));
@@ -88,10 +96,10 @@ TEST(MemoryLimit, EveryRunDoesTheWholeJobOrReportsOutOfMemory) {
   // The lowest limit at which the program starts, to the step.
   uint64_t low = 0;
   uint64_t high = 1024 * 1024 * 1024 / step;
-  ASSERT_TRUE(runLimited(host, high * step).started);
+  ASSERT_TRUE(runLimited(host, high * step, padding).started);
   while (high - low > 1) {
     uint64_t middle = (low + high) / 2;
-    (runLimited(host, middle * step).started ? high : low) = middle;
+    (runLimited(host, middle * step, padding).started ? high : low) = middle;
   }
 
   int completedInARow = 0;
@@ -100,7 +108,7 @@ TEST(MemoryLimit, EveryRunDoesTheWholeJobOrReportsOutOfMemory) {
   for (; completedInARow < completionsThatShowRoom; limit += step) {
     ASSERT_LT(limit, high * step + 16 * 1024 * 1024) << "the job never completes";
     const std::string what = "limit " + std::to_string(limit / 1024) + " KB";
-    LimitedRun run = runLimited(host, limit);
+    LimitedRun run = runLimited(host, limit, padding);
     const RunResult& result = run.result;
     ASSERT_TRUE(run.started) << what << ": exit " << result.exitStatus << ", signal "
                              << result.signal << "\n"
@@ -133,6 +141,11 @@ TEST(MemoryLimit, EveryRunDoesTheWholeJobOrReportsOutOfMemory) {
   }
   EXPECT_GT(outOfMemory, 0) << "the limit never took effect";
 }
+
+INSTANTIATE_TEST_SUITE_P(Padding, MemoryLimit, ::testing::Values(Padding::usual, Padding::none),
+                         [](const ::testing::TestParamInfo<Padding>& param) {
+                           return param.param == Padding::usual ? "Usual" : "None";
+                         });
 
 }  // namespace
 }  // namespace talmira::test

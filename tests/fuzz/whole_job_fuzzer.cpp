@@ -343,7 +343,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (old[k].present) writeDataFile(fileNames[k], old[k].bytes);
   }
 
-  int status = talmira::run({directory});
+  char program[] = "talmira";
+  char* argv[] = {program, directory.data(), nullptr};
+  int status = talmira::run(2, argv);
   check(status == 0 || status == 1, "the exit status is neither 0 nor 1");
 
   int participants = participantCount(old);
