@@ -8,8 +8,9 @@
 #   make package    build the Debian package $(BUILD)/talmira_VERSION_ARCH.deb
 #   make check-man  render the manual pages with every warning on; any warning fails
 #   make lint       clang-format and clang-tidy over the code; any finding fails
-#   make bench      time the job on tmpfs against bench/floor.c and count its system calls
-#                   (needs hyperfine and strace; not part of make test)
+#   make check-sqrt the program's square root against a bit-by-bit one over every 31-bit value
+#   make bench      time the 11-race job on tmpfs against bench/floor.c in alternating pairs
+#                   and count its system calls (needs strace and cc; not part of make test)
 #   make check-package   check the .deb's fields and contents and run what it installs;
 #                   PACKAGE_CHECK=system installs it with dpkg and removes it (needs root)
 #   make windows    cross-build build-windows/talmira.exe and talmira-messages.exe with mingw-w64,
@@ -20,6 +21,8 @@
 BUILD ?= build
 SANITIZE_BUILD ?= build-sanitize
 FUZZ_BUILD ?= build-fuzz
+LINT_BUILD ?= build-lint
+WINDOWS_LINT_BUILD ?= build-lint-windows
 FUZZ_SECONDS ?= 60
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
@@ -33,7 +36,7 @@ WINEPREFIX_DIR = $(abspath $(WINDOWS_BUILD))/wine-prefix
 WINE_ENV = WINEPREFIX=$(WINEPREFIX_DIR) WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=
 
 .PHONY: all test demo test-sanitize fuzz clean install package check-man check-package lint bench \
-        windows test-windows package-windows
+        check-sqrt windows test-windows package-windows
 
 all:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
@@ -87,6 +90,7 @@ check-package: package
 	cmake -DBUILD=$(BUILD) -DINSTALL=$(PACKAGE_CHECK) -P cmake/check_package.cmake
 
 # Every C and C++ file of the repository is formatted; the program and its tools pass clang-tidy,
+# which reads how each file is compiled from a build of its own (clang knows no GCC LTO flags);
 # the Windows files as the Windows build compiles them (clang told the target and given mingw's
 # C++ headers), when mingw-w64 is installed.
 MINGW_GCC_DIR = $(dir $(shell x86_64-w64-mingw32-g++-posix -print-libgcc-file-name 2>/dev/null))
@@ -95,13 +99,18 @@ WINDOWS_TIDY_ARGS = --extra-arg=--target=x86_64-w64-mingw32 --extra-arg=-nostdin
   --extra-arg=-isystem$(MINGW_GCC_DIR)include/c++/x86_64-w64-mingw32
 lint:
 	clang-format --dry-run --Werror $$(git ls-files '*.c' '*.cpp' '*.h')
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
-	clang-tidy -p $(BUILD) --quiet $$(git ls-files 'src/*.cpp' 'tools/*.cpp' | grep -v '_win32\.cpp$$')
+	cmake -S . -B $(LINT_BUILD) -DCMAKE_BUILD_TYPE=Debug $(CMAKE_FLAGS)
+	clang-tidy -p $(LINT_BUILD) --quiet $$(git ls-files 'src/*.cpp' 'tools/*.cpp' | grep -v '_win32\.cpp$$')
 	if command -v x86_64-w64-mingw32-g++-posix >/dev/null; then \
-	  cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
-	    -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS) && \
-	  clang-tidy -p $(WINDOWS_BUILD) --quiet $(WINDOWS_TIDY_ARGS) $$(git ls-files 'src/*_win32.cpp'); \
+	  cmake -S . -B $(WINDOWS_LINT_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+	    -DCMAKE_BUILD_TYPE=Debug $(CMAKE_FLAGS) && \
+	  clang-tidy -p $(WINDOWS_LINT_BUILD) --quiet $(WINDOWS_TIDY_ARGS) $$(git ls-files 'src/*_win32.cpp'); \
 	else echo "lint: no mingw-w64, the Windows files are not checked"; fi
+
+check-sqrt:
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
+	cmake --build $(BUILD) -j $(JOBS) --target talmira_check_sqrt
+	$(BUILD)/tests/talmira_check_sqrt
 
 # Timed, so never part of make test: see "Benchmarks" in the README.
 bench: all
@@ -131,4 +140,4 @@ package-windows: windows
 	cmake -DBUILD=$(WINDOWS_BUILD) -P cmake/check_windows_package.cmake
 
 clean:
-	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD) $(WINDOWS_BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD) $(LINT_BUILD) $(WINDOWS_BUILD) $(WINDOWS_LINT_BUILD)

@@ -1,32 +1,42 @@
 #!/usr/bin/env bash
 # bench/run.sh BUILD_DIR
 #
-# Times build/talmira on the sample game and counts its system calls:
-#   1. the job against the floor (bench/floor.c) on tmpfs: median ratio <= 1.25
+# Times build/talmira on the sample game with all 11 races taking part, on
+# tmpfs, and counts its system calls:
+#   1. the job against the floor (bench/floor.c): the median of the pairs'
+#      ratios <= 1.05
 #   2. the job on an index of 32,000 messages against the empty index: <= 1.05
-#   3. the system calls of the job (strace -c -f): <= 1,350, for the sample
-#      game and for the same game with all 11 races taking part
+#   3. the system calls of the job (strace -c -f) above the floor's: <= 20 on
+#      exactly spelled files; <= 50 with the five host files spelled in
+#      capitals; <= 50 with a relative data directory
 #   4. the job and the floor on a real disk, where the fdatasync calls cost
 #      what the disk takes: reported, no target
-# Every timed run starts from a fresh copy of the same files. Exit status 1
-# when a target is missed or a tool is missing.
+# Two commands are timed in alternating pairs (bench/pairs.c), each run on a
+# fresh copy of the same files; every ratio comes with its spread over the
+# pairs. Exit status 1 when a target is missed or a tool is missing.
 #
-# Knobs (environment): BENCH_ROUNDS (10) rounds of BENCH_RUNS (30) runs of
-# each command, alternating which goes first; BENCH_WARMUP (5) per round;
-# BENCH_DISK_RUNS (30); BENCH_DISK_DIR (BUILD_DIR) holds the on-disk copy.
+# Knobs (environment): BENCH_PAIRS (300) timed pairs, after BENCH_WARMUP (10)
+# untimed ones; BENCH_DISK_PAIRS (30); BENCH_DISK_DIR (BUILD_DIR) holds the
+# on-disk copy.
 set -euo pipefail
 
 build=${1:?usage: bench/run.sh BUILD_DIR}
 build=$(cd "$build" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
-rounds=${BENCH_ROUNDS:-10}
-runs=${BENCH_RUNS:-30}
-warmup=${BENCH_WARMUP:-5}
-diskRuns=${BENCH_DISK_RUNS:-30}
+pairCount=${BENCH_PAIRS:-300}
+warmup=${BENCH_WARMUP:-10}
+diskPairs=${BENCH_DISK_PAIRS:-30}
 diskParent=${BENCH_DISK_DIR:-$build}
+for knob in "pairCount BENCH_PAIRS 1" "diskPairs BENCH_DISK_PAIRS 1" "warmup BENCH_WARMUP 0"; do
+    read -r variable name least <<<"$knob"
+    if ! [[ ${!variable} =~ ^[0-9]{1,6}$ ]] || ((10#${!variable} < least)); then
+        echo "bench: $name must be a whole number, at least $least" >&2
+        exit 1
+    fi
+done
 
 missing=0
-for tool in hyperfine strace cc perl; do
+for tool in strace cc perl; do
     if ! command -v "$tool" >/dev/null 2>&1; then
         package=$tool
         [ "$tool" = cc ] && package=gcc
@@ -50,23 +60,32 @@ results=$build/bench
 mkdir -p "$results"
 
 cc -O2 -o "$results/floor" "$here/floor.c"
+cc -O2 -o "$results/pairs" "$here/pairs.c"
 floorProgram=$results/floor
+pairsProgram=$results/pairs
 talmira=$build/talmira
 freshCopy=$here/fresh-copy.sh
+hostFiles=(race.nm gen.hst nextturn.hst pdata.hst xyplan.dat)
+writtenFiles=(talmira.log messpnt.ext mess.ext)
 
-# The pristine game is the sample game as the host leaves it before a
-# scoring run: the log of an earlier turn, and message files with an empty
-# index.
+# The pristine game is the sample game with all 11 races taking part, as the
+# host leaves it before a scoring run: the log of an earlier turn, and
+# message files with an empty index.
 pristine=$shm/pristine
 "$build/talmira-make-sample-game" "$pristine" >/dev/null
+for race in $(seq 0 10); do
+    printf '\001\000' | dd of="$pristine/gen.hst" bs=1 seek=$((46 + 2 * race)) conv=notrunc status=none
+done
 "$talmira" "$pristine" >/dev/null
 printf '\0\0' >"$pristine/messpnt.ext"
 : >"$pristine/mess.ext"
 
-# One reference run gives the byte counts that the floor writes.
+# One reference run gives the byte counts that the floor writes. It runs in
+# the directory where the timed job will run, as the console names it.
+cp -a "$pristine" "$shm/floor-a"
+"$talmira" "$shm/floor-a" >"$shm/console"
 reference=$shm/reference
-cp -a "$pristine" "$reference"
-"$talmira" "$reference" >"$shm/console"
+cp -a "$shm/floor-a" "$reference"
 sizeOf() { stat -c %s "$1"; }
 consoleBytes=$(sizeOf "$shm/console")
 logBytes=$(sizeOf "$reference/talmira.log")
@@ -74,16 +93,18 @@ lineCount=$(($(wc -l <"$reference/talmira.log") + 1))
 participants=$((($(sizeOf "$reference/messpnt.ext") - 2) / 8))
 messageLength=$(($(sizeOf "$reference/mess.ext") / participants))
 floorArguments=("$consoleBytes" "$logBytes" "$lineCount" "$messageLength")
+[ "$participants" = 11 ] || { echo "bench: $participants races take part, not 11" >&2; exit 1; }
 
 # The floor must leave files of the sizes the job leaves.
 cp -a "$pristine" "$shm/floor-check"
-"$floorProgram" "$shm/floor-check" "${floorArguments[@]}" >/dev/null
-for file in talmira.log messpnt.ext mess.ext; do
+"$floorProgram" "$shm/floor-check" "${floorArguments[@]}" >"$shm/floor-console"
+for file in "${writtenFiles[@]}"; do
     if [ "$(sizeOf "$shm/floor-check/$file")" != "$(sizeOf "$reference/$file")" ]; then
         echo "bench: the floor wrote $file unlike the job" >&2
         exit 1
     fi
 done
+[ "$(sizeOf "$shm/floor-console")" = "$consoleBytes" ] || { echo "bench: the floor's console differs" >&2; exit 1; }
 
 # The same game with an index of 32,000 messages.
 full=$shm/full-index
@@ -91,57 +112,50 @@ cp -a "$pristine" "$full"
 perl "$here/make-index.pl" "$reference" "$full" 32000
 "$build/talmira-messages" "$full" >/dev/null || { echo "bench: the 32,000 index is damaged" >&2; exit 1; }
 
-# The same game with all 11 races taking part.
-allRaces=$shm/all-races
-cp -a "$pristine" "$allRaces"
-for race in $(seq 0 10); do
-    printf '\001\000' | dd of="$allRaces/gen.hst" bs=1 seek=$((46 + 2 * race)) conv=notrunc status=none
+# The same game with the five host files spelled in capitals.
+capitals=$shm/capitals
+cp -a "$pristine" "$capitals"
+for file in "${hostFiles[@]}"; do
+    mv "$capitals/$file" "$capitals/${file^^}"
 done
 
-median() {
-    sort -g | awk '{ v[NR] = $1 } END { print NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+quantiles() {  # sorted values on input -> "median Q1 Q3 min max"
+    awk '{ v[NR] = $1 }
+        function at(p,  h, i) { h = (NR - 1) * p + 1; i = int(h); return i < NR ? v[i] + (h - i) * (v[i + 1] - v[i]) : v[i] }
+        END { printf "%.6f %.6f %.6f %.6f %.6f\n", at(0.5), at(0.25), at(0.75), v[1], v[NR] }'
 }
-milliseconds() { awk -v s="$1" 'BEGIN { printf "%.3f ms", s * 1000 }'; }
+milliseconds() { awk -v n="$1" 'BEGIN { printf "%.3f ms", n / 1e6 }'; }
 
-# compare NAME PARENT COMMAND_A PRISTINE_A COMMAND_B PRISTINE_B ROUNDS RUNS
-# Times A and B in rounds, alternating which goes first, each run on a fresh
-# copy of its pristine directory in its own work directory under PARENT (the
-# @WORK@ of its command). Sets medianA, medianB (seconds, the median of the
-# round medians) and ratio (the median of the rounds' A / B).
+# compare NAME PARENT PAIRS PRISTINE_A COMMAND_A PRISTINE_B COMMAND_B
+# Times A and B (the names of arrays of words) in alternating pairs, each run
+# on a fresh copy of its pristine directory in its own work directory under
+# PARENT (the @WORK@ of its command). Sets ratio (the median of the pairs'
+# A / B), its quartiles ratioLow and ratioHigh, ratioMin and ratioMax, and
+# medianA and medianB (nanoseconds).
 compare() {
-    local name=$1 parent=$2 commandA=$3 pristineA=$4 commandB=$5 pristineB=$6
-    local roundCount=$7 runCount=$8
-    local workA=$parent/$name-a workB=$parent/$name-b
+    local name=$1 parent=$2 count=$3 pristineA=$4 pristineB=$6
+    local -n wordsA=$5 wordsB=$7
+    local workA=$parent/$name-a workB=$parent/$name-b times=$results/$name-pairs.txt
+    rm -rf "$workA" "$workB"
     cp -a "$pristineA" "$workA"
     cp -a "$pristineB" "$workB"
-    commandA=${commandA//@WORK@/$workA}
-    commandB=${commandB//@WORK@/$workB}
-    local prepareA="$freshCopy $pristineA $workA" prepareB="$freshCopy $pristineB $workB"
-    local mediansA=() mediansB=() ratios=() order=() round csv a b
-    local timeA=(-n A --prepare "$prepareA" "$commandA") timeB=(-n B --prepare "$prepareB" "$commandB")
-    for ((round = 1; round <= roundCount; ++round)); do
-        csv=$results/$name-round$round.csv
-        if ((round % 2)); then order=("${timeA[@]}" "${timeB[@]}"); else order=("${timeB[@]}" "${timeA[@]}"); fi
-        if ! hyperfine -N --style basic --output=null --runs "$runCount" --warmup "$warmup" \
-            --export-csv "$csv" "${order[@]}" >"$results/hyperfine.log" 2>&1; then
-            cat "$results/hyperfine.log" >&2
-            exit 1
-        fi
-        a=$(awk -F, '$1 == "A" { print $4 }' "$csv")
-        b=$(awk -F, '$1 == "B" { print $4 }' "$csv")
-        mediansA+=("$a")
-        mediansB+=("$b")
-        ratios+=("$(awk -v a="$a" -v b="$b" 'BEGIN { print a / b }')")
-    done
-    medianA=$(printf '%s\n' "${mediansA[@]}" | median)
-    medianB=$(printf '%s\n' "${mediansB[@]}" | median)
-    ratio=$(printf '%s\n' "${ratios[@]}" | median)
-    printf '  %-12s rounds: %s\n' "$name" "$(printf '%s\n' "${ratios[@]}" | awk '{ printf "%.3f ", $1 }')"
+    if ! "$pairsProgram" "$count" "$warmup" \
+        -- sh "$freshCopy" "$pristineA" "$workA" -- "${wordsA[@]//@WORK@/$workA}" \
+        -- sh "$freshCopy" "$pristineB" "$workB" -- "${wordsB[@]//@WORK@/$workB}" >"$times"; then
+        echo "bench: timing $name failed" >&2
+        exit 1
+    fi
+    read -r ratio ratioLow ratioHigh ratioMin ratioMax < <(awk '{ print $1 / $2 }' "$times" | sort -g | quantiles)
+    read -r medianA _ < <(awk '{ print $1 }' "$times" | sort -g | quantiles)
+    read -r medianB _ < <(awk '{ print $2 }' "$times" | sort -g | quantiles)
 }
 
 failed=0
 judge() {  # judge VALUE LIMIT: sets verdict to PASS or FAIL
     if awk -v v="$1" -v l="$2" 'BEGIN { exit !(v <= l) }'; then verdict=PASS; else verdict=FAIL failed=1; fi
+}
+spread() {
+    printf '(quartiles %.3f to %.3f, min %.3f, max %.3f)' "$ratioLow" "$ratioHigh" "$ratioMin" "$ratioMax"
 }
 
 cxx=$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' "$build/CMakeCache.txt" 2>/dev/null)
@@ -149,53 +163,67 @@ virtual=
 grep -qw hypervisor /proc/cpuinfo && virtual=", virtual machine"
 echo "machine: $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//'), $(nproc) cores$virtual"
 echo "kernel:  $(uname -sr); compiler: $("${cxx:-c++}" --version | head -1); $(date -u '+%F %H:%M UTC')"
+echo "load:    $(cut -d' ' -f1-3 /proc/loadavg) (1, 5 and 15 minutes)"
 echo "job:     $talmira on the sample game ($participants of 11 races take part, $lineCount report lines)"
 echo "floor:   $floorProgram DIR ${floorArguments[*]}"
-echo "runs:    $rounds rounds x $runs runs of each command, alternating, on tmpfs ($shm)"
+echo "pairs:   $pairCount alternating pairs after $warmup untimed, on tmpfs ($shm)"
 echo
 
-job="$talmira @WORK@"
-floor="$floorProgram @WORK@ ${floorArguments[*]}"
+job=("$talmira" @WORK@)
+floor=("$floorProgram" @WORK@ "${floorArguments[@]}")
 
-echo "timing (round ratios):"
-compare floor "$shm" "$job" "$pristine" "$floor" "$pristine" "$rounds" "$runs"
-floorJob=$medianA floorTime=$medianB floorRatio=$ratio
-compare index "$shm" "$job" "$full" "$job" "$pristine" "$rounds" "$runs"
-fullTime=$medianA emptyTime=$medianB indexRatio=$ratio
-compare disk "$disk" "$job" "$pristine" "$floor" "$pristine" 1 "$diskRuns"
-diskJob=$medianA diskFloor=$medianB diskRatio=$ratio
-echo
+compare floor "$shm" "$pairCount" "$pristine" job "$pristine" floor
+judge "$ratio" 1.05
+printf 'job / floor on tmpfs:        %.3f %s; job %s, floor %s  target <= 1.05  %s\n' \
+    "$ratio" "$(spread)" "$(milliseconds "$medianA")" "$(milliseconds "$medianB")" "$verdict"
+compare index "$shm" "$pairCount" "$full" job "$pristine" job
+judge "$ratio" 1.05
+printf '32,000 index / empty index:  %.3f %s; %s against %s  target <= 1.05  %s\n' \
+    "$ratio" "$(spread)" "$(milliseconds "$medianA")" "$(milliseconds "$medianB")" "$verdict"
 
-# System calls of one run each, on a fresh copy.
-countCalls() {  # countCalls PRISTINE PROGRAM [ARGUMENTS...] -> total; table in $results
-    local pristineDir=$1 program=$2 name
-    shift 2
-    name=$(basename "$pristineDir")-$(basename "$program")
+# System calls of one run each, on a fresh copy. A job must leave the bytes
+# of the reference run, so that a run that fails early cannot pass.
+countCalls() {  # countCalls NAME PRISTINE DIRECTORY PROGRAM [ARGUMENTS...] -> total
+    local name=$1 pristineDir=$2 directory=$3 program=$4 file
+    shift 4
     rm -rf "$shm/count"
     cp -a "$pristineDir" "$shm/count"
-    strace -c -f -o "$results/strace-$name.txt" "$program" "$shm/count" "$@" >/dev/null
+    if ! (cd "$shm" && strace -c -f -o "$results/strace-$name.txt" "$program" "$directory" "$@" >/dev/null); then
+        echo "bench: the $name run failed" >&2
+        exit 1
+    fi
+    if [ "$program" = "$talmira" ]; then
+        for file in "${writtenFiles[@]}"; do
+            cmp -s "$shm/count/$file" "$reference/$file" || { echo "bench: the $name run wrote another $file" >&2; exit 1; }
+        done
+    fi
     awk '$NF == "total" { print $4 }' "$results/strace-$name.txt"
 }
-callsSample=$(countCalls "$pristine" "$talmira")
-callsAllRaces=$(countCalls "$allRaces" "$talmira")
-callsFloor=$(countCalls "$pristine" "$floorProgram" "${floorArguments[@]}")
-echo "system calls of the job on the sample game (strace -c -f):"
-cat "$results/strace-pristine-talmira.txt"
+callsFloor=$(countCalls floor "$pristine" "$shm/count" "$floorProgram" "${floorArguments[@]}")
+callsExact=$(countCalls exact "$pristine" "$shm/count" "$talmira")
+callsCapitals=$(countCalls capitals "$capitals" "$shm/count" "$talmira")
+callsRelative=$(countCalls relative "$pristine" count "$talmira")
+echo
+echo "system calls of the job on exactly spelled files, and of the floor (strace -c -f):"
+callsOf() { awk '/^-/ { body = !body; next } body && $NF != "total" { print $NF, $4 }' "$1"; }
+join -a1 -a2 -e0 -o 0,1.2,2.2 <(callsOf "$results/strace-exact.txt" | sort) \
+    <(callsOf "$results/strace-floor.txt" | sort) |
+    sort -k2,2nr -k1,1 | awk 'BEGIN { printf "  %-20s %6s %6s\n", "call", "job", "floor" }
+        { printf "  %-20s %6d %6d\n", $1, $2, $3 }'
 echo
 
+judgeCalls() {  # judgeCalls LABEL CALLS LIMIT
+    judge $(($2 - callsFloor)) "$3"
+    printf '%-28s %5d, %+d against the floor'"'"'s %d  target <= +%d  %s\n' \
+        "$1" "$2" $(($2 - callsFloor)) "$callsFloor" "$3" "$verdict"
+}
+judgeCalls 'system calls, exact names:' "$callsExact" 20
+judgeCalls 'system calls, capitals:' "$callsCapitals" 50
+judgeCalls 'system calls, relative dir:' "$callsRelative" 50
+
 fs=$(df --output=fstype "$disk" | tail -1)
-judge "$floorRatio" 1.25
-printf 'job / floor on tmpfs:          %6.3f  (job %s, floor %s)  target <= 1.25  %s\n' \
-    "$floorRatio" "$(milliseconds "$floorJob")" "$(milliseconds "$floorTime")" "$verdict"
-judge "$indexRatio" 1.05
-printf '32,000 index / empty index:    %6.3f  (%s against %s)  target <= 1.05  %s\n' \
-    "$indexRatio" "$(milliseconds "$fullTime")" "$(milliseconds "$emptyTime")" "$verdict"
-judge "$callsSample" 1350
-printf 'system calls, sample game:     %6d  (%d races take part; the floor makes %d)  target <= 1350  %s\n' \
-    "$callsSample" "$participants" "$callsFloor" "$verdict"
-judge "$callsAllRaces" 1350
-printf 'system calls, all 11 races:    %6d  target <= 1350  %s\n' "$callsAllRaces" "$verdict"
-printf 'on disk (%s, %s): job %s, floor %s, ratio %.3f  (no target)\n' \
-    "$fs" "$diskParent" "$(milliseconds "$diskJob")" "$(milliseconds "$diskFloor")" "$diskRatio"
+compare disk "$disk" "$diskPairs" "$pristine" job "$pristine" floor
+printf 'on disk (%s, %s): job / floor %.3f %s; job %s, floor %s  (no target)\n' \
+    "$fs" "$diskParent" "$ratio" "$(spread)" "$(milliseconds "$medianA")" "$(milliseconds "$medianB")"
 [ "$fs" != tmpfs ] || echo "note: $diskParent is a tmpfs; set BENCH_DISK_DIR to a directory on a disk"
 exit "$failed"

@@ -20,6 +20,7 @@ enum Damage {
   damageNegativeLength,
   damageTextPastEnd,
   damageStoredByteBelowOffset,
+  damageOverlappingText,
   damageKindCount
 };
 
@@ -29,7 +30,8 @@ constexpr std::array<std::string_view, damageKindCount> damageLabels = {
     "position below 1",
     "negative length",
     "text past the end of the file",
-    "stored byte below 13"};
+    "stored byte below 13",
+    "overlapping text"};
 
 struct MessageIndexEntry {
   std::int16_t recipient;
@@ -101,12 +103,65 @@ void printText(const unsigned char* begin, const unsigned char* end, std::ostrea
   }
 }
 
-// Lists one whole entry and its text; returns the kinds of damage found as a bit set.
-unsigned listEntry(const MessageFiles& files, std::int64_t number, const MessageIndexEntry& entry,
-                   std::ostream& out) {
+// One counted entry's text: bytes first to last of mess.ext (1-based, both included).
+struct TextSpan {
+  std::int64_t first;
+  std::int64_t last;
+  std::int64_t number;
+};
+
+// For message K (from 1), partner[K] is a message whose text shares a byte with K's, or 0 when
+// there is none. Texts are taken as the entries claim them, bytes past the end of mess.ext
+// included; an empty text and an entry that names no text share nothing. In the order of their
+// first bytes, a text that starts within the reach of the texts before it overlaps the one of
+// them that reaches farthest; any other text overlaps a later one only if it reaches the next.
+std::vector<std::int64_t> overlapPartners(const MessageFiles& files, std::int16_t count) {
+  std::vector<TextSpan> spans;
+  for (std::int64_t number = 1; number <= count; ++number) {
+    const std::size_t offset = countSize + entrySize * static_cast<std::size_t>(number - 1);
+    if (files.index.size() < offset + entrySize) {
+      break;
+    }
+    const MessageIndexEntry entry = readEntry(files.index, offset);
+    if (entry.position >= 1 && entry.length > 0) {
+      spans.push_back({entry.position, std::int64_t{entry.position} + entry.length - 1, number});
+    }
+  }
+  std::sort(spans.begin(), spans.end(), [](const TextSpan& a, const TextSpan& b) {
+    return a.first != b.first ? a.first < b.first : a.number < b.number;
+  });
+  std::vector<std::int64_t> partner(static_cast<std::size_t>(count) + 1, 0);
+  std::size_t farthest = 0;
+  for (std::size_t k = 0; k < spans.size(); ++k) {
+    const TextSpan& span = spans[k];
+    auto& found = partner[static_cast<std::size_t>(span.number)];
+    if (k > 0 && span.first <= spans[farthest].last) {
+      found = spans[farthest].number;
+    } else if (k + 1 < spans.size() && spans[k + 1].first <= span.last) {
+      found = spans[k + 1].number;
+    }
+    if (k == 0 || span.last > spans[farthest].last) {
+      farthest = k;
+    }
+  }
+  return partner;
+}
+
+// What listing an entry needs besides the entry: the texts, a buffer for one text, and the
+// message that the entry's text overlaps (0: none).
+struct TextSource {
+  FileReader& text;
+  std::vector<unsigned char>& buffer;
+  std::int64_t partner;
+};
+
+// Lists one whole entry and its text, and sets damage to the kinds of damage found, as a bit set;
+// false when the text cannot be read, and the listing stops after the entry's first line.
+bool listEntry(const MessageFiles& files, std::int64_t number, const MessageIndexEntry& entry,
+               const TextSource& source, unsigned& damage, std::ostream& out) {
   out << "message " << number << ": recipient " << entry.recipient << ", position "
       << entry.position << ", length " << entry.length << "\n";
-  unsigned damage = 0;
+  damage = 0;
   if (entry.position < 1) {
     out << "  ! position below 1\n";
     damage |= 1u << damagePositionBelowOne;
@@ -116,23 +171,27 @@ unsigned listEntry(const MessageFiles& files, std::int64_t number, const Message
     damage |= 1u << damageNegativeLength;
   }
   if (damage != 0) {
-    return damage;
+    return true;
   }
   if (entry.length == 0) {
     out << "  (empty text)\n";
-    return damage;
+    return true;
   }
 
-  const auto textSize = static_cast<std::int64_t>(files.text.size());
   const std::int64_t first = entry.position;
   const std::int64_t last = first + entry.length - 1;
-  const std::int64_t presentLast = std::min(last, textSize);
-  const unsigned char* begin = files.text.data() + std::min(first - 1, textSize);
-  const unsigned char* end = files.text.data() + presentLast;
+  const std::int64_t present =
+      std::max<std::int64_t>(0, std::min(last, files.textSize) - first + 1);
+  source.buffer.resize(static_cast<std::size_t>(present));
+  if (!readAt(source.text, first - 1, source.buffer.data(), source.buffer.size())) {
+    return false;
+  }
+  const unsigned char* begin = source.buffer.data();
+  const unsigned char* end = begin + source.buffer.size();
   if (begin < end) {
     printText(begin, end, out);
   }
-  if (last > textSize) {
+  if (last > files.textSize) {
     out << "  ! text runs past the end of " << files.textName << " (it would end at byte " << last
         << ")\n";
     damage |= 1u << damageTextPastEnd;
@@ -146,7 +205,11 @@ unsigned listEntry(const MessageFiles& files, std::int64_t number, const Message
         << first + (firstBad - begin) << " of " << files.textName << "\n";
     damage |= 1u << damageStoredByteBelowOffset;
   }
-  return damage;
+  if (source.partner != 0) {
+    out << "  ! text overlaps the text of message " << source.partner << "\n";
+    damage |= 1u << damageOverlappingText;
+  }
+  return true;
 }
 
 void addDamage(DamageTally& tally, unsigned damage, std::int64_t messages) {
@@ -164,25 +227,26 @@ void addDamage(DamageTally& tally, unsigned damage, std::int64_t messages) {
 // Bytes that follow the last counted entry and the last counted text are left over from an append
 // that stopped before it wrote the count; the host ignores them, so they are only noted.
 void printLeftovers(const MessageFiles& files, std::int16_t count, std::ostream& out) {
-  const std::size_t indexUsed = countSize + entrySize * static_cast<std::size_t>(count);
-  if (files.index.size() > indexUsed) {
-    out << "note: " << amount(static_cast<std::int64_t>(files.index.size() - indexUsed), "byte")
-        << " of " << files.indexName << " after the last counted entry belong to no message\n";
+  const std::int64_t indexUsed =
+      static_cast<std::int64_t>(countSize + entrySize * static_cast<std::size_t>(count));
+  if (files.indexSize > indexUsed) {
+    out << "note: " << amount(files.indexSize - indexUsed, "byte") << " of " << files.indexName
+        << " after the last counted entry belong to no message\n";
   }
   std::int64_t textUsed = 0;
   if (count > 0) {
-    if (files.index.size() < indexUsed) {
+    if (files.indexSize < indexUsed) {
       return;
     }
-    const MessageIndexEntry last = readEntry(files.index, indexUsed - entrySize);
+    const MessageIndexEntry last =
+        readEntry(files.index, static_cast<std::size_t>(indexUsed) - entrySize);
     if (last.position < 1 || last.length < 0) {
       return;
     }
     textUsed = std::int64_t{last.position} + last.length - 1;
   }
-  const auto textSize = static_cast<std::int64_t>(files.text.size());
-  if (textSize > textUsed) {
-    out << "note: " << amount(textSize - textUsed, "byte") << " of " << files.textName
+  if (files.textSize > textUsed) {
+    out << "note: " << amount(files.textSize - textUsed, "byte") << " of " << files.textName
         << (count > 0 ? " after the last counted text" : "") << " belong to no message\n";
   }
 }
@@ -203,29 +267,50 @@ void printSummary(std::int16_t count, const DamageTally& tally, std::ostream& ou
 
 }  // namespace
 
-bool listMessages(const MessageFiles& files, std::ostream& out) {
-  // An empty index is what the host leaves when it created the file and wrote nothing: count 0.
-  const bool countCutShort = files.index.size() == 1;
+bool readAt(FileReader& reader, std::int64_t offset, unsigned char* bytes, std::size_t count) {
+  if (count == 0) {
+    return true;
+  }
+  if (offset != reader.at) {
+    reader.in.seekg(static_cast<std::streamoff>(offset));
+  }
+  reader.in.read(reinterpret_cast<char*>(bytes), static_cast<std::streamsize>(count));
+  reader.at = offset + reader.in.gcount();
+  return !reader.in.fail() && reader.in.gcount() == static_cast<std::streamsize>(count);
+}
+
+std::size_t countedIndexSize(const MessageFiles& files) {
   const std::int16_t count =
       files.index.size() < countSize ? std::int16_t{0} : readInt16(files.index, 0);
-  out << "index " << files.indexName << ": "
-      << amount(static_cast<std::int64_t>(files.index.size()), "byte");
+  const std::int64_t counted =
+      static_cast<std::int64_t>(countSize) +
+      static_cast<std::int64_t>(entrySize) * std::max<std::int64_t>(count, 0);
+  return static_cast<std::size_t>(std::min(files.indexSize, counted));
+}
+
+Listing listMessages(const MessageFiles& files, FileReader& text, std::ostream& out) {
+  // An empty index is what the host leaves when it created the file and wrote nothing: count 0.
+  const bool countCutShort = files.indexSize == 1;
+  const std::int16_t count =
+      files.index.size() < countSize ? std::int16_t{0} : readInt16(files.index, 0);
+  out << "index " << files.indexName << ": " << amount(files.indexSize, "byte");
   if (countCutShort) {
     out << ", count cut short\n";
   } else {
     out << ", count " << count << "\n";
   }
-  out << "texts " << files.textName << ": "
-      << amount(static_cast<std::int64_t>(files.text.size()), "byte") << "\n\n";
+  out << "texts " << files.textName << ": " << amount(files.textSize, "byte") << "\n\n";
   if (countCutShort) {
     out << "damaged: count cut short\n";
-    return false;
+    return Listing::damaged;
   }
   if (count < 0) {
     out << "damaged: negative count\n";
-    return false;
+    return Listing::damaged;
   }
 
+  const std::vector<std::int64_t> partner = overlapPartners(files, count);
+  std::vector<unsigned char> buffer;
   DamageTally tally;
   for (std::int64_t number = 1; number <= count; ++number) {
     const std::size_t offset = countSize + entrySize * static_cast<std::size_t>(number - 1);
@@ -246,12 +331,17 @@ bool listMessages(const MessageFiles& files, std::ostream& out) {
       addDamage(tally, 1u << damageEntryCutShort, 1);
       continue;
     }
-    addDamage(tally, listEntry(files, number, readEntry(files.index, offset), out), 1);
+    unsigned damage = 0;
+    const TextSource source{text, buffer, partner[static_cast<std::size_t>(number)]};
+    if (!listEntry(files, number, readEntry(files.index, offset), source, damage, out)) {
+      return Listing::textUnreadable;
+    }
+    addDamage(tally, damage, 1);
   }
   if (count > 0) {
     out << "\n";
   }
   printLeftovers(files, count, out);
   printSummary(count, tally, out);
-  return tally.damagedMessages == 0;
+  return tally.damagedMessages == 0 ? Listing::sound : Listing::damaged;
 }

@@ -1,17 +1,40 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <istream>
 #include <ostream>
 #include <string>
 #include <vector>
 
-// The host's two message files as read from disk, with the names under which they were found.
+// The host's two message files as found on disk, with the names under which they were found and
+// their sizes as the file system gives them. Of the index only the count and the counted entries
+// are held, as far as the file has them: at most 2 + 8 x 32767 bytes, whatever the file's size.
 struct MessageFiles {
   std::string indexName;
+  std::int64_t indexSize = 0;
   std::vector<unsigned char> index;
   std::string textName;
-  std::vector<unsigned char> text;
+  std::int64_t textSize = 0;
 };
 
-// Writes the listing described at the top of talmira_messages.cpp to out. Returns true when the
-// count and everything it counts are sound.
-bool listMessages(const MessageFiles& files, std::ostream& out);
+enum class Listing { sound, damaged, textUnreadable };
+
+// A file's stream with the 0-based offset at which the last read ended, so that a read that
+// goes on from there needs no seek.
+struct FileReader {
+  std::istream& in;
+  std::int64_t at = 0;
+};
+
+// Reads count bytes from the 0-based offset; false when the stream cannot give them all.
+bool readAt(FileReader& reader, std::int64_t offset, unsigned char* bytes, std::size_t count);
+
+// How many of the index's first bytes the listing needs, once files.index holds the count (or
+// all of an index shorter than a count): the count and the entries it counts, as far as the file
+// has them.
+std::size_t countedIndexSize(const MessageFiles& files);
+
+// Writes the listing described at the top of talmira_messages.cpp to out, reading each text from
+// text at its position. A text that cannot be read ends the listing after its message line.
+Listing listMessages(const MessageFiles& files, FileReader& text, std::ostream& out);

@@ -4,7 +4,9 @@
 // entries of 8 bytes: recipient int16, position int32, length int16, all little-endian) and the
 // texts in mess.ext (each byte stored as the plain byte + 13). Each file is looked up by its exact
 // lower-case name first, then by a case-insensitive match (the host may write MESSPNT.EXT); the
-// listing names the files as found.
+// listing names the files as found. Neither file is read whole: both sizes come from the file
+// system, the index is read as far as its count reaches (at most 2 + 8 x 32767 bytes) and each
+// text at its position, so files of any size are listed in little memory.
 //
 // Output, on standard output:
 //
@@ -32,7 +34,10 @@
 // - Damage found in an entry follows its block on lines that start with "  ! ":
 //     "  ! position below 1", "  ! negative length" (the text is then not shown),
 //     "  ! text runs past the end of mess.ext (it would end at byte N)" (the bytes that are there
-//     are shown), "  ! N stored bytes below 13, the first at byte B of mess.ext".
+//     are shown), "  ! N stored bytes below 13, the first at byte B of mess.ext",
+//     "  ! text overlaps the text of message J" (each message whose text shares a byte of
+//     mess.ext with another's names one of them; texts count as their entries claim them, and an
+//     empty text shares nothing).
 //   An entry that the end of the index cuts is "message K: cut short, N of 8 bytes in messpnt.ext"
 //   with "  ! entry cut short"; counted entries that are not there at all take one line,
 //   "message K: not in messpnt.ext" or "messages K to M: not in messpnt.ext", with
@@ -43,13 +48,16 @@
 //   left by an append that stopped before it wrote the count. Notes are not damage.
 // - The closing summary: "sound: N messages", or "damaged: D of N messages" followed by one line
 //   per kind found, "  <kind>: N messages", kinds in the order entry cut short, entry missing,
-//   position below 1, negative length, text past the end of the file, stored byte below 13.
+//   position below 1, negative length, text past the end of the file, stored byte below 13,
+//   overlapping text.
 //   A damaged count ends the listing after the header: "damaged: negative count" or, for an index
 //   of a single byte (header "count cut short"), "damaged: count cut short". An empty index reads
 //   as count 0, as the host reads it.
 //
 // Problems with the directory or the files go to standard error, as
-// "talmira-messages: no messpnt.ext in DIR" or "talmira-messages: cannot read PATH".
+// "talmira-messages: no messpnt.ext in DIR" or "talmira-messages: cannot read PATH". A read that
+// fails part-way stops the listing there: what was listed stays, up to the line of the message
+// whose text could not be read, and no summary follows.
 //
 // Exit status: 0 when everything counted is sound, 1 when anything is damaged or a file is missing
 // or unreadable, 2 for wrong usage.
@@ -58,14 +66,15 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
-#include <vector>
 
 namespace {
 
@@ -98,26 +107,46 @@ std::optional<fs::path> findFile(const fs::path& dir, std::string_view name) {
   return found;
 }
 
-bool loadFile(const fs::path& dir, std::string_view name, std::string& foundName,
-              std::vector<unsigned char>& bytes) {
+// A message file found in DIR, open for reading.
+struct OpenedFile {
+  fs::path path;
+  std::int64_t size = 0;
+  std::ifstream stream;
+};
+
+// The stream reads without a buffer of its own, so that each read is one read of the file and
+// nothing is read that the listing does not show.
+bool openFile(const fs::path& dir, std::string_view name, OpenedFile& file) {
   const std::optional<fs::path> path = findFile(dir, name);
   if (!path) {
     std::cerr << "talmira-messages: no " << name << " in " << dir.string() << "\n";
     return false;
   }
-  std::ifstream in(*path, std::ios::binary | std::ios::ate);
-  const std::streamoff size = in ? std::streamoff{in.tellg()} : -1;
-  if (size >= 0) {
-    bytes.resize(static_cast<std::size_t>(size));
-    in.seekg(0);
-    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size));
-  }
-  if (size < 0 || !in) {
-    std::cerr << "talmira-messages: cannot read " << path->string() << "\n";
+  file.path = *path;
+  std::error_code error;
+  const std::uintmax_t size = fs::file_size(file.path, error);
+  file.stream.rdbuf()->pubsetbuf(nullptr, 0);
+  file.stream.open(file.path, std::ios::binary);
+  if (error || !file.stream.is_open() ||
+      size > static_cast<std::uintmax_t>(std::numeric_limits<std::int64_t>::max())) {
+    std::cerr << "talmira-messages: cannot read " << file.path.string() << "\n";
     return false;
   }
-  foundName = path->filename().string();
+  file.size = static_cast<std::int64_t>(size);
   return true;
+}
+
+// The count first, then as many entries as it counts.
+bool readIndex(OpenedFile& file, MessageFiles& files) {
+  FileReader reader{file.stream};
+  files.index.resize(static_cast<std::size_t>(std::min<std::int64_t>(file.size, 2)));
+  if (!readAt(reader, 0, files.index.data(), files.index.size())) {
+    return false;
+  }
+  const std::size_t start = files.index.size();
+  files.index.resize(countedIndexSize(files));
+  return readAt(reader, static_cast<std::int64_t>(start), files.index.data() + start,
+                files.index.size() - start);
 }
 
 }  // namespace
@@ -133,11 +162,26 @@ int main(int argc, char** argv) {
     std::cerr << "talmira-messages: " << dir.string() << " is not a directory\n";
     return 1;
   }
-  MessageFiles files;
-  const bool indexRead = loadFile(dir, "messpnt.ext", files.indexName, files.index);
-  const bool textRead = loadFile(dir, "mess.ext", files.textName, files.text);
-  if (!indexRead || !textRead) {
+  OpenedFile index;
+  OpenedFile text;
+  const bool indexOpen = openFile(dir, "messpnt.ext", index);
+  const bool textOpen = openFile(dir, "mess.ext", text);
+  if (!indexOpen || !textOpen) {
     return 1;
   }
-  return listMessages(files, std::cout) ? 0 : 1;
+  MessageFiles files;
+  files.indexName = index.path.filename().string();
+  files.indexSize = index.size;
+  files.textName = text.path.filename().string();
+  files.textSize = text.size;
+  if (!readIndex(index, files)) {
+    std::cerr << "talmira-messages: cannot read " << index.path.string() << "\n";
+    return 1;
+  }
+  FileReader textReader{text.stream};
+  const Listing listing = listMessages(files, textReader, std::cout);
+  if (listing == Listing::textUnreadable) {
+    std::cerr << "talmira-messages: cannot read " << text.path.string() << "\n";
+  }
+  return listing == Listing::sound ? 0 : 1;
 }

@@ -1,6 +1,6 @@
 #include "hostdata/file_faults.h"
 
-#include "run/run_failure.h"
+#include "base/run_failure.h"
 
 namespace talmira {
 
@@ -15,6 +15,7 @@ const char* deviceFailureMessage(OsFault fault) {
     case OsFault::notReady: return failure::diskNotReady;
     case OsFault::mediaUnreadable: return failure::diskMediaError;
     case OsFault::deviceIo: return failure::deviceIoError;
+    case OsFault::writeFault: return failure::deviceFault;
     default: return nullptr;
   }
 }
@@ -22,13 +23,22 @@ const char* deviceFailureMessage(OsFault fault) {
 }  // namespace
 
 const char* failureMessage(FileStep step, OsFault fault) {
+  // Whatever the step and whatever the file, a device too.
+  if (fault == OsFault::outOfMemory) return failure::outOfMemory;
   if (step == FileStep::deviceTransfer) return failure::deviceIoError;
   bool forOutput = step == FileStep::openOutput || step == FileStep::createOutput;
   const char* otherRefusal = forOutput ? failure::tooManyFiles : failure::pathFileAccessError;
-  if (fault == OsFault::nameTooLong) return failure::badFileName;
+  if (fault == OsFault::nameTooLong || fault == OsFault::badName) return failure::badFileName;
   if (fault == OsFault::isDirectory) return failure::pathFileAccessError;
 
   switch (step) {
+    case FileStep::naming:
+      switch (fault) {
+        case OsFault::pathNotFound:
+        case OsFault::fileNotFound: return failure::pathNotFound;
+        case OsFault::deviceUnavailable: return failure::deviceUnavailable;
+        default: return failure::pathFileAccessError;
+      }
     case FileStep::openBinary:
     case FileStep::openOutput:
       switch (fault) {

@@ -6,6 +6,7 @@
 namespace talmira {
 
 enum class FileStep : uint8_t {
+  naming,          // turning a name into the system's path
   openBinary,      // opening for byte-addressed access
   openOutput,      // opening for sequential output
   createBinary,    // creating a missing file before opening it for binary access

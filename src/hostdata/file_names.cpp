@@ -1,20 +1,18 @@
-// Names are taken relative to the working directory unless they begin with
-// a separator; '\' and '/' both separate components, "." is dropped and ".."
-// removes the component before it. There are no drives on this system: a
-// letter and a colon name a drive that does not exist.
+// '\' and '/' both separate the components of a name; "." is dropped and ".."
+// removes the component before it, as written. Where a name is rooted and
+// what the system forbids in it is the platform's part.
 #include "hostdata/file_names.h"
 
+#include "base/run_failure.h"
+#include "hostdata/file_faults.h"
 #include "platform/platform.h"
-#include "run/run_failure.h"
 
 #include <cstring>
+#include <vector>
 
 namespace talmira {
 
 namespace {
-
-constexpr size_t longestComponent = 255;
-constexpr size_t longestPath = 4095;
 
 char upperCase(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
@@ -35,17 +33,12 @@ constexpr DeviceWord deviceWords[] = {
     {"PIPE", failure::deviceUnavailable},
 };
 
-void refuseDeviceNames(std::string_view name) {
-  if (name.size() >= 5 && name[4] == ':') {
-    char word[5] = {upperCase(name[0]), upperCase(name[1]), upperCase(name[2]), upperCase(name[3]),
-                    0};
-    for (const DeviceWord& device : deviceWords) {
-      if (std::strcmp(word, device.word) == 0) raiseFailure(device.message);
-    }
-  }
-  char first = upperCase(name[0]);
-  if (name.size() >= 2 && name[1] == ':' && first >= 'A' && first <= 'Z') {
-    raiseFailure(failure::deviceUnavailable);
+void refuseDeviceWords(std::string_view name) {
+  if (name.size() < 5 || name[4] != ':') return;
+  char word[5] = {upperCase(name[0]), upperCase(name[1]), upperCase(name[2]), upperCase(name[3]),
+                  0};
+  for (const DeviceWord& device : deviceWords) {
+    if (std::strcmp(word, device.word) == 0) raiseFailure(device.message);
   }
 }
 
@@ -53,36 +46,30 @@ void refuseDeviceNames(std::string_view name) {
 
 NormalizedName normalizeFileName(std::string_view name) {
   if (name.empty()) raiseFailure(failure::badFileNameOrNumber);
-  refuseDeviceNames(name);
+  refuseDeviceWords(name);
 
-  std::string path;
-  if (!isSeparator(name[0])) {
-    // A working directory that is gone cannot hold the file; one too deep
-    // to name makes every name in it too long.
-    OsFault fault = workingDirectory(path);
-    if (fault == OsFault::nameTooLong) raiseFailure(failure::badFileName);
-    if (fault != OsFault::none) raiseFailure(failure::pathNotFound);
-    if (path == "/") path.clear();
-  }
-  size_t start = 0;
-  while (start <= name.size()) {
-    size_t end = start;
+  PathStart start;
+  OsFault fault = pathStart(name, start);
+  if (fault != OsFault::none) raiseFailure(failureMessage(FileStep::naming, fault));
+  std::vector<std::string> components = start.components;
+  size_t begin = start.consumed;
+  while (begin <= name.size()) {
+    size_t end = begin;
     while (end < name.size() && !isSeparator(name[end])) ++end;
-    std::string_view component = name.substr(start, end - start);
+    std::string_view component = name.substr(begin, end - begin);
     if (component == "..") {
-      if (path.empty()) raiseFailure(failure::badFileName);
-      path.erase(path.rfind('/'));
+      if (components.empty()) raiseFailure(failure::badFileName);
+      components.pop_back();
     } else if (!component.empty() && component != ".") {
-      if (component.size() > longestComponent) raiseFailure(failure::badFileName);
-      path += '/';
-      path += component;
+      components.emplace_back(component);
     }
-    start = end + 1;
+    begin = end + 1;
   }
-  if (path.empty()) path.push_back('/');
-  if (path.size() > longestPath) raiseFailure(failure::badFileName);
 
-  NormalizedName normalized{path, path};
+  NormalizedName normalized;
+  fault = systemPath(start, components, normalized.path);
+  if (fault != OsFault::none) raiseFailure(failureMessage(FileStep::naming, fault));
+  normalized.key = normalized.path;
   for (char& c : normalized.key) c = upperCase(c);
   return normalized;
 }

@@ -1,4 +1,6 @@
-// The table of open files behind record_files.h; only the file layer uses it.
+// The table of open files, and what both kinds of open file share: taking a
+// slot, opening or creating its file, the failure of a transfer, and
+// releasing the slot. Only the file layer uses it.
 #pragma once
 
 #include "hostdata/file_faults.h"
@@ -9,12 +11,16 @@
 
 namespace talmira {
 
+inline constexpr int firstSlot = 1;
+inline constexpr int lastSlot = 255;
+
 enum class FileKind : uint8_t { binaryRecord, lineOutput };
 
 inline constexpr uint16_t outputBufferSize = 512;
 
+// One open file. The record is allocated when its slot is taken, before the
+// file is opened or created, so that running out of memory touches no file.
 struct OpenSlot {
-  bool inUse = false;
   FileKind kind = FileKind::binaryRecord;
   // The system enforces the access it granted; the slot need not keep it.
   OsFile file;
@@ -26,31 +32,31 @@ struct OpenSlot {
   // content is still to be cut away.
   uint16_t buffered = 0;
   bool cutPending = false;
-  uint8_t buffer[outputBufferSize] = {};
+  uint8_t buffer[outputBufferSize];
 };
 
-// Opens the file, creating it empty first when it is missing; a refused
-// creation raises with the text of `creation`. Gives the open's answer.
-OsFault openCreatingIfMissing(const std::string& path, FileAccess access, FileStep creation,
-                              OsFile& file);
-// Takes the slot for a file just opened, at its start; frees it again.
-void occupySlot(OpenSlot& open, FileKind kind, const OsFile& file, std::string key);
-void freeSlot(OpenSlot& open);
+// "Bad file name or number" outside 1 to 255, "File already open" for a slot
+// in use; otherwise the slot's new record, not yet open.
+OpenSlot& takeSlot(int slot, FileKind kind, std::string key);
+// Opens the taken slot's file, creating it empty first when it is missing.
+// A refused creation frees the slot and raises with the text of `creation`;
+// a refused open gives the open's answer, and the caller frees the slot.
+OsFault openSlotFile(int slot, const std::string& path, FileAccess access, FileStep creation);
+// Frees a slot whose file could not be opened or was closed.
+void freeSlot(int slot);
 
-// The slot of a slot number, or "Bad file name or number" outside 1 to 255.
-OpenSlot& slotAt(int slot);
-// An open slot, else "Bad file name or number".
+// The open slot of a slot number, else "Bad file name or number".
 OpenSlot& openSlotAt(int slot);
-// Releases the slot's file and frees the slot; a refused release raises.
-void releaseSlot(OpenSlot& open);
-// Writes a line output file's buffer out, cutting the file first if still
-// due; a write that comes up short gives OsFault::noRoom.
-OsFault writeOutBuffer(OpenSlot& open);
-// The same, raising the failure.
-void flushOutput(OpenSlot& open);
+// The open slot, or nullptr when it is free; "Bad file name or number"
+// outside 1 to 255.
+OpenSlot* slotInUse(int slot);
+// True when a slot holds a file of this normalized name.
+bool nameInUse(const std::string& key);
 
+// Releases the slot's file and frees the slot; a refused release raises.
+void releaseSlot(int slot);
 // Raises the failure of a transfer on the slot; when the disk could not take
 // the bytes, the file is closed and the slot freed first.
-[[noreturn]] void raiseFileFailure(OpenSlot& open, OsFault fault);
+[[noreturn]] void raiseFileFailure(int slot, OsFault fault);
 
 }  // namespace talmira

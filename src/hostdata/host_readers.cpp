@@ -1,7 +1,24 @@
-// Words are 16-bit little-endian two's complement, read into the record as
-// stored; a word cut by the end of its file keeps its first byte.
+// The game host's five data files, as far as they are read. Positions are
+// 1-based; a word is 16-bit little-endian two's complement, taken as stored
+// (a word cut by the end of its file keeps its first byte). Every other byte
+// is not read and may hold anything, or be absent.
+//
+//   file          position       width           what the program takes
+//   race.nm       331 + 20(i-1)  20 bytes        name of race i, i = 1..11
+//   gen.hst       47 + 2(i-1)    word            race i takes part when not 0
+//   nextturn.hst  19             word            the turn number
+//   pdata.hst     3 + 85(k-1)    85-byte record  planet k, k = 1..500: its
+//                                                first word is the owner
+//   xyplan.dat    1 + 6(k-1)     6-byte record   planet k: x word, y word,
+//                                                a word not used
+//
+// The host keeps other game data in the bytes around these fields, so each
+// reader seeks to its first field and reads its fields in order, one
+// transfer each. Record k of pdata.hst and of xyplan.dat describe the same
+// planet: the walk pairs them by their order alone.
 #include "hostdata/host_readers.h"
 
+#include "hostdata/file_closing.h"
 #include "hostdata/record_files.h"
 #include "hostdata/stored_integers.h"
 
@@ -9,6 +26,10 @@ namespace talmira {
 
 namespace {
 
+// The readers of one file use slot 1; the planet walk adds the coordinates
+// in slot 2.
+constexpr int fileSlot = 1;
+constexpr int coordinatesSlot = 2;
 constexpr int planetCount = 500;
 constexpr uint16_t planetRecordLength = 85;
 constexpr uint16_t coordinatesLength = 6;
@@ -22,44 +43,44 @@ int16_t readWord(int slot) {
 }  // namespace
 
 void readRaceNames(const DataDirectory& directory, Standings& standings) {
-  openBinary(dataFilePath(directory, "race.nm"), 1);
-  seekTo(1, 331);
+  openBinary(dataFilePath(directory, "race.nm"), fileSlot);
+  seekTo(fileSlot, 331);
   for (int i = 1; i <= raceCount; ++i) {
     standings.rows[i].raceNumber = static_cast<int16_t>(i);
-    readField(1, standings.rows[i].name, raceNameLength);
+    readField(fileSlot, standings.rows[i].name, raceNameLength);
   }
-  closeFiles(1);
+  closeFiles(fileSlot);
 }
 
 void readParticipation(const DataDirectory& directory, Standings& standings) {
-  openBinary(dataFilePath(directory, "gen.hst"), 1);
-  seekTo(1, 47);
-  for (int i = 1; i <= raceCount; ++i) standings.rows[i].active = readWord(1);
-  closeFiles(1);
+  openBinary(dataFilePath(directory, "gen.hst"), fileSlot);
+  seekTo(fileSlot, 47);
+  for (int i = 1; i <= raceCount; ++i) standings.rows[i].active = readWord(fileSlot);
+  closeFiles(fileSlot);
 }
 
 int16_t readTurnNumber(const DataDirectory& directory) {
-  openBinary(dataFilePath(directory, "nextturn.hst"), 1);
-  seekTo(1, 19);
-  int16_t turnNumber = readWord(1);
-  closeFiles(1);
+  openBinary(dataFilePath(directory, "nextturn.hst"), fileSlot);
+  seekTo(fileSlot, 19);
+  int16_t turnNumber = readWord(fileSlot);
+  closeFiles(fileSlot);
   return turnNumber;
 }
 
 void walkPlanets(const DataDirectory& directory, Standings& standings, PlanetAction action) {
-  openBinary(dataFilePath(directory, "pdata.hst"), 1);
-  seekTo(1, 3);
-  openBinary(dataFilePath(directory, "xyplan.dat"), 2);
+  openBinary(dataFilePath(directory, "pdata.hst"), fileSlot);
+  seekTo(fileSlot, 3);
+  openBinary(dataFilePath(directory, "xyplan.dat"), coordinatesSlot);
   uint8_t planet[planetRecordLength];
   uint8_t coordinates[coordinatesLength];
   for (int k = 1; k <= planetCount; ++k) {
     // Both records are read for every planet, so the two files stay in step.
-    readField(1, planet, planetRecordLength);
-    readField(2, coordinates, coordinatesLength);
+    readField(fileSlot, planet, planetRecordLength);
+    readField(coordinatesSlot, coordinates, coordinatesLength);
     int16_t owner = wordAt(planet);
     if (owner != 0) action(standings, owner, wordAt(coordinates), wordAt(coordinates + 2));
   }
-  closeFiles(1, 2);
+  closeFiles(fileSlot, coordinatesSlot);
 }
 
 }  // namespace talmira

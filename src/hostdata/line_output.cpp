@@ -1,26 +1,22 @@
-// Line output files: sequential output through a 512-byte buffer.
+#include "hostdata/line_output.h"
+
+#include "base/run_failure.h"
 #include "hostdata/file_names.h"
-#include "hostdata/file_slots.h"
-#include "hostdata/record_files.h"
-#include "run/run_failure.h"
 
 namespace talmira {
 
 void openOutput(std::string_view name, int slot) {
   NormalizedName normalized = normalizeFileName(name);
-  OpenSlot& open = slotAt(slot);
-  if (open.inUse) raiseFailure(failure::fileAlreadyOpen);
-  for (int other = firstSlot; other <= lastSlot; ++other) {
-    const OpenSlot& held = slotAt(other);
-    if (held.inUse && held.key == normalized.key) raiseFailure(failure::fileAlreadyOpen);
+  if (slotInUse(slot) != nullptr || nameInUse(normalized.key)) {
+    raiseFailure(failure::fileAlreadyOpen);
   }
-
-  OsFile file;
+  OpenSlot& open = takeSlot(slot, FileKind::lineOutput, std::move(normalized.key));
   OsFault fault =
-      openCreatingIfMissing(normalized.path, FileAccess::writeOnly, FileStep::createOutput, file);
-  if (fault != OsFault::none) raiseFailure(failureMessage(FileStep::openOutput, fault));
-  occupySlot(open, FileKind::lineOutput, file, std::move(normalized.key));
-  open.buffered = 0;
+      openSlotFile(slot, normalized.path, FileAccess::writeOnly, FileStep::createOutput);
+  if (fault != OsFault::none) {
+    freeSlot(slot);
+    raiseFailure(failureMessage(FileStep::openOutput, fault));
+  }
   // The old content goes only when the new is written out, so a log that
   // cannot even be opened keeps what it held.
   open.cutPending = true;
@@ -39,17 +35,16 @@ OsFault writeOutBuffer(OpenSlot& open) {
   return transfer.fault;
 }
 
-void flushOutput(OpenSlot& open) {
-  OsFault fault = writeOutBuffer(open);
-  if (fault == OsFault::none) return;
-  raiseFileFailure(open, fault);
+void flushOutput(int slot) {
+  OsFault fault = writeOutBuffer(openSlotAt(slot));
+  if (fault != OsFault::none) raiseFileFailure(slot, fault);
 }
 
 void writeOutput(int slot, std::string_view bytes) {
   OpenSlot& open = openSlotAt(slot);
   if (open.kind != FileKind::lineOutput) raiseFailure(failure::badFileMode);
   for (char byte : bytes) {
-    if (open.buffered == outputBufferSize) flushOutput(open);
+    if (open.buffered == outputBufferSize) flushOutput(slot);
     open.buffer[open.buffered++] = static_cast<uint8_t>(byte);
   }
 }

@@ -1,16 +1,14 @@
 #include "hostdata/record_files.h"
 
+#include "base/run_failure.h"
 #include "hostdata/file_names.h"
 #include "hostdata/file_slots.h"
-#include "run/run_failure.h"
 
 #include <limits>
 
 namespace talmira {
 
 namespace {
-
-OpenSlot slots[lastSlot + 1];
 
 bool refusedAccess(OsFault fault) {
   return fault == OsFault::accessRefused || fault == OsFault::writeProtected ||
@@ -39,71 +37,21 @@ void advance(OpenSlot& open, uint32_t done) {
 
 }  // namespace
 
-OsFault openCreatingIfMissing(const std::string& path, FileAccess access, FileStep creation,
-                              OsFile& file) {
-  OsFault fault = openFile(path, access, file);
-  if (fault != OsFault::fileNotFound) return fault;
-  OsFault created = createEmptyFile(path);
-  if (created != OsFault::none) raiseFailure(failureMessage(creation, created));
-  return openFile(path, access, file);
-}
-
-void occupySlot(OpenSlot& open, FileKind kind, const OsFile& file, std::string key) {
-  open.inUse = true;
-  open.kind = kind;
-  open.file = file;
-  open.key = std::move(key);
-  open.offset = 0;
-}
-
-void freeSlot(OpenSlot& open) {
-  open.inUse = false;
-  open.key.clear();
-}
-
-OpenSlot& slotAt(int slot) {
-  if (slot < firstSlot || slot > lastSlot) raiseFailure(failure::badFileNameOrNumber);
-  return slots[slot];
-}
-
-OpenSlot& openSlotAt(int slot) {
-  OpenSlot& open = slotAt(slot);
-  if (!open.inUse) raiseFailure(failure::badFileNameOrNumber);
-  return open;
-}
-
-void raiseFileFailure(OpenSlot& open, OsFault fault) {
-  if (open.file.isDevice) raiseFailure(failureMessage(FileStep::deviceTransfer, fault));
-  if (fault == OsFault::noRoom) {
-    // A file that the disk could not take whole is closed before the failure.
-    freeSlot(open);
-    closeFile(open.file);
-  }
-  raiseFailure(failureMessage(FileStep::transfer, fault));
-}
-
-void releaseSlot(OpenSlot& open) {
-  OsFault fault = closeFile(open.file);
-  freeSlot(open);
-  if (fault != OsFault::none) raiseFailure(failureMessage(FileStep::transfer, fault));
-}
-
 void openBinary(std::string_view name, int slot) {
   NormalizedName normalized = normalizeFileName(name);
-  OpenSlot& open = slotAt(slot);
-  if (open.inUse) raiseFailure(failure::fileAlreadyOpen);
-
-  OsFile file;
+  OpenSlot& open = takeSlot(slot, FileKind::binaryRecord, std::move(normalized.key));
   OsFault fault =
-      openCreatingIfMissing(normalized.path, FileAccess::readWrite, FileStep::createBinary, file);
+      openSlotFile(slot, normalized.path, FileAccess::readWrite, FileStep::createBinary);
   // A file that may not be changed can still be read: the first access that
   // the system grants decides what the slot may do.
   for (FileAccess fallback : {FileAccess::writeOnly, FileAccess::readOnly}) {
     if (!refusedAccess(fault)) break;
-    fault = openFile(normalized.path, fallback, file);
+    fault = openFile(normalized.path, fallback, open.file);
   }
-  if (fault != OsFault::none) raiseFailure(failureMessage(FileStep::openBinary, fault));
-  occupySlot(open, FileKind::binaryRecord, file, std::move(normalized.key));
+  if (fault != OsFault::none) {
+    freeSlot(slot);
+    raiseFailure(failureMessage(FileStep::openBinary, fault));
+  }
 }
 
 void seekTo(int slot, int32_t position) {
@@ -116,7 +64,7 @@ void seekTo(int slot, int32_t position) {
 void readField(int slot, uint8_t* field, uint16_t length) {
   OpenSlot& open = binarySlotAt(slot);
   OsTransfer transfer = readFileAt(open.file, field, length, open.offset);
-  if (transfer.fault != OsFault::none) raiseFileFailure(open, transfer.fault);
+  if (transfer.fault != OsFault::none) raiseFileFailure(slot, transfer.fault);
   // Bytes the file does not have read as zero; the position stays at the end.
   for (uint32_t i = transfer.done; i < length; ++i) field[i] = 0;
   advance(open, transfer.done);
@@ -130,11 +78,8 @@ void readFieldAt(int slot, int32_t position, uint8_t* field, uint16_t length) {
 void writeField(int slot, const uint8_t* field, uint16_t length) {
   OpenSlot& open = binarySlotAt(slot);
   OsTransfer transfer = writeFileAt(open.file, field, length, open.offset);
-  if (transfer.fault == OsFault::none) {
-    advance(open, transfer.done);
-    return;
-  }
-  raiseFileFailure(open, transfer.fault);
+  if (transfer.fault != OsFault::none) raiseFileFailure(slot, transfer.fault);
+  advance(open, transfer.done);
 }
 
 void writeText(int slot, std::string_view text) {
@@ -152,28 +97,9 @@ void writeFieldAt(int slot, int32_t position, const uint8_t* field, uint16_t len
 void flushToDisk(int slot) {
   OpenSlot& open = openSlotAt(slot);
   OsFault fault = flushFileToDisk(open.file);
-  if (fault != OsFault::none) raiseFileFailure(open, fault);
+  if (fault != OsFault::none) raiseFileFailure(slot, fault);
 }
 
-void closeFiles(int slot) {
-  OpenSlot& open = slotAt(slot);
-  if (!open.inUse) return;
-  if (open.kind == FileKind::lineOutput) flushOutput(open);
-  releaseSlot(open);
-}
-
-void closeFiles(int firstListed, int secondListed) {
-  closeFiles(secondListed);
-  closeFiles(firstListed);
-}
-
-void closeAllFiles() {
-  for (OpenSlot& open : slots) {
-    if (!open.inUse) continue;
-    if (open.kind == FileKind::lineOutput) writeOutBuffer(open);
-    closeFile(open.file);
-    freeSlot(open);
-  }
-}
+int64_t fileLengthAt(int slot) { return binarySlotAt(slot).file.length; }
 
 }  // namespace talmira

@@ -1,13 +1,11 @@
-// Console, arguments and process settings on Windows. Bytes go out exactly
-// as given, with WriteFile, to a file or a pipe; a console is given the same
-// text as UTF-16, converted from the UTF-8 that a Linux terminal would get,
-// so that it shows the same glyphs and no escape sequence reaches it.
+// The console on Windows. Bytes go out exactly as given, with WriteFile, to a
+// file or a pipe; a console is given the same text as UTF-16, converted from
+// the UTF-8 that a Linux terminal would get, so that it shows the same glyphs
+// and no escape sequence reaches it.
 #include "platform/platform.h"
 #include "platform/wtf8_win32.h"
 
 #include <windows.h>
-// After windows.h, whose types it uses.
-#include <shellapi.h>
 
 #include <algorithm>
 
@@ -56,25 +54,6 @@ BOOL WINAPI restoreInputMode(DWORD event) {
 bool isModifier(WORD key) { return key == VK_SHIFT || key == VK_CONTROL || key == VK_MENU; }
 
 }  // namespace
-
-std::vector<std::string> programArguments(int argc, char** argv) {
-  std::vector<std::string> arguments;
-  int count = 0;
-  LPWSTR* words = CommandLineToArgvW(GetCommandLineW(), &count);
-  if (words == nullptr) {
-    for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
-    return arguments;
-  }
-  for (int i = 1; i < count; ++i) arguments.push_back(wtf8FromWide(words[i]));
-  LocalFree(words);
-  return arguments;
-}
-
-void prepareProcess() {
-  // A drive without a medium must answer "not ready", not hold the run in a
-  // message box.
-  SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
-}
 
 void writeStandardOutput(const uint8_t* bytes, size_t count) {
   HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);

@@ -1,172 +1,256 @@
-// Files on POSIX systems: opens with letter-case matching, transfers at an
-// offset, and the one mapping of errno onto OsFault.
+// Files on POSIX systems: opens that find a name's spelling on disk,
+// transfers at an offset, flushes, and what one run learns of its
+// directories. Every call goes through the PosixCalls table.
+#include "platform/names_posix.h"
 #include "platform/platform.h"
 #include "platform/posix_calls.h"
 
-#include <dirent.h>
 #include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <cerrno>
-#include <climits>
 #include <cstring>
 
 namespace talmira {
 
 namespace {
 
-int realOpen(const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); }
+const int openFlags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
 
-}  // namespace
+char upperCase(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
-const PosixCalls realPosixCalls = {realOpen, ::pread,     ::pwrite,    ::read,
-                                   ::write,  ::ftruncate, ::fdatasync, ::close};
-PosixCalls posixCalls = realPosixCalls;
-
-namespace {
-
-OsFault faultOf(int error) {
-  switch (error) {
-    case ENOENT: return OsFault::fileNotFound;
-    case ENOTDIR:
-    case ELOOP: return OsFault::pathNotFound;
-    case EACCES:
-    case EPERM: return OsFault::accessRefused;
-    case EROFS: return OsFault::writeProtected;
-    case EAGAIN:
-    case EBUSY:
-    case ETXTBSY: return OsFault::sharingViolation;
-    case EISDIR: return OsFault::isDirectory;
-    case EMFILE:
-    case ENFILE: return OsFault::noFreeHandle;
-    case ENOSPC:
-    case EDQUOT:
-    case EFBIG: return OsFault::noRoom;
-    case ENAMETOOLONG: return OsFault::nameTooLong;
-    case EBADF: return OsFault::wrongAccess;
-    case EIO: return OsFault::deviceIo;
-    case ENXIO:
-    case ENODEV: return OsFault::deviceUnavailable;
-    case ENOMEDIUM: return OsFault::notReady;
-    case EMEDIUMTYPE: return OsFault::mediaUnreadable;
-    default: return OsFault::other;
+bool sameIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (upperCase(a[i]) != upperCase(b[i])) return false;
   }
+  return true;
 }
 
-bool sameIgnoringCase(const char* a, const char* b) {
-  for (; *a != 0 && *b != 0; ++a, ++b) {
-    char x = *a >= 'a' && *a <= 'z' ? static_cast<char>(*a - 32) : *a;
-    char y = *b >= 'a' && *b <= 'z' ? static_cast<char>(*b - 32) : *b;
-    if (x != y) return false;
+// A directory's entries, as one listing found them. A directory that may not
+// be listed is remembered as refused.
+struct Listing {
+  std::string directory;
+  bool refused = false;
+  std::vector<std::string> names;
+};
+
+// A directory the run has opened files in: its path as the run asked for it,
+// and as it is spelled on disk.
+struct KnownDirectory {
+  std::string asked;
+  std::string onDisk;
+};
+
+// What the run has learnt of its directories. Names that are spelled exactly
+// cost no listing; a directory is listed at most once per run, and a file
+// the run creates joins its directory's listing.
+struct FileRun {
+  std::vector<KnownDirectory> directories;
+  std::vector<Listing> listings;
+};
+FileRun fileRun;
+
+const KnownDirectory* knownDirectory(const std::string& asked) {
+  for (const KnownDirectory& known : fileRun.directories) {
+    if (known.asked == asked) return &known;
   }
-  return *a == *b;
+  return nullptr;
 }
 
-// Finds the entry of `directory` that matches `name` ignoring ASCII case;
-// of several, the first in byte order, so that the choice is repeatable.
-bool findEntryIgnoringCase(const std::string& directory, const std::string& name,
-                           std::string& entry) {
-  DIR* listing = ::opendir(directory.empty() ? "/" : directory.c_str());
-  if (listing == nullptr) return false;
-  bool found = false;
-  while (const dirent* item = ::readdir(listing)) {
-    if (!sameIgnoringCase(item->d_name, name.c_str())) continue;
-    if (!found || std::strcmp(item->d_name, entry.c_str()) < 0) entry = item->d_name;
-    found = true;
-  }
-  ::closedir(listing);
-  return found;
+void rememberDirectory(const std::string& asked, const std::string& onDisk) {
+  if (knownDirectory(asked) == nullptr) fileRun.directories.push_back({asked, onDisk});
 }
 
-// Spells `path` as it stands on disk: each component keeps its own spelling
-// where an entry of that name exists, and takes the spelling of a matching
-// entry otherwise. Tells whether only the last component is missing.
-OsFault matchPath(const std::string& path, std::string& matched) {
-  matched.clear();
-  size_t start = 1;
-  while (start <= path.size()) {
-    size_t end = path.find('/', start);
-    if (end == std::string::npos) end = path.size();
-    std::string component = path.substr(start, end - start);
-    bool last = end == path.size();
-    std::string candidate = matched;
-    candidate += '/';
-    candidate += component;
-    struct stat info {};
-    if (::lstat(candidate.c_str(), &info) == 0) {
-      matched = candidate;
-    } else if (errno != ENOENT) {
-      return faultOf(errno);
-    } else {
-      std::string entry;
-      if (!findEntryIgnoringCase(matched, component, entry)) {
-        struct stat parent {};
-        bool inDirectory = ::stat(matched.empty() ? "/" : matched.c_str(), &parent) == 0 &&
-                           S_ISDIR(parent.st_mode);
-        matched = candidate;
-        return last && inDirectory ? OsFault::fileNotFound : OsFault::pathNotFound;
-      }
-      matched += "/" + entry;
+OsFault listDirectory(const std::string& directory, Listing& listing) {
+  listing = {directory, false, {}};
+  DIR* entries = posixCalls.opendir(directory.c_str());
+  if (entries == nullptr) {
+    if (errno != EACCES && errno != EPERM) return faultOf(errno, PosixCall::listing);
+    listing.refused = true;
+    return OsFault::none;
+  }
+  errno = 0;
+  while (const dirent* entry = posixCalls.readdir(entries)) {
+    listing.names.emplace_back(entry->d_name);
+  }
+  int error = errno;
+  posixCalls.closedir(entries);
+  return error != 0 ? faultOf(error, PosixCall::listing) : OsFault::none;
+}
+
+// The run's listing of a directory, made the first time it is asked for.
+OsFault listingOf(const std::string& directory, Listing*& found) {
+  for (Listing& listing : fileRun.listings) {
+    if (listing.directory == directory) {
+      found = &listing;
+      return OsFault::none;
     }
-    start = end + 1;
+  }
+  Listing listing;
+  OsFault fault = listDirectory(directory, listing);
+  if (fault != OsFault::none) return fault;
+  fileRun.listings.push_back(std::move(listing));
+  found = &fileRun.listings.back();
+  return OsFault::none;
+}
+
+std::string joined(const std::string& directory, std::string_view name) {
+  std::string path = directory;
+  if (path.size() > 1) path += '/';
+  path += name;
+  return path;
+}
+
+bool exists(const std::string& path) {
+  struct stat info {};
+  return posixCalls.lstat(path.c_str(), &info) == 0;
+}
+
+// The entry of `directory` that stands for `name` in another letter case: of
+// several, the first in byte order, so that the choice is repeatable. In a
+// directory that may not be listed, only the all-capitals spelling (the one
+// DOS tools leave) can be tried.
+OsFault otherSpelling(const std::string& directory, std::string_view name, std::string& entry,
+                      bool& found) {
+  found = false;
+  Listing* listing = nullptr;
+  OsFault fault = listingOf(directory, listing);
+  if (fault != OsFault::none) return fault;
+  if (listing->refused) {
+    std::string capitals(name);
+    for (char& c : capitals) c = upperCase(c);
+    found = capitals != name && exists(joined(directory, capitals));
+    if (found) entry = capitals;
+    return OsFault::none;
+  }
+  for (const std::string& candidate : listing->names) {
+    if (!sameIgnoringCase(candidate, name)) continue;
+    if (!found || candidate < entry) entry = candidate;
+    found = true;
   }
   return OsFault::none;
 }
 
-// Opens `path`, falling back to a letter-case match only when the exact
-// spelling is not there, so the common case costs no directory listing.
-// `opened` is the path as found.
+// Spells the directory `asked` as it stands on disk: each component keeps its
+// own spelling where an entry of that name exists, and takes the spelling of
+// a matching entry otherwise.
+OsFault findDirectory(const std::string& asked, std::string& onDisk) {
+  if (const KnownDirectory* known = knownDirectory(asked)) {
+    onDisk = known->onDisk;
+    return OsFault::none;
+  }
+  onDisk.assign(1, '/');
+  size_t start = 1;
+  while (start < asked.size()) {
+    size_t end = asked.find('/', start);
+    if (end == std::string::npos) end = asked.size();
+    std::string_view component = std::string_view(asked).substr(start, end - start);
+    std::string candidate = joined(onDisk, component);
+    struct stat info {};
+    if (posixCalls.lstat(candidate.c_str(), &info) == 0) {
+      onDisk = candidate;
+    } else if (errno != ENOENT) {
+      return faultOf(errno, PosixCall::status);
+    } else {
+      std::string entry;
+      bool found = false;
+      OsFault fault = otherSpelling(onDisk, component, entry, found);
+      if (fault != OsFault::none) return fault;
+      if (!found) return OsFault::pathNotFound;
+      onDisk = joined(onDisk, entry);
+    }
+    start = end + 1;
+  }
+  rememberDirectory(asked, onDisk);
+  return OsFault::none;
+}
+
+void splitPath(const std::string& path, std::string& directory, std::string& name) {
+  size_t slash = path.rfind('/');
+  directory = slash == 0 ? "/" : path.substr(0, slash);
+  name = path.substr(slash + 1);
+}
+
+// Opens `path` as it is spelled, or else as a matching entry is spelled; a
+// file that is created gets the spelling given.
 int openMatching(const std::string& path, int flags, mode_t mode, OsFault& fault,
                  std::string& opened) {
-  opened = path;
-  int fd = posixCalls.open(path.c_str(), flags, mode);
-  if (fd >= 0) return fd;
-  int error = errno;
-  if (error != ENOENT && error != ENOTDIR) {
-    fault = faultOf(error);
-    return -1;
-  }
-  std::string matched;
-  OsFault missing = matchPath(path, matched);
   bool creating = (flags & O_CREAT) != 0;
-  if (missing == OsFault::none || (creating && missing == OsFault::fileNotFound)) {
-    if (matched != path) {
-      fd = posixCalls.open(matched.c_str(), flags, mode);
-      opened = matched;
-      if (fd >= 0) return fd;
+  PosixCall call = creating ? PosixCall::create : PosixCall::open;
+  std::string asked, name;
+  splitPath(path, asked, name);
+  const KnownDirectory* known = knownDirectory(asked);
+  std::string directory = known != nullptr ? known->onDisk : asked;
+  opened = joined(directory, name);
+  int fd = posixCalls.open(opened.c_str(), flags, mode);
+  int error = errno;
+  if (fd < 0 && (error == ENOENT || error == ENOTDIR) && known == nullptr) {
+    // The directory may be spelled otherwise on disk.
+    fault = findDirectory(asked, directory);
+    if (fault != OsFault::none) return -1;
+    if (directory != asked) {
+      opened = joined(directory, name);
+      fd = posixCalls.open(opened.c_str(), flags, mode);
       error = errno;
     }
-    fault = error == ENOENT && !creating          ? OsFault::fileNotFound
-            : error == ENOENT || error == ENOTDIR ? OsFault::pathNotFound
-                                                  : faultOf(error);
+  }
+  if (fd >= 0) {
+    rememberDirectory(asked, directory);
+    return fd;
+  }
+  if (error != ENOENT || creating) {
+    fault = faultOf(error, call);
     return -1;
   }
-  fault = missing;
-  return -1;
+
+  std::string entry;
+  bool found = false;
+  fault = otherSpelling(directory, name, entry, found);
+  if (fault != OsFault::none) return -1;
+  if (!found) {
+    fault = OsFault::fileNotFound;
+    return -1;
+  }
+  opened = joined(directory, entry);
+  fd = posixCalls.open(opened.c_str(), flags, mode);
+  if (fd < 0) fault = faultOf(errno, call);
+  return fd;
 }
 
 OsFault syncDescriptor(int fd) {
   while (posixCalls.fdatasync(fd) != 0) {
-    if (errno != EINTR) return faultOf(errno);
+    if (errno != EINTR) return faultOf(errno, PosixCall::transfer);
   }
   return OsFault::none;
 }
 
 // A new directory entry reaches the disk only with its directory: without
-// this, a power cut could lose a message file that the index counts on.
+// this, a power cut could lose a message file that the index counts on. The
+// flush is a safeguard, not the creation: a directory that may not be opened
+// (no read permission) or cannot be flushed (file systems that do not flush
+// directories) keeps the new file all the same.
 OsFault syncDirectoryOf(const std::string& path) {
-  size_t slash = path.rfind('/');
-  std::string directory = slash == 0 ? "/" : path.substr(0, slash);
+  std::string directory, name;
+  splitPath(path, directory, name);
   int fd = posixCalls.open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
-  if (fd < 0) return faultOf(errno);
-  OsFault fault = syncDescriptor(fd);
+  if (fd < 0) {
+    return errno == EACCES || errno == EPERM ? OsFault::none : faultOf(errno, PosixCall::open);
+  }
+  OsFault fault = OsFault::none;
+  while (posixCalls.fdatasync(fd) != 0) {
+    if (errno == EINTR) continue;
+    if (errno != EINVAL && errno != EOPNOTSUPP) fault = faultOf(errno, PosixCall::transfer);
+    break;
+  }
   posixCalls.close(fd);
   return fault;
 }
 
-const int openFlags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
-
 }  // namespace
+
+void startFileRun() {
+  fileRun = {};
+  forgetWorkingDirectory();
+}
 
 OsFault openFile(const std::string& path, FileAccess access, OsFile& file) {
   int mode = access == FileAccess::readWrite   ? O_RDWR
@@ -177,12 +261,18 @@ OsFault openFile(const std::string& path, FileAccess access, OsFile& file) {
   int fd = openMatching(path, mode | openFlags, 0, fault, opened);
   if (fd < 0) return fault;
   struct stat info {};
-  if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+  if (posixCalls.fstat(fd, &info) != 0) {
+    fault = faultOf(errno, PosixCall::status);
+    posixCalls.close(fd);
+    return fault;
+  }
+  if (S_ISDIR(info.st_mode)) {
     posixCalls.close(fd);
     return OsFault::isDirectory;
   }
   file.handle = fd;
   file.isDevice = !S_ISREG(info.st_mode);
+  file.length = file.isDevice ? 0 : static_cast<int64_t>(info.st_size);
   return OsFault::none;
 }
 
@@ -196,15 +286,16 @@ OsFault createEmptyFile(const std::string& path) {
 }
 
 OsTransfer readFileAt(const OsFile& file, uint8_t* bytes, uint32_t count, int64_t offset) {
+  auto fd = static_cast<int>(file.handle);
   OsTransfer transfer;
   while (transfer.done < count) {
     size_t wanted = count - transfer.done;
-    ssize_t got = file.isDevice ? posixCalls.read(file.handle, bytes + transfer.done, wanted)
-                                : posixCalls.pread(file.handle, bytes + transfer.done, wanted,
+    ssize_t got = file.isDevice ? posixCalls.read(fd, bytes + transfer.done, wanted)
+                                : posixCalls.pread(fd, bytes + transfer.done, wanted,
                                                    static_cast<off_t>(offset + transfer.done));
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) {
-      transfer.fault = faultOf(errno);
+      transfer.fault = faultOf(errno, PosixCall::transfer);
       break;
     }
     if (got == 0) break;
@@ -214,15 +305,16 @@ OsTransfer readFileAt(const OsFile& file, uint8_t* bytes, uint32_t count, int64_
 }
 
 OsTransfer writeFileAt(const OsFile& file, const uint8_t* bytes, uint32_t count, int64_t offset) {
+  auto fd = static_cast<int>(file.handle);
   OsTransfer transfer;
   while (transfer.done < count) {
     size_t wanted = count - transfer.done;
-    ssize_t put = file.isDevice ? posixCalls.write(file.handle, bytes + transfer.done, wanted)
-                                : posixCalls.pwrite(file.handle, bytes + transfer.done, wanted,
+    ssize_t put = file.isDevice ? posixCalls.write(fd, bytes + transfer.done, wanted)
+                                : posixCalls.pwrite(fd, bytes + transfer.done, wanted,
                                                     static_cast<off_t>(offset + transfer.done));
     if (put < 0 && errno == EINTR) continue;
     if (put <= 0) {
-      transfer.fault = put < 0 ? faultOf(errno) : OsFault::noRoom;
+      transfer.fault = put < 0 ? faultOf(errno, PosixCall::transfer) : OsFault::noRoom;
       break;
     }
     transfer.done += static_cast<uint32_t>(put);
@@ -232,29 +324,22 @@ OsTransfer writeFileAt(const OsFile& file, const uint8_t* bytes, uint32_t count,
 
 OsFault truncateFile(const OsFile& file) {
   if (file.isDevice) return OsFault::none;
-  while (posixCalls.ftruncate(file.handle, 0) != 0) {
-    if (errno != EINTR) return faultOf(errno);
+  while (posixCalls.ftruncate(static_cast<int>(file.handle), 0) != 0) {
+    if (errno != EINTR) return faultOf(errno, PosixCall::transfer);
   }
   return OsFault::none;
 }
 
 OsFault flushFileToDisk(const OsFile& file) {
-  return file.isDevice ? OsFault::none : syncDescriptor(file.handle);
+  return file.isDevice ? OsFault::none : syncDescriptor(static_cast<int>(file.handle));
 }
 
 OsFault closeFile(const OsFile& file) {
   // An interrupted close has released the descriptor all the same on Linux,
   // so it is never repeated.
-  if (posixCalls.close(file.handle) != 0 && errno != EINTR) return faultOf(errno);
-  return OsFault::none;
-}
-
-OsFault workingDirectory(std::string& path) {
-  char buffer[PATH_MAX];
-  if (::getcwd(buffer, sizeof buffer) == nullptr) {
-    return errno == ERANGE ? OsFault::nameTooLong : OsFault::pathNotFound;
+  if (posixCalls.close(static_cast<int>(file.handle)) != 0 && errno != EINTR) {
+    return faultOf(errno, PosixCall::transfer);
   }
-  path = buffer;
   return OsFault::none;
 }
 

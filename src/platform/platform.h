@@ -1,44 +1,108 @@
-// The operating system, as far as talmira needs it: console bytes out, the
-// terminal, files addressed by byte offset, and the process. Everything here
-// speaks in the program's own terms (handles, offsets, OsFault); errno, file
-// descriptors and terminal modes stay behind this header, so that a build for
-// another system only needs a sibling of platform_posix.cpp.
+// The operating system, as far as talmira needs it: the program's arguments,
+// console bytes out, the terminal, names and files addressed by byte offset,
+// and the process. Everything here speaks in the program's own terms
+// (handles, offsets, OsFault); error codes, descriptors and terminal modes
+// stay behind this header. Each system has its siblings of the files that
+// implement it (console_posix.cpp, files_posix.cpp, names_posix.cpp, ...), and
+// the build picks them by the system it builds for.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace talmira {
 
-// Why the system did not do what was asked. One function in the platform
-// file maps the system's error codes onto these; the file layer turns them
-// into failure messages by operation.
+// ---- The process ----------------------------------------------------------
+
+// The program's arguments after its name, as bytes in UTF-8 (on POSIX the
+// words of argv as they are).
+std::vector<std::string> programArguments(int argc, char** argv);
+
+// Process-wide settings for the run: a reader that goes away, or a file size
+// limit, must show as a failed write, not kill the process; and a closed
+// standard stream is opened on the null device, or held by the root
+// directory where that cannot be opened, so that no data file opened later
+// can take its place and receive console text. False when a free standard
+// stream can be held by neither: the run must not start.
+bool prepareProcess();
+
+// ---- The console ----------------------------------------------------------
+
+// Writes go straight out, interrupted writes are resumed, and every other
+// failure is ignored: a closed or full console never stops a run.
+void writeStandardOutput(const uint8_t* bytes, size_t count);
+bool standardOutputIsTerminal();
+bool standardInputIsTerminal();
+// True when the terminal takes UTF-8 (on POSIX: the user's locale says so).
+bool terminalTakesUtf8();
+// Pauses briefly, discards keys typed ahead, then waits for one key read
+// without echo; end of input also ends the wait. Terminal modes are put back,
+// also when a signal ends or stops the process during the wait (SIGKILL
+// excepted); a continued process gets the wait's modes again.
+void waitForKeyPress();
+
+// ---- Why the system did not do what was asked ------------------------------
+
+// One function in each system's files maps its error codes onto these; the
+// file layer turns them into failure messages by step.
 enum class OsFault : uint8_t {
   none,
   fileNotFound,       // the last component of the name does not exist
   pathNotFound,       // a directory on the way does not exist or is no directory
-  accessRefused,      // permissions, or a read-only file system on open
+  accessRefused,      // permissions
   sharingViolation,   // the file is busy or locked by someone else
   isDirectory,        // the name is a directory, not a file
   noFreeHandle,       // the process or the system has no file handle left
   noRoom,             // the disk or the quota is full, or the file too large
   nameTooLong,        // a component or the whole name is too long
+  badName,            // a name that the system forbids
   wrongAccess,        // a read from a write-only or a write to a read-only handle
-  writeProtected,     // the medium refuses writes
-  deviceUnavailable,  // the device behind the file is not there
+  writeProtected,     // the medium or a read-only file system refuses writes
+  deviceUnavailable,  // the drive or the device behind the file is not there
   notReady,           // no medium in the drive
   mediaUnreadable,    // a medium of a kind the drive cannot read
   deviceIo,           // the device failed the transfer
+  writeFault,         // the device failed a write
+  outOfMemory,        // the system had no memory for the request
   other,
 };
 
+// ---- Names ----------------------------------------------------------------
+
+// The system's part of naming a file. The file layer checks the empty name
+// and the device words, asks pathStart where the name is rooted, splits the
+// rest at '\' and '/', drops "." and applies ".." itself, and hands the
+// components to systemPath.
+struct PathStart {
+  std::string root;                     // where every path of the system begins
+  std::vector<std::string> components;  // the directory a relative name is under
+  size_t consumed = 0;                  // bytes of the name that named the root
+};
+// On POSIX there is one root, "/": a name that begins with a separator starts
+// there, any other under the working directory; a letter and a colon name a
+// drive, which this system does not have (deviceUnavailable).
+OsFault pathStart(std::string_view name, PathStart& start);
+// The absolute path of the system for these components under the start's
+// root: badName for a component the system forbids, nameTooLong for one or a
+// whole path past the system's limits (on Linux 255 and 4095 bytes).
+OsFault systemPath(const PathStart& start, const std::vector<std::string>& components,
+                   std::string& path);
+
+// ---- Files ----------------------------------------------------------------
+
 enum class FileAccess : uint8_t { readWrite, writeOnly, readOnly };
 
-// An open file as the platform knows it.
+// A descriptor on POSIX; wide enough for the handle of any system.
+using OsHandle = intptr_t;
+
+// An open file as the system knows it.
 struct OsFile {
-  int handle = -1;
+  OsHandle handle = -1;
   bool isDevice = false;  // a character device or a pipe: no positions
+  int64_t length = 0;     // the file's length when it was opened; 0 for a device
 };
 
 // The result of a transfer: the bytes moved, and why it stopped short.
@@ -47,38 +111,25 @@ struct OsTransfer {
   OsFault fault = OsFault::none;
 };
 
-// Console. Writes go straight out, interrupted writes are resumed, and
-// every other failure is ignored: a closed or full console never stops a run.
-void writeStandardOutput(const uint8_t* bytes, size_t count);
-bool standardOutputIsTerminal();
-bool standardInputIsTerminal();
-// True when the user's locale says the terminal takes UTF-8.
-bool terminalTakesUtf8();
-// Pauses briefly, discards keys typed ahead, then waits for one key read
-// without echo; end of input also ends the wait. Terminal modes are put back.
-void waitForKeyPress();
+// Forgets what the file half learnt during an earlier run (the working
+// directory, the spellings found on disk), so that a process that runs the
+// job many times sees nothing of an earlier run.
+void startFileRun();
 
-// Process-wide settings for the run: a reader that goes away, or a file size
-// limit, must show as a failed write, not kill the process; and a closed
-// standard stream is opened on the null device, so that no data file opened
-// later can take its place and receive console text.
-void prepareProcess();
-
-// The working directory as an absolute path: nameTooLong when it is too
-// deep to name, pathNotFound when it is gone.
-OsFault workingDirectory(std::string& path);
-
-// Files. Paths are absolute, components separated by '/', spelled as the
-// program spells them; where no entry has that exact spelling, a component is
-// matched ignoring ASCII letter case (on systems whose names ignore case this
-// is what the system does anyway).
+// Paths come from systemPath. Where no entry has the exact spelling of a
+// component, POSIX matches it ignoring ASCII letter case, listing each
+// directory at most once per run; in a directory that may not be listed only
+// the all-capitals spelling is tried. A read-only file system refuses an open
+// for writing with writeProtected.
 OsFault openFile(const std::string& path, FileAccess access, OsFile& file);
 // Creates a missing file empty, with the spelling given for its last
-// component, releases it at once, and flushes its directory so that the new
-// entry survives a power cut. An existing file is left untouched.
+// component, and releases it at once; on POSIX its directory is flushed too,
+// so that the new entry survives a power cut, where the directory can be
+// opened and flushed. An existing file is left untouched.
 OsFault createEmptyFile(const std::string& path);
 OsTransfer readFileAt(const OsFile& file, uint8_t* bytes, uint32_t count, int64_t offset);
 OsTransfer writeFileAt(const OsFile& file, const uint8_t* bytes, uint32_t count, int64_t offset);
+// Cuts the file to length 0.
 OsFault truncateFile(const OsFile& file);
 // Forces the written data of the file to stable storage.
 OsFault flushFileToDisk(const OsFile& file);

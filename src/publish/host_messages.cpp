@@ -7,14 +7,17 @@
 //
 // Bytes beyond the last counted entry, and text beyond the last counted
 // text, belong to no message. A new text goes right after the last counted
-// one and new entries right after the counted ones, over whatever lies there.
+// one and new entries right after the counted ones, over whatever lies there;
+// when the end of the index cuts the last counted entry, the new texts go
+// after the end of mess.ext instead, so that no counted text is written over.
 // The count is the commit point: texts and entries reach the disk first, the
 // count last, so an append that stops anywhere announces nothing of itself.
 #include "publish/host_messages.h"
 
+#include "base/run_failure.h"
+#include "hostdata/file_closing.h"
 #include "hostdata/record_files.h"
 #include "hostdata/stored_integers.h"
-#include "run/run_failure.h"
 
 #include <limits>
 
@@ -30,9 +33,27 @@ constexpr uint8_t encodingOffset = 13;
 // Entry k stands at position 8(k-1) + 3, right after the count.
 int32_t positionAfterEntries(int16_t entries) { return entryLength * int32_t{entries} + 3; }
 
+// An index that ends inside the last counted entry has lost part of that
+// entry's position or length, so the entry cannot say where its text ends.
+bool lastEntryCutShort(int16_t messageCount) {
+  if (messageCount < 1) return false;
+  int64_t indexLength = fileLengthAt(indexSlot);
+  int64_t entriesEnd = int64_t{entryLength} * messageCount + 2;
+  return indexLength > entriesEnd - entryLength && indexLength < entriesEnd;
+}
+
+// Right after the last byte that mess.ext held at its open, so that no byte
+// of a counted text is written over, wherever the cut entry pointed.
+int32_t positionAfterTexts() {
+  int64_t textLength = fileLengthAt(textSlot);
+  if (textLength >= std::numeric_limits<int32_t>::max()) raiseFailure(failure::badRecordNumber);
+  return static_cast<int32_t>(textLength + 1);
+}
+
 // Where the next text starts: right after the text of the last counted entry.
 int32_t nextTextPosition(int16_t messageCount) {
   if (messageCount == 0) return 1;
+  if (lastEntryCutShort(messageCount)) return positionAfterTexts();
   // The count less one wraps in 16 bits, as the count itself does.
   auto before = static_cast<int16_t>(static_cast<uint16_t>(messageCount - 1));
   uint8_t last[entryLength];
@@ -74,7 +95,7 @@ void appendHostMessages(const DataDirectory& directory, const Standings& standin
   int32_t nextPosition = nextTextPosition(messageCount);
   seekTo(textSlot, nextPosition);
   // New entries go where the count says they are, even when the last counted
-  // entry was cut short by the end of the file.
+  // entry was cut short by the end of the file: its missing bytes become zeros.
   seekTo(indexSlot, positionAfterEntries(messageCount));
 
   for (int i = 1; i <= raceCount; ++i) {

@@ -2,7 +2,7 @@
 // host's outgoing message files.
 #pragma once
 
-#include "run/data_directory.h"
+#include "hostdata/data_directory.h"
 #include "scoring/report_lines.h"
 #include "scoring/standings.h"
 

@@ -3,21 +3,31 @@
 // else: no heading, no end-of-file byte, no empty line after the last.
 #include "publish/score_log.h"
 
-#include "hostdata/record_files.h"
+#include "hostdata/file_closing.h"
+#include "hostdata/line_output.h"
 
 namespace talmira {
 
+namespace {
+
+constexpr int logSlot = 1;
+
+}  // namespace
+
 void publishReport(ConsoleWriter& console, const DataDirectory& directory,
                    const ReportLines& report) {
-  openOutput(dataFilePath(directory, "talmira.log"), 1);
+  openOutput(dataFilePath(directory, "talmira.log"), logSlot);
   for (int k = 2; k <= report.lineCount; ++k) {
     std::string_view line = report.lines[k].text();
     writeConsoleText(console, line, ConsoleText::fromDataFiles);
-    writeOutput(1, line);
-    writeOutput(1, "\n");
+    writeOutput(logSlot, line);
+    writeOutput(logSlot, "\n");
   }
   endConsoleLine(console);
-  closeFiles(1);
+  // A whole log (336 bytes at most) fits the buffer of its file, so the
+  // close is its first flush: the echo is out before the old log is cut.
+  writeOutConsole(console);
+  closeFiles(logSlot);
 }
 
 }  // namespace talmira

@@ -1,8 +1,8 @@
 // The standings on the console and in the score log talmira.log.
 #pragma once
 
-#include "run/console_writer.h"
-#include "run/data_directory.h"
+#include "console/console_writer.h"
+#include "hostdata/data_directory.h"
 #include "scoring/report_lines.h"
 
 namespace talmira {

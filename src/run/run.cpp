@@ -3,18 +3,21 @@
 // what earlier phases wrote stays as written.
 #include "run/run.h"
 
+#include "base/run_failure.h"
+#include "console/console_writer.h"
+#include "hostdata/data_directory.h"
 #include "hostdata/host_readers.h"
 #include "platform/platform.h"
 #include "publish/host_messages.h"
 #include "publish/score_log.h"
-#include "run/console_writer.h"
-#include "run/data_directory.h"
+#include "run/information.h"
 #include "run/run_end.h"
-#include "run/run_failure.h"
+#include "scoring/ranking.h"
 #include "scoring/report_lines.h"
 #include "scoring/ring_scoring.h"
 #include "scoring/standings.h"
 
+#include <cstring>
 #include <new>
 
 namespace talmira {
@@ -41,15 +44,18 @@ void writeTitleBlock(ConsoleWriter& console, const DataDirectory& directory) {
   endConsoleLine(console);
 }
 
-void runPhases(RunState& state, int argc, const char* const* argv) {
+void runPhases(RunState& state, const std::vector<std::string>& arguments) {
   RunPlace& at = state.place;
   at = {1, 1};
-  CommandArgument argument = readCommandArgument(argc, argv);
+  CommandArgument argument = readCommandArgument(arguments);
   at = {1, 2};
   state.directory = resolveDataDirectory(argument);
 
   at = {2, 1};
   writeTitleBlock(state.console, state.directory);
+  // Held text goes out before the next file call, so that a run stopped at
+  // any call has shown all it wrote before that call.
+  writeOutConsole(state.console);
 
   at = {3, 1};
   readRaceNames(state.directory, state.standings);
@@ -79,18 +85,35 @@ void runPhases(RunState& state, int argc, const char* const* argv) {
 
 }  // namespace
 
-int run(int argc, const char* const* argv) {
-  prepareProcess();
+int run(int argc, char** argv) {
+  if (!prepareProcess()) return reportRunFailure(failure::deviceUnavailable, RunPlace{}, false);
+  startFileRun();
+  if (!reserveFailureMemory()) return reportRunFailure(failure::outOfMemory, {}, false);
   RunState state;
+  state.console.holdsText = true;
   state.console.toTerminal = standardOutputIsTerminal();
   state.interactiveConsole = state.console.toTerminal && standardInputIsTerminal();
+  const char* failed = nullptr;
+  const char* answer = nullptr;
+  // Every allocation of the run is made in here, the arguments' first, where
+  // a lack of memory becomes a failure like any other.
   try {
-    runPhases(state, argc, argv);
+    std::vector<std::string> arguments = programArguments(argc, argv);
+    answer = informationRequested(arguments);
+    if (answer == nullptr) runPhases(state, arguments);
   } catch (const RunFailure& failure) {
-    return reportRunFailure(failure.message, state.place, state.interactiveConsole);
+    failed = failure.message;
   } catch (const std::bad_alloc&) {
-    return reportRunFailure(failure::outOfMemory, state.place, state.interactiveConsole);
+    failed = failure::outOfMemory;
   }
+  releaseFailureMemory();
+  if (answer != nullptr) {
+    writeStandardOutput(reinterpret_cast<const uint8_t*>(answer), std::strlen(answer));
+    return exitNormal;
+  }
+  // What the console still holds comes before the report or the end.
+  writeOutConsole(state.console);
+  if (failed != nullptr) return reportRunFailure(failed, state.place, state.interactiveConsole);
   return endRun();
 }
 

@@ -3,7 +3,8 @@
 
 namespace talmira {
 
-// Returns the exit status: 0 after a normal end, 1 after a reported failure.
-int run(int argc, const char* const* argv);
+// The arguments are handed on to the platform, which gives their words. Returns
+// the exit status: 0 after a normal end, 1 after a reported failure.
+int run(int argc, char** argv);
 
 }  // namespace talmira

@@ -1,44 +1,57 @@
 #include "run/run_end.h"
 
-#include "hostdata/record_files.h"
+#include "hostdata/file_closing.h"
 #include "platform/platform.h"
+
+#include <cstring>
+#include <string_view>
 
 namespace talmira {
 
 namespace {
 
-void writeRaw(const std::string& bytes) {
-  writeStandardOutput(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+void writeRaw(const char* bytes, size_t count) {
+  writeStandardOutput(reinterpret_cast<const uint8_t*>(bytes), count);
 }
 
-void appendHex4(std::string& out, uint16_t value) {
+void append(FailureReport& report, std::string_view text) {
+  std::memcpy(report.bytes + report.length, text.data(), text.size());
+  report.length += text.size();
+}
+
+void appendHex4(FailureReport& report, uint16_t value) {
   static constexpr char digits[] = "0123456789ABCDEF";
-  for (int shift = 12; shift >= 0; shift -= 4) out += digits[(value >> shift) & 0xF];
+  char hex[4];
+  for (int i = 0; i < 4; ++i) hex[i] = digits[(value >> (12 - 4 * i)) & 0xF];
+  append(report, {hex, sizeof hex});
 }
 
 }  // namespace
 
-std::string failureReport(const char* message, RunPlace place) {
-  std::string report = "\r\n";
-  report += message;
+FailureReport failureReport(const char* message, RunPlace place) {
+  FailureReport report;
+  append(report, "\r\n");
+  append(report, std::string_view(message).substr(0, longestFailureText));
   if (place.phase != 0) {
-    report += " in module TALMIRA  at address ";
+    append(report, " in module TALMIRA  at address ");
     appendHex4(report, place.phase);
-    report += ':';
+    append(report, ":");
     appendHex4(report, place.call);
   }
-  report += "\r\n";
+  append(report, "\r\n");
   return report;
 }
 
 int reportRunFailure(const char* message, RunPlace place, bool interactiveConsole) {
   // The report bypasses the console writer: no column count, no wrapping.
-  writeRaw(failureReport(message, place));
+  FailureReport report = failureReport(message, place);
+  writeRaw(report.bytes, report.length);
   closeAllFiles();
   if (interactiveConsole && place.phase != 0) {
-    writeRaw("\r\nHit any key to return to system");
+    static constexpr char prompt[] = "\r\nHit any key to return to system";
+    writeRaw(prompt, sizeof prompt - 1);
     waitForKeyPress();
-    writeRaw("\r\n");
+    writeRaw("\r\n", 2);
   }
   return exitFailed;
 }

@@ -1,4 +1,4 @@
-#include "scoring/report_lines.h"
+#include "scoring/ranking.h"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-// Ranking the races and the text of the report.
+// The text of the report.
 #pragma once
 
 #include "scoring/standings.h"
@@ -25,9 +25,6 @@ struct ReportLines {
   ReportLine lines[maxReportLines + 1];
   int lineCount = 0;
 };
-
-// Highest score first; equal scores keep their order (a stable insertion sort).
-void rankStandings(Standings& standings);
 
 // " 17", " 0", "-3": a blank before a number that is zero or positive.
 std::string numberText(int16_t value);

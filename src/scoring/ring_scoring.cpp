@@ -1,8 +1,11 @@
 // All arithmetic is in integers and equals the rule on real numbers exactly:
-// neither rounding below can meet a half, so no floating point is needed.
+// neither rounding below can meet a half. The square root starts from the
+// hardware's and is corrected in integers, so it is exact too.
 #include "scoring/ring_scoring.h"
 
-#include "run/run_failure.h"
+#include "base/run_failure.h"
+
+#include <cmath>
 
 namespace talmira {
 
@@ -13,22 +16,18 @@ constexpr int32_t radius = 500;
 
 int16_t wrap16(int32_t value) { return static_cast<int16_t>(static_cast<uint16_t>(value)); }
 
-// The nearest integer to the square root of n >= 0: the k with
-// k*k - k < n <= k*k + k.
+}  // namespace
+
+// The hardware root of a double is within one of the floor of the true root
+// for every n below 2^31; the integer steps make it exact.
 int32_t roundedSquareRoot(int32_t n) {
-  int64_t k = 0;
-  int64_t bit = int64_t{1} << 16;
-  while (bit > 0) {
-    int64_t trial = k + bit;
-    if (trial * trial <= n) k = trial;
-    bit >>= 1;
-  }
+  auto k = static_cast<int64_t>(std::sqrt(static_cast<double>(n)));
+  while (k * k > n) --k;
+  while ((k + 1) * (k + 1) <= n) ++k;
   // k is now the floor of the root; n above k*k + k is nearer to k + 1.
   if (n > k * k + k) ++k;
   return static_cast<int32_t>(k);
 }
-
-}  // namespace
 
 int16_t planetPoints(int16_t x, int16_t y) {
   int16_t dx = wrap16(int32_t{x} - centre);

@@ -9,6 +9,10 @@
 
 namespace talmira {
 
+// The nearest integer to the square root of n >= 0: the k with
+// k*k - k < n <= k*k + k.
+int32_t roundedSquareRoot(int32_t n);
+
 // Raises "Overflow" when the rounded distance does not fit in 16 bits, and
 // "Illegal function call" when the squared distance wraps negative.
 int16_t planetPoints(int16_t x, int16_t y);

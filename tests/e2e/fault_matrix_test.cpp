@@ -95,15 +95,47 @@ INSTANTIATE_TEST_SUITE_P(
       return std::string(param.param.kind) + "_" + param.param.error;
     });
 
+// The console of a clean run, and the number of calls made before the old
+// log is cut: up to there a killed run has shown the title block, from there
+// on the whole echo as well.
+struct CleanConsole {
+  std::string title;
+  std::string whole;
+  size_t callsBeforeTheCut = 0;
+};
+
+const CleanConsole& cleanConsole() {
+  static const CleanConsole console = [] {
+    const HostWithMessages& game = pristine();
+    game.restore();
+    CleanConsole clean;
+    clean.whole = runTalmira({game.dir.path}).out;
+    std::string text = game.dir.path + "\\";
+    for (char& c : text) c = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    clean.title = titleBlock(text);
+    while (clean.callsBeforeTheCut < game.calls.size()) {
+      const FaultLogEntry& call = game.calls[clean.callsBeforeTheCut];
+      if (call.kind == "ftruncate" && endsWith(call.path, "/talmira.log")) break;
+      ++clean.callsBeforeTheCut;
+    }
+    return clean;
+  }();
+  return console;
+}
+
 // The process killed right after each call in turn: whatever it wrote is
-// kept by the system, and nothing else is.
+// kept by the system, and nothing else is; the console shows what the run
+// had written before that call.
 class CrashPoints : public ::testing::TestWithParam<int> {};
 
 constexpr int crashShards = 4;
 
 TEST_P(CrashPoints, EveryCallOfTheRunThenAKill) {
   const HostWithMessages& game = pristine();
+  const CleanConsole& console = cleanConsole();
   ASSERT_GT(game.calls.size(), 1000u);
+  ASSERT_TRUE(console.whole.starts_with(console.title));
+  ASSERT_LT(console.callsBeforeTheCut, game.calls.size());
   for (size_t i = static_cast<size_t>(GetParam()); i < game.calls.size(); i += crashShards) {
     const FaultLogEntry& call = game.calls[i];
     std::string what =
@@ -114,6 +146,7 @@ TEST_P(CrashPoints, EveryCallOfTheRunThenAKill) {
                    faultEnvironment(TALMIRA_FAULTS_LIBRARY, game.dir.path, "",
                                     FaultSpec{call.kind, call.ordinal, "EIO", "kill"}));
     ASSERT_EQ(killed.signal, SIGKILL) << what;
+    EXPECT_EQ(killed.out, i < console.callsBeforeTheCut ? console.title : console.whole) << what;
     int16_t counted = game.expectCountedAsBefore(what);
     game.expectCleanRunRecovers(counted, what);
     if (::testing::Test::HasFailure()) return;

@@ -57,6 +57,14 @@ TEST(Faults, EachFailsTheRunAndLosesNoMessage) {
        "Path/File access error in module TALMIRA  at address 0007:0002"},
       {"no medium for the names", "open", "race.nm", 0, "ENOMEDIUM",
        "Disk not ready in module TALMIRA  at address 0003:0001"},
+      {"no memory to open the index", "open", "messpnt.ext", 0, "ENOMEM",
+       "Out of memory in module TALMIRA  at address 0007:0002"},
+      {"no memory to read a planet", "pread", "pdata.hst", 40, "ENOMEM",
+       "Out of memory in module TALMIRA  at address 0004:0001"},
+      {"no memory to write the log", "pwrite", "talmira.log", 0, "ENOMEM",
+       "Out of memory in module TALMIRA  at address 0006:0001"},
+      {"no memory to flush the texts", "fdatasync", "mess.ext", 0, "ENOMEM",
+       "Out of memory in module TALMIRA  at address 0007:0002"},
   };
   for (const Case& c : cases) {
     host.restore();
@@ -69,6 +77,70 @@ TEST(Faults, EachFailsTheRunAndLosesNoMessage) {
     host.expectCleanRunRecovers(host.oldCount(), c.what);
     RunResult listing = runProgram({{TALMIRA_MESSAGES_TOOL, {host.dir.path}, "", {}}});
     EXPECT_EQ(listing.exitStatus, 0) << c.what << "\n" << listing.out;
+  }
+}
+
+// Each file that a run creates is flushed with its directory. A directory
+// that may not be opened, or that its file system cannot flush, is passed
+// over; any other failure of that open or flush fails the creation, and the
+// file stays.
+TEST(Faults, ANewFilesDirectoryIsFlushedWhereItCan) {
+  struct Case {
+    const char* kind;  // the call on the directory itself
+    int creation;      // of the log (1), the index (2) or the texts (3)
+    const char* error;
+    const char* report;  // "": the run ends normally
+  };
+  const Case cases[] = {
+      {"open", 1, "EACCES", ""},
+      {"open", 3, "EPERM", ""},
+      {"fdatasync", 1, "EINVAL", ""},
+      {"fdatasync", 2, "EOPNOTSUPP", ""},
+      {"open", 1, "EIO", "Device I/O error in module TALMIRA  at address 0006:0001"},
+      {"open", 3, "EMFILE", "Path/File access error in module TALMIRA  at address 0007:0002"},
+      {"fdatasync", 2, "EIO", "Device I/O error in module TALMIRA  at address 0007:0002"},
+  };
+  Game game;
+  game.names[2] = "Ossk Houses";
+  game.active[2] = 1;
+  game.turn = 5;
+  game.planets = {{3, 2500, 2000}};
+  // A clean run, recorded: its files are what every run that ends normally
+  // leaves, and its log tells which calls are the directory's.
+  TempDir clean;
+  writeGame(clean.path, game);
+  std::string log = clean.path + ".calls";
+  RunResult reference =
+      runTalmira({clean.path}, "", faultEnvironment(TALMIRA_FAULTS_LIBRARY, clean.path, log));
+  ASSERT_EQ(reference.exitStatus, 0);
+  std::vector<FaultLogEntry> calls = readFaultLog(log);
+  removeTree(log);
+  const char* created[] = {"talmira.log", "messpnt.ext", "mess.ext"};
+  for (const Case& c : cases) {
+    std::string what = std::string(c.kind) + " " + c.error + " creating " + created[c.creation - 1];
+    int ordinal = 0;
+    for (int seen = 0; const FaultLogEntry& call : calls) {
+      if (call.kind == c.kind && call.path == clean.path && ++seen == c.creation) {
+        ordinal = call.ordinal;
+      }
+    }
+    ASSERT_GT(ordinal, 0) << what;
+    TempDir dir;
+    writeGame(dir.path, game);
+    RunResult result = runTalmira({dir.path}, "",
+                                  faultEnvironment(TALMIRA_FAULTS_LIBRARY, dir.path, "",
+                                                   FaultSpec{c.kind, ordinal, c.error, "once"}));
+    EXPECT_TRUE(fileExists(dir.at(created[c.creation - 1]))) << what;
+    if (*c.report != 0) {
+      EXPECT_EQ(lastReport(result), c.report) << what;
+      EXPECT_EQ(result.exitStatus, 1) << what;
+      continue;
+    }
+    EXPECT_EQ(result.exitStatus, 0) << what << "\n" << result.out;
+    if (result.exitStatus != 0) continue;
+    for (const char* name : created) {
+      EXPECT_EQ(readFileBytes(dir.at(name)), readFileBytes(clean.at(name))) << what << ": " << name;
+    }
   }
 }
 

@@ -28,6 +28,17 @@ bool endsWith(const std::string& text, const std::string& tail) {
          text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
+Game threeRaceGame() {
+  Game game;
+  game.names[0] = "Ashvari";
+  game.names[3] = "Brennic";
+  game.names[6] = "Corvane";
+  game.active[0] = game.active[3] = game.active[6] = 1;
+  game.turn = 3;
+  game.planets = {{1, 2500, 2000}, {4, 2000, 2000}, {7, 0, 0}};
+  return game;
+}
+
 void writeGame(const std::string& directory, const Game& game) {
   std::string races(330, '#');
   for (const std::string& name : game.names) races += (name + std::string(20, ' ')).substr(0, 20);

@@ -25,6 +25,10 @@ struct Game {
   std::vector<Planet> planets;  // planet 1 first; the rest of the 500 unowned
 };
 
+// Three of eleven races taking part (1 Ashvari, 4 Brennic, 7 Corvane) in
+// turn 3, each owning planet 1, 2 or 3: on the ring, at the centre, far out.
+Game threeRaceGame();
+
 // Writes race.nm, gen.hst, nextturn.hst, pdata.hst and xyplan.dat in their
 // full sizes, with other game data in the bytes that are not read.
 void writeGame(const std::string& directory, const Game& game);

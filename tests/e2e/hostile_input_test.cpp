@@ -1,141 +1,66 @@
-// Odd and hostile data directories: each gives its failure and exit status
-// 1, or runs correctly; never a crash, a hang or a silently wrong file.
+// Hostile surroundings that only POSIX offers (links, pipes, closed
+// descriptors, limits, permissions, mounts): each gives its failure and exit
+// status 1, or runs correctly; never a crash, a hang or a silently wrong
+// file. The hostile data of every system is in bad_input_test.cpp.
 #include "game_fixture.h"
-#include "publish_expectations.h"
+#include "support/fault_env.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
+
 namespace talmira::test {
 namespace {
 
 using namespace std::chrono_literals;
 
-Game threeRaceGame() {
-  Game game;
-  game.names[0] = "Ashvari";
-  game.names[3] = "Brennic";
-  game.names[6] = "Corvane";
-  game.active[0] = game.active[3] = game.active[6] = 1;
-  game.turn = 3;
-  game.planets = {{1, 2500, 2000}, {4, 2000, 2000}, {7, 0, 0}};
-  return game;
-}
+#ifdef __SANITIZE_ADDRESS__
+constexpr bool sanitized = true;
+#else
+constexpr bool sanitized = false;
+#endif
 
-RunResult runInShell(const std::string& script, const std::string& directory) {
+RunResult runInShell(const std::string& script, const std::string& directory,
+                     const std::vector<EnvChange>& environment = {}) {
   RunRequest request;
-  request.command = {"/bin/sh", {"-c", script, TALMIRA_BINARY, directory}, "", {}};
+  request.command = {"/bin/sh", {"-c", script, TALMIRA_BINARY, directory}, "", environment};
   request.timeout = 20s;
   return runProgram(request);
 }
 
-// Every byte a name can hold goes to the log and the messages unchanged.
-TEST(HostileInput, NamesWithEveryByteValue) {
-  for (int first : {0, 220}) {
-    TempDir dir;
-    Game game;
-    for (int i = 0; i < 11; ++i) {
-      game.active[i] = 1;
-      for (int b = 0; b < 20; ++b) game.names[i] += static_cast<char>((first + 20 * i + b) % 243);
-    }
-    writeGame(dir.path, game);
-    RunResult result = runTalmira({dir.path});
-    ASSERT_EQ(result.exitStatus, 0) << lastReport(result);
-    std::string log = readFileBytes(dir.at("talmira.log"));
-    std::string texts = readFileBytes(dir.at("mess.ext"));
-    for (const std::string& name : game.names) {
-      EXPECT_NE(log.find(name + "    0.0\r\n"), std::string::npos);
-      EXPECT_NE(texts.find(encoded(name)), std::string::npos);
-    }
-  }
-}
-
-TEST(HostileInput, NameBytesThatCannotBeEncoded) {
-  for (int byte = 243; byte <= 255; ++byte) {
-    TempDir dir;
-    Game game = threeRaceGame();
-    game.names[3] = "Bre" + std::string(1, static_cast<char>(byte)) + "nic";
-    writeGame(dir.path, game);
-    RunResult result = runTalmira({dir.path});
-    EXPECT_EQ(lastReport(result), "Illegal function call in module TALMIRA  at address 0007:0001");
-    EXPECT_EQ(result.exitStatus, 1);
-    EXPECT_FALSE(fileExists(dir.at("messpnt.ext")));
-    EXPECT_FALSE(fileExists(dir.at("mess.ext")));
-  }
-}
-
-// Only the bytes read count, however large the files are.
-TEST(HostileInput, HugeFilesActLikeTheirReadRanges) {
-  TempDir plain, huge;
-  Game game = threeRaceGame();
-  writeGame(plain.path, game);
-  writeGame(huge.path, game);
-  for (const char* name : {"race.nm", "gen.hst", "nextturn.hst", "pdata.hst", "xyplan.dat"}) {
-    std::string bytes = readFileBytes(huge.at(name));
-    std::string filler(3 << 20, '\x7f');
-    for (size_t i = 0; i < filler.size(); i += 97) filler[i] = static_cast<char>(i);
-    writeFileBytes(huge.at(name), bytes + filler);
-  }
-  RunResult small = runTalmira({}, plain.path);
-  RunResult big = runTalmira({}, huge.path);
-  EXPECT_EQ(big.exitStatus, 0);
-  EXPECT_EQ(big.out, small.out);
-  EXPECT_EQ(readFileBytes(huge.at("talmira.log")), readFileBytes(plain.at("talmira.log")));
-  EXPECT_EQ(readFileBytes(huge.at("messpnt.ext")), readFileBytes(plain.at("messpnt.ext")));
-}
-
-TEST(HostileInput, WhatStandsWhereAFileOrDirectoryShould) {
+// Links and pipes stand where a file should only on POSIX.
+TEST(HostileInput, LinksAndPipesWhereAFileShould) {
   struct Case {
     const char* what;
     void (*arrange)(const TempDir& dir);
-    std::string argument;  // relative to the temporary directory
     const char* report;
   };
   const Case cases[] = {
-      {"data directory is a file", [](const TempDir& dir) { writeFileBytes(dir.at("game"), "x"); },
-       "game", "Path not found in module TALMIRA  at address 0003:0001"},
       {"data directory is a symlink loop",
        [](const TempDir& dir) {
          ASSERT_EQ(::symlink(dir.at("game").c_str(), dir.at("game").c_str()), 0);
        },
-       "game", "Path not found in module TALMIRA  at address 0003:0001"},
+       "Path not found in module TALMIRA  at address 0003:0001"},
       {"host file is a symlink loop",
        [](const TempDir& dir) {
          makeDirectory(dir.at("game"));
          ASSERT_EQ(::symlink("gen.hst", dir.at("game/gen.hst").c_str()), 0);
        },
-       "game", "Path not found in module TALMIRA  at address 0003:0002"},
-      {"host file is a directory",
-       [](const TempDir& dir) {
-         makeDirectory(dir.at("game"));
-         makeDirectory(dir.at("game/nextturn.hst"));
-       },
-       "game", "Path/File access error in module TALMIRA  at address 0003:0003"},
+       "Path not found in module TALMIRA  at address 0003:0002"},
       {"host file is a FIFO",
        [](const TempDir& dir) {
          makeDirectory(dir.at("game"));
          ASSERT_EQ(::mkfifo(dir.at("game/xyplan.dat").c_str(), 0644), 0);
        },
-       "game", "Device I/O error in module TALMIRA  at address 0004:0001"},
-      {"log is a directory",
-       [](const TempDir& dir) {
-         makeDirectory(dir.at("game"));
-         makeDirectory(dir.at("game/talmira.log"));
-       },
-       "game", "Path/File access error in module TALMIRA  at address 0006:0001"},
-      {"message index is a directory",
-       [](const TempDir& dir) {
-         makeDirectory(dir.at("game"));
-         makeDirectory(dir.at("game/messpnt.ext"));
-       },
-       "game", "Path/File access error in module TALMIRA  at address 0007:0002"},
+       "Device I/O error in module TALMIRA  at address 0004:0001"},
   };
   for (const Case& c : cases) {
     TempDir dir;
     c.arrange(dir);
-    RunResult result = runTalmira({dir.at(c.argument)});
+    RunResult result = runTalmira({dir.at("game")});
     EXPECT_EQ(lastReport(result), c.report) << c.what;
     EXPECT_EQ(result.exitStatus, 1) << c.what;
     EXPECT_FALSE(result.timedOut) << c.what;
@@ -165,6 +90,64 @@ TEST(HostileInput, ClosedStandardStreams) {
   result = runInShell("exec \"$0\" \"$1\" >&-", dir.path);
   EXPECT_EQ(result.exitStatus, 1);
   EXPECT_EQ(readFileBytes(dir.at("messpnt.ext")), word(-1));
+}
+
+// Where the null device cannot be opened, the root directory holds a closed
+// stream's place: the run leaves the files exactly as where it can.
+TEST(HostileInput, ClosedStandardStreamsWithoutTheNullDevice) {
+  struct Case {
+    const char* script;
+    bool overflow;  // an Overflow in the planet walk, else a message count of -1
+    bool limited;   // run under a limit of two descriptors
+  };
+  const Case cases[] = {
+      {"exec \"$0\" \"$1\" >&-", false, false},
+      {"exec \"$0\" \"$1\" <&- >&- 2>&-", true, false},
+      // Here poll cannot tell which descriptors are free.
+      {"exec >&- && ulimit -n 2 && exec \"$0\" \"$1\"", true, true},
+  };
+  const char* const files[] = {"race.nm",    "gen.hst",     "nextturn.hst", "pdata.hst",
+                               "xyplan.dat", "talmira.log", "messpnt.ext",  "mess.ext"};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    // The address sanitizer's runtime cannot start with two descriptors.
+    if (c.limited && sanitized) continue;
+    Game game = threeRaceGame();
+    if (c.overflow) game.planets.push_back({4, 25171, 25171});
+    TempDir withNull, withoutNull;
+    for (const TempDir* dir : {&withNull, &withoutNull}) {
+      writeGame(dir->path, game);
+      writeFileBytes(dir->at("messpnt.ext"), word(-1));
+    }
+    std::string before[] = {readFileBytes(withNull.at("pdata.hst")), word(-1)};
+    EXPECT_EQ(runInShell(c.script, withNull.path).exitStatus, 1);
+    RunResult result =
+        runInShell(c.script, withoutNull.path,
+                   faultEnvironment(TALMIRA_FAULTS_LIBRARY, "", "", std::nullopt, {"/dev/null"}));
+    EXPECT_EQ(result.exitStatus, 1) << result.err;
+    // Compared as a whole: a failure must not print the files' bytes.
+    EXPECT_TRUE(readFileBytes(withoutNull.at("pdata.hst")) == before[0]);
+    EXPECT_TRUE(readFileBytes(withoutNull.at("messpnt.ext")) == before[1]);
+    for (const char* name : files) {
+      ASSERT_EQ(fileExists(withoutNull.at(name)), fileExists(withNull.at(name))) << name;
+      if (fileExists(withNull.at(name))) {
+        EXPECT_TRUE(readFileBytes(withoutNull.at(name)) == readFileBytes(withNull.at(name)))
+            << name;
+      }
+    }
+  }
+}
+
+// With nothing that can hold a closed stream's place the run does not start.
+TEST(HostileInput, ClosedStandardStreamThatNothingCanHold) {
+  TempDir dir;
+  writeGame(dir.path, threeRaceGame());
+  RunResult result = runInShell(
+      "exec \"$0\" \"$1\" <&-", dir.path,
+      faultEnvironment(TALMIRA_FAULTS_LIBRARY, "", "", std::nullopt, {"/dev/null", "/"}));
+  EXPECT_EQ(result.out, "\r\nDevice unavailable\r\n");
+  EXPECT_EQ(result.exitStatus, 1);
+  EXPECT_FALSE(fileExists(dir.at("talmira.log")));
 }
 
 // A working directory too deep to name makes every name in it too long.
@@ -238,6 +221,64 @@ TEST(HostileInput, ReadOnlyDataDirectory) {
   EXPECT_EQ(result.out.find("Turno"), std::string::npos);
   EXPECT_FALSE(fileExists(dir.at("game/messpnt.ext")));
   changeMode(dir.at("game"), 0755);
+}
+
+// A data directory that its owner may write and search but not list: the
+// new files cannot be flushed with their directory, and other spellings of a
+// name cannot be searched for, yet the run ends normally. Run as an
+// unprivileged owner (nobody, with a copy of the binary that nobody owns,
+// where the tests run as root), since root may list any directory.
+TEST(HostileInput, DataDirectoryThatCannotBeListed) {
+  const bool root = ::geteuid() == 0;
+  if (root &&
+      runInShell("setpriv --reuid=65534 --regid=65534 --clear-groups true", "").exitStatus != 0) {
+    GTEST_SKIP() << "cannot drop privileges here; Faults.ANewFilesDirectoryIsFlushedWhereItCan "
+                    "fails the directory's calls instead";
+  }
+  struct Case {
+    mode_t mode;
+    const char* namesFile;  // race.nm as the directory holds it
+  };
+  const Case cases[] = {{0300, "race.nm"}, {0311, "race.nm"}, {0300, "RACE.NM"}, {0311, "RACE.NM"}};
+  TempDir plain;
+  writeGame(plain.path, threeRaceGame());
+  ASSERT_EQ(runTalmira({plain.path}).exitStatus, 0);
+  ASSERT_NE(readFileBytes(plain.at("talmira.log")).find("Ashvari"), std::string::npos);
+  for (const Case& c : cases) {
+    char mode[8];
+    std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(c.mode));
+    std::string what = mode + std::string(" with ") + c.namesFile;
+    TempDir dir;
+    changeMode(dir.path, 0755);
+    std::string game = dir.at("game");
+    makeDirectory(game);
+    writeGame(game, threeRaceGame());
+    ASSERT_EQ(::rename((game + "/race.nm").c_str(), (game + "/" + c.namesFile).c_str()), 0);
+    std::string binary = TALMIRA_BINARY;
+    std::string prefix;
+    if (root) {
+      binary = dir.at("talmira");
+      writeFileBytes(binary, readFileBytes(TALMIRA_BINARY));
+      changeMode(binary, 0755);
+      for (const std::string& path :
+           {binary, game, game + "/" + c.namesFile, game + "/gen.hst", game + "/nextturn.hst",
+            game + "/pdata.hst", game + "/xyplan.dat"}) {
+        ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0) << path;
+      }
+      prefix = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+    }
+    changeMode(game, c.mode);
+    RunRequest request;
+    request.command = {"/bin/sh", {"-c", prefix + "\"$0\" \"$1\"", binary, game}, "", {}};
+    RunResult result = runProgram(request);
+    changeMode(game, 0755);
+    EXPECT_EQ(result.exitStatus, 0) << what << "\n" << result.out << result.err;
+    if (result.exitStatus != 0) continue;
+    EXPECT_EQ(readFileBytes(game + "/talmira.log"), readFileBytes(plain.at("talmira.log"))) << what;
+    EXPECT_EQ(readFileBytes(game + "/messpnt.ext"), readFileBytes(plain.at("messpnt.ext"))) << what;
+    EXPECT_EQ(readFileBytes(game + "/mess.ext"), readFileBytes(plain.at("mess.ext"))) << what;
+    EXPECT_EQ(fileExists(game + "/race.nm"), std::string(c.namesFile) == "race.nm") << what;
+  }
 }
 
 // A read-only mount, where this machine lets the test make one.

@@ -33,6 +33,8 @@ TEST(WindowsNames, RefusedDirectoriesReportAtTheFirstOpen) {
       {"GAME\\NUL.TXT", "Bad file name"},
       {"GAME.", "Bad file name"},
       {"GAME \\X", "Bad file name"},
+      // Not the version: a name ending in a blank, which Windows takes for another.
+      {"--version ", "Bad file name"},
       {"A<B", "Bad file name"},
       {"..\\..\\..\\..\\..\\..\\..\\..\\..\\..\\..\\..", "Bad file name"},
       // The device words of the host's own system, as on every system.

@@ -8,7 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <system_error>
 
 namespace talmira::test {
 namespace {
@@ -333,6 +336,8 @@ TEST(PublishMessages, ABadIndexStopsTheAppendBeforeAnyWrite) {
       // The count less one wraps to 32767: that entry lies far beyond the end.
       {"count -32768", word(-32768) + entry, true},
       {"last counted entry beyond the end", word(3) + entry, true},
+      // The index ends where the last counted entry would begin: it is not cut, but missing.
+      {"last counted entry wholly missing", word(2) + entry, true},
       {"last text ending at 0", word(2) + entry + indexEntry(2, -20, 20), true},
       {"last text of a negative length", word(1) + indexEntry(1, 5, -10), true},
       // The sum wraps in 32 bits to -2147483648.
@@ -357,31 +362,84 @@ TEST(PublishMessages, ABadIndexStopsTheAppendBeforeAnyWrite) {
   }
 }
 
-// Count 2 in 2 + 8 + 5 bytes: the second entry lacks the top byte of its
-// position and its length, which read as zero, so its text ends at 300.
+// The end of the index cuts the last counted entry, whose position or
+// length is then partly lost: the new texts go after the end of mess.ext,
+// over no counted text, and the new entries where the count puts them, so
+// that the cut entry stays counted with zeros for its missing bytes.
 TEST(PublishMessages, ALastEntryCutShortByTheEndOfTheIndex) {
+  struct Case {
+    const char* what;
+    std::string wholeEntries;  // the counted entries before the last one
+    std::string lastEntry;
+    size_t kept;  // bytes of the last entry in the file, 1 to 7
+    size_t textFileSize;
+    bool textFileBefore;
+  };
+  const Case cases[] = {
+      // Read as zeros, the missing bytes would put the texts at 61, inside message 1.
+      {"recipient and the low two bytes of the position, texts past 65,536 bytes",
+       indexEntry(1, 1, 30000) + indexEntry(2, 30001, 30000) + indexEntry(3, 60001, 5596),
+       indexEntry(4, 65597, 50), 4, 65646, true},
+      // ... at 0, which is no position.
+      {"one byte of the recipient", indexEntry(1, 1, 50), indexEntry(2, 51, 50), 1, 100, true},
+      // ... at 300, far beyond the end of mess.ext.
+      {"no top byte of the position, no length", indexEntry(1, 1, 50), indexEntry(4, 300, 77), 5,
+       100, true},
+      // ... at 41 + 44, inside the text of that entry.
+      {"no top byte of the length", indexEntry(1, 1, 40), indexEntry(3, 41, 300), 7, 340, true},
+      // ... at 52, leaving a gap in the new mess.ext.
+      {"the only entry, mess.ext missing", "", indexEntry(6, 0x1234, 57), 3, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    Game game = namedGame(17);
+    game.active[4] = 1;
+    writeGame(dir.path, game);
+    const auto count = static_cast<int32_t>(c.wholeEntries.size() / 8 + 1);
+    const std::string index = word(count) + c.wholeEntries + c.lastEntry.substr(0, c.kept);
+    const std::string texts = oldBytes(c.textFileSize, 'A');
+    writeFileBytes(dir.at("messpnt.ext"), index);
+    if (c.textFileBefore) writeFileBytes(dir.at("mess.ext"), texts);
+
+    RunResult result = runIn(dir);
+
+    const Report report = makeReport("Turno 17", {{5, raceLine("Race 05", "   0.0")}});
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(result.out, titleBlock(".\\") + consoleEcho(report));
+    EXPECT_TRUE(readFileBytes(dir.at("messpnt.ext")) ==
+                word(count + 1) + index.substr(2) + std::string(8 - c.kept, '\0') +
+                    newEntries(report, static_cast<int32_t>(c.textFileSize) + 1));
+    EXPECT_TRUE(readFileBytes(dir.at("mess.ext")) == texts + newTexts(report));
+  }
+}
+
+// With a cut last entry the texts would start after the largest position
+// there is: the run stops before anything is written.
+TEST(PublishMessages, ACutLastEntryAndATextFileOfTheLargestPositionStopTheAppend) {
   TempDir dir;
   Game game = namedGame(17);
-  game.active[4] = 1;
+  game.active[1] = 1;
   writeGame(dir.path, game);
-  const std::string index = word(2) + indexEntry(1, 1, 50) + indexEntry(4, 300, 77).substr(0, 5);
-  const std::string texts = oldBytes(100, 'A');
+  const std::string index = word(1) + indexEntry(1, 1, 20).substr(0, 4);
   writeFileBytes(dir.at("messpnt.ext"), index);
-  writeFileBytes(dir.at("mess.ext"), texts);
+  const std::string head = oldBytes(20, 'A');
+  writeFileBytes(dir.at("mess.ext"), head);
+  const int64_t largest = 2147483647;
+  std::error_code error;
+  std::filesystem::resize_file(dir.at("mess.ext"), static_cast<uintmax_t>(largest), error);
+  if (error) GTEST_SKIP() << "no sparse file of 2 GiB here: " << error.message();
 
   RunResult result = runIn(dir);
 
-  const Report report = makeReport("Turno 17", {{5, raceLine("Race 05", "   0.0")}});
-  EXPECT_EQ(result.exitStatus, 0);
-  // The new entry goes where the count says entry 3 is, at offset 18.
-  const std::string indexAfter = readFileBytes(dir.at("messpnt.ext"));
-  ASSERT_EQ(indexAfter.size(), 26u);
-  EXPECT_EQ(indexAfter.substr(0, 15), word(3) + index.substr(2));
-  EXPECT_EQ(indexAfter.substr(18), indexEntry(5, 300, 57));
-  const std::string textsAfter = readFileBytes(dir.at("mess.ext"));
-  ASSERT_EQ(textsAfter.size(), 356u);
-  EXPECT_EQ(textsAfter.substr(0, 100), texts);
-  EXPECT_EQ(textsAfter.substr(299), newTexts(report));
+  expectAppendFailure(result, dir, makeReport("Turno 17", {{2, raceLine("Race 02", "   0.0")}}),
+                      "Bad record number", "0007:0002");
+  EXPECT_EQ(readFileBytes(dir.at("messpnt.ext")), index);
+  EXPECT_EQ(fileSize(dir.at("mess.ext")), largest);
+  std::ifstream texts(dir.at("mess.ext"), std::ios::binary);
+  std::string headAfter(head.size(), '\0');
+  texts.read(headAfter.data(), static_cast<std::streamsize>(headAfter.size()));
+  EXPECT_EQ(headAfter, head);
 }
 
 // 242 is the largest byte that encodes (as 255), and a name that is not in

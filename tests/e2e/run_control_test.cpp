@@ -4,9 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 namespace talmira::test {
 namespace {
 
@@ -75,9 +72,8 @@ TEST(RunControl, FailuresAreReportedWithTheirPlace) {
   };
   const Case cases[] = {
       {dir.at("missing"), "Path not found in module TALMIRA  at address 0003:0001"},
-      {"/?", "Path not found in module TALMIRA  at address 0003:0001"},
       {"lpt1:", "Bad file mode in module TALMIRA  at address 0003:0001"},
-      {"c:\\games", "Device unavailable in module TALMIRA  at address 0003:0001"},
+      {"pipe:", "Device unavailable in module TALMIRA  at address 0003:0001"},
   };
   for (const Case& c : cases) {
     RunResult result = runTalmira({c.argument}, dir.path);
@@ -97,18 +93,46 @@ TEST(RunControl, AClosedConsolePipeDoesNotStopTheRun) {
   game.names[0] = "Ashvari";
   game.active[0] = 1;
   writeGame(dir.path, game);
-  int ends[2];
-  ASSERT_EQ(::pipe(ends), 0);
-  ::close(ends[0]);
-  int nothing = ::open("/dev/null", O_RDWR);
-  pid_t pid = startChild({TALMIRA_BINARY, {dir.path}, "", {}}, {nothing, ends[1], nothing, -1});
-  ::close(ends[1]);
-  ::close(nothing);
-  ChildEnd end = reapChild(pid);
+  Pipe console = makeOutputPipe();
+  closeDescriptor(console.readEnd);
+  Stream nothing = openInputStream("");
+  ChildId child =
+      startChild({TALMIRA_BINARY, {dir.path}, "", {}}, {nothing, console.writeEnd, nothing, -1});
+  closeDescriptor(console.writeEnd);
+  closeDescriptor(nothing);
+  ChildEnd end = reapChild(child);
   EXPECT_EQ(end.signal, 0);
   EXPECT_EQ(end.exitStatus, 0);
   EXPECT_EQ(readFileBytes(dir.at("talmira.log")).size(), 13u + 29u);
   EXPECT_EQ(readFileBytes(dir.at("messpnt.ext")).substr(0, 2), word(1));
+}
+
+// Only a single argument spelled exactly so asks for the usage or the
+// version; every other spelling is a data directory, as is ./--help. (With a
+// blank at its end, names_posix_test.cpp and names_win32_test.cpp.)
+TEST(RunControl, HelpAndVersion) {
+  TempDir dir;
+  RunResult help = runTalmira({"--help"}, dir.path);
+  EXPECT_EQ(help.exitStatus, 0);
+  EXPECT_EQ(help.out.rfind("Usage: talmira [DATA-DIRECTORY]\n", 0), 0u) << help.out;
+  EXPECT_EQ(help.out.find('\r'), std::string::npos);
+  EXPECT_TRUE(endsWith(help.out, "./--help.\n"));
+  RunResult version = runTalmira({"--version"}, dir.path);
+  EXPECT_EQ(version.exitStatus, 0);
+  EXPECT_EQ(version.out, "talmira " TALMIRA_VERSION "\n");
+  EXPECT_FALSE(fileExists(dir.at("race.nm")));
+
+  const std::vector<std::string> directories[] = {
+      {"--HELP"}, {" --help"}, {"-h"}, {"--help", "x"}, {"--version", "--help"}};
+  for (const std::vector<std::string>& words : directories) {
+    RunResult result = runTalmira(words, dir.path);
+    EXPECT_EQ(lastReport(result), "Path not found in module TALMIRA  at address 0003:0001")
+        << words[0];
+  }
+  makeDirectory(dir.at("--help"));
+  RunResult reached = runTalmira({"./--help"}, dir.path);
+  EXPECT_EQ(reached.exitStatus, 0);
+  EXPECT_TRUE(fileExists(dir.at("--help/talmira.log")));
 }
 
 }  // namespace

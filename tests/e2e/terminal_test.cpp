@@ -5,6 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstring>
+
 namespace talmira::test {
 namespace {
 
@@ -50,6 +55,76 @@ TEST(Terminal, KeysTypedBeforeThePromptDoNotEndTheWait) {
   ASSERT_TRUE(waitForExit(session));
   EXPECT_EQ(session.end.exitStatus, 1);
   EXPECT_TRUE(sameTerminalModes(terminalModes(session), session.modesAtStart));
+}
+
+// The wait reads its key with line editing off; false when the program
+// ended or the time passed first.
+bool waitForKeyMode(PtySession& session) {
+  const Clock::time_point deadline = Clock::now() + 20s;
+  while ((terminalModes(session).c_lflag & ICANON) != 0) {
+    if (!stillRunningAfter(session, 5ms) || Clock::now() > deadline) return false;
+  }
+  return true;
+}
+
+// A signal that ends the program during the wait ends it as it would have
+// (the same signal, seen by the parent), with the terminal as it was.
+TEST(Terminal, ASignalDuringTheWaitPutsTheTerminalBack) {
+  struct Case {
+    int signal;
+    bool ignored;  // by the caller, before the program started
+  };
+  const Case cases[] = {{SIGTERM, false}, {SIGINT, false}, {SIGHUP, false}, {SIGHUP, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(strsignal(c.signal)) + (c.ignored ? ", ignored" : ""));
+    const std::string trap = c.ignored ? "trap '' " + std::to_string(c.signal) + "; " : "";
+    PtySession session(
+        {"/bin/sh",
+         {"-c", trap + "exec \"$0\" \"$1\"", TALMIRA_BINARY, "/nonexistent-talmira-dir"}},
+        PtyLayout::inputAndOutput);
+    ASSERT_TRUE(waitForOutput(session, prompt));
+    ASSERT_TRUE(waitForKeyMode(session));
+    ASSERT_EQ(::kill(session.pid, c.signal), 0);
+    if (c.ignored) {
+      EXPECT_TRUE(stillRunningAfter(session, 200ms));
+      typeKeys(session, "q");
+    }
+    ASSERT_TRUE(waitForExit(session));
+    EXPECT_EQ(session.end.signal, c.ignored ? 0 : c.signal);
+    EXPECT_EQ(session.end.exitStatus, c.ignored ? 1 : -1);
+    EXPECT_TRUE(sameTerminalModes(terminalModes(session), session.modesAtStart))
+        << describeTerminalModes(terminalModes(session));
+  }
+}
+
+// Stopped during the wait, the program leaves the terminal as it was; when
+// it goes on, it waits for its key again. A shell with job control runs it,
+// so that its process group can stop.
+TEST(Terminal, StoppedDuringTheWaitThenContinued) {
+  PtySession session(
+      {"/bin/sh",
+       {"-c", "set -m; \"$0\" /nonexistent-talmira-dir; printf stopped; read line; fg",
+        TALMIRA_BINARY},
+       "",
+       {}},
+      PtyLayout::inputAndOutput);
+  ASSERT_TRUE(waitForOutput(session, prompt)) << session.err;
+  ASSERT_TRUE(waitForKeyMode(session));
+  const pid_t program = ::tcgetpgrp(session.master);
+  ASSERT_GT(program, 0);
+  ASSERT_NE(program, session.pid);
+  ASSERT_EQ(::kill(-program, SIGTSTP), 0);
+  ASSERT_TRUE(waitForOutput(session, "stopped")) << session.err;
+  EXPECT_TRUE(sameTerminalModes(terminalModes(session), session.modesAtStart))
+      << describeTerminalModes(terminalModes(session));
+  // The shell's read takes a line; then fg continues the program.
+  typeKeys(session, "\r");
+  ASSERT_TRUE(waitForKeyMode(session)) << session.err;
+  typeKeys(session, "q");
+  ASSERT_TRUE(waitForExit(session));
+  EXPECT_EQ(session.end.exitStatus, 1) << session.err;
+  EXPECT_TRUE(sameTerminalModes(terminalModes(session), session.modesAtStart))
+      << describeTerminalModes(terminalModes(session));
 }
 
 TEST(Terminal, NoPromptUnlessBothStreamsAreTheTerminal) {

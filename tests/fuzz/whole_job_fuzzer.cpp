@@ -24,7 +24,17 @@
 //      - new texts start at the old last entry's position plus its length
 //        (32-bit arithmetic, 1 for a count of 0), which an inconsistent index
 //        may put inside old text, so only the old text bytes before that
-//        position are checked unchanged, and only when it is 1 or more.
+//        position are checked unchanged, and only when it is 1 or more;
+//        but when the old index ends inside its last counted entry (count 1
+//        or more), they start right after the end of the old mess.ext, and
+//        every old text byte is checked unchanged;
+//      - the bytes between the end of the old index and the first new entry
+//        are zeros, so a cut entry stays counted with zeros for what it lacks;
+//      - after a normal end, new entry j (from 0) goes to race after race of
+//        the participants, each once, at that start plus j times its length,
+//        which is the report's (18 + 1 + the turn line + 1 + 28 per
+//        participant), and mess.ext holds the same text there each time,
+//        starting with the encoded heading.
 //   3. After a normal end talmira.log is 13 10, the turn line ("Turno", the
 //      number with a blank or "-" before it, 13) and 10, 13 10, then one line
 //      of 29 bytes per participant: a participating race's name as stored
@@ -162,12 +172,86 @@ Bytes readDataFile(const char* name, size_t limit) {
   return bytes;
 }
 
+// `length` bytes from the 0-based offset, fewer where the file ends.
+Bytes readDataFileAt(const char* name, off_t offset, size_t length) {
+  Bytes bytes(length);
+  int fd = ::open(pathOf(name).c_str(), O_RDONLY | O_CLOEXEC);
+  check(fd >= 0, "cannot open a data file");
+  size_t done = 0;
+  while (done < length) {
+    ssize_t got =
+        ::pread(fd, bytes.data() + done, length - done, offset + static_cast<off_t>(done));
+    check(got >= 0, "cannot read a data file");
+    if (got == 0) break;
+    done += static_cast<size_t>(got);
+  }
+  ::close(fd);
+  bytes.resize(done);
+  return bytes;
+}
+
 int participantCount(const DataFiles& old) {
   int count = 0;
   for (size_t i = 0; i < raceCount; ++i) {
     if (wordAt(old[genFile].bytes, participationOffset + 2 * i) != 0) ++count;
   }
   return count;
+}
+
+// The turn line as the report has it: "Turno", a blank or "-", the digits.
+std::string turnLine(const DataFiles& old) {
+  int16_t turn = wordAt(old[turnFile].bytes, turnOffset);
+  return std::string("Turno") + (turn < 0 ? "-" : " ") +
+         std::to_string(turn < 0 ? -int32_t{turn} : int32_t{turn});
+}
+
+bool takesPart(const DataFiles& old, int16_t race) {
+  return race >= 1 && race <= raceCount &&
+         wordAt(old[genFile].bytes, participationOffset + 2 * static_cast<size_t>(race - 1)) != 0;
+}
+
+// Where the new texts must start, from the old files alone.
+int32_t expectedTextStart(const DataFiles& old, int16_t oldCount) {
+  const Bytes& oldIndex = old[indexFile].bytes;
+  if (oldCount == 0) return 1;
+  size_t last = 2 + entryLength * static_cast<size_t>(oldCount - 1);
+  if (oldIndex.size() > last && oldIndex.size() < last + entryLength) {
+    return static_cast<int32_t>(old[textFile].bytes.size() + 1);
+  }
+  auto length = static_cast<uint32_t>(int32_t{wordAt(oldIndex, last + 6)});
+  return static_cast<int32_t>(longAt(oldIndex, last + 2) + length);
+}
+
+// The entries and texts that a normal end appended.
+void checkNewMessages(const DataFiles& old, const Bytes& newIndex, int16_t oldCount,
+                      int participants, int32_t textStart) {
+  const auto textLength = static_cast<int32_t>(
+      18 + 1 + turnLine(old).size() + 1 + 1 + (nameLength + 8) * static_cast<size_t>(participants));
+  const size_t firstEntry = 2 + entryLength * static_cast<size_t>(oldCount);
+  check(newIndex.size() >= firstEntry + entryLength * static_cast<size_t>(participants),
+        "a new entry is missing");
+  static const uint8_t heading[18] = {73, 73, 73, 45, 93, 98, 91, 97, 82,
+                                      84, 84, 86, 92, 45, 75, 75, 75, 26};
+  std::array<bool, raceCount + 1> served{};
+  Bytes first;
+  for (int j = 0; j < participants; ++j) {
+    size_t entry = firstEntry + entryLength * static_cast<size_t>(j);
+    int16_t recipient = wordAt(newIndex, entry);
+    check(takesPart(old, recipient) && !served[static_cast<size_t>(recipient)],
+          "a new entry goes to no participant, or to one twice");
+    served[static_cast<size_t>(recipient)] = true;
+    check(wordAt(newIndex, entry + 6) == textLength, "a new entry has not the report's length");
+    auto position = static_cast<int32_t>(longAt(newIndex, entry + 2));
+    check(int64_t{position} == int64_t{textStart} + int64_t{j} * textLength,
+          "a new text does not start where the old index says the new texts start");
+    Bytes text = readDataFileAt(fileNames[textFile], static_cast<off_t>(position) - 1,
+                                static_cast<size_t>(textLength));
+    check(text.size() == static_cast<size_t>(textLength) &&
+              std::equal(std::begin(heading), std::end(heading), text.begin()),
+          "a new text does not begin with the encoded heading");
+    if (j == 0) first = text;
+    check(text == first, "the new texts differ");
+  }
 }
 
 void checkMessageFiles(const DataFiles& old, int status, int participants) {
@@ -181,28 +265,29 @@ void checkMessageFiles(const DataFiles& old, int status, int participants) {
   check(status != 0 || newCount == oldCount + participants,
         "a normal end without every new message counted");
 
-  size_t entriesEnd = std::min(oldIndex.size(), 2 + entryLength * static_cast<size_t>(oldCount));
-  check(newIndex.size() >= entriesEnd, "old entries were cut away");
-  for (size_t i = 2; i < entriesEnd; ++i) check(newIndex[i] == oldIndex[i], "an old entry changed");
-
-  int32_t nextPosition = 1;
-  if (oldCount > 0) {
-    size_t last = 2 + entryLength * static_cast<size_t>(oldCount - 1);
-    auto length = static_cast<uint32_t>(int32_t{wordAt(oldIndex, last + 6)});
-    nextPosition = static_cast<int32_t>(longAt(oldIndex, last + 2) + length);
+  size_t entriesEnd = 2 + entryLength * static_cast<size_t>(oldCount);
+  size_t oldEntriesEnd = std::min(oldIndex.size(), entriesEnd);
+  check(newIndex.size() >= oldEntriesEnd, "old entries were cut away");
+  for (size_t i = 2; i < oldEntriesEnd; ++i) {
+    check(newIndex[i] == oldIndex[i], "an old entry changed");
   }
-  if (nextPosition < 1) return;
+  for (size_t i = std::max(oldIndex.size(), size_t{2}); i < std::min(entriesEnd, newIndex.size());
+       ++i) {
+    check(newIndex[i] == 0, "what the old index lacked before the new entries is not zeros");
+  }
+
+  int32_t textStart = expectedTextStart(old, oldCount);
+  if (textStart < 1) return;
   const Bytes& oldText = old[textFile].bytes;
-  size_t kept = std::min(oldText.size(), static_cast<size_t>(nextPosition - 1));
+  size_t kept = std::min(oldText.size(), static_cast<size_t>(textStart - 1));
   Bytes newText = readDataFile(fileNames[textFile], kept);
   check(newText.size() == kept && std::equal(newText.begin(), newText.end(), oldText.begin()),
         "an old text byte changed");
+  if (status == 0) checkNewMessages(old, newIndex, oldCount, participants, textStart);
 }
 
 void checkScoreLog(const DataFiles& old, int participants) {
-  int16_t turn = wordAt(old[turnFile].bytes, turnOffset);
-  std::string head = std::string("\r\nTurno") + (turn < 0 ? "-" : " ") +
-                     std::to_string(turn < 0 ? -int32_t{turn} : int32_t{turn}) + "\r\n\r\n";
+  std::string head = "\r\n" + turnLine(old) + "\r\n\r\n";
   Bytes log = readDataFile("talmira.log", std::numeric_limits<size_t>::max());
   check(log.size() == head.size() + raceLineLength * static_cast<size_t>(participants),
         "talmira.log does not have lineCount - 1 lines");
@@ -218,7 +303,7 @@ void checkScoreLog(const DataFiles& old, int participants) {
           "a race line of talmira.log is malformed");
     bool found = false;
     for (size_t i = 0; i < raceCount && !found; ++i) {
-      if (listed[i] || wordAt(old[genFile].bytes, participationOffset + 2 * i) == 0) continue;
+      if (listed[i] || !takesPart(old, static_cast<int16_t>(i + 1))) continue;
       found = true;
       for (size_t p = 0; p < nameLength && found; ++p) {
         found = bytes[p] == byteAt(old[raceFile].bytes, nameOffset + nameLength * i + p);
@@ -258,7 +343,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (old[k].present) writeDataFile(fileNames[k], old[k].bytes);
   }
 
-  const char* const argv[] = {"talmira", directory.c_str()};
+  char program[] = "talmira";
+  char* argv[] = {program, directory.data(), nullptr};
   int status = talmira::run(2, argv);
   check(status == 0 || status == 1, "the exit status is neither 0 nor 1");
 

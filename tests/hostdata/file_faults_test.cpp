@@ -33,6 +33,7 @@ TEST_F(FileFaults, OpeningAnExistingFile) {
       {"no device", {CallKind::open, 1, ENXIO, false}, "Device unavailable"},
       {"name too long", {CallKind::open, 1, ENAMETOOLONG, false}, "Bad file name"},
       {"symlink loop", {CallKind::open, 1, ELOOP, false}, "Path not found"},
+      {"no memory", {CallKind::open, 1, ENOMEM, false}, "Out of memory"},
       {"anything else", {CallKind::open, 1, EINVAL, false}, "Path/File access error"},
   };
   for (const FaultCase& c : cases) {
@@ -50,6 +51,7 @@ TEST_F(FileFaults, OpeningForOutput) {
       {"no handle", {CallKind::open, 1, EMFILE, false}, "Too many files"},
       {"anything else", {CallKind::open, 1, EINVAL, false}, "Too many files"},
       {"device failed", {CallKind::open, 1, EIO, false}, "Device I/O error"},
+      {"no memory", {CallKind::open, 1, ENOMEM, false}, "Out of memory"},
   };
   for (const FaultCase& c : cases) {
     startCase();
@@ -76,6 +78,8 @@ TEST_F(FileFaults, CreatingAMissingFile) {
       {false, {CallKind::open, 2, EINVAL, false}, "Path/File access error"},
       {true, {CallKind::open, 2, EINVAL, false}, "Too many files"},
       {false, {CallKind::open, 2, EIO, false}, "Device I/O error"},
+      {false, {CallKind::open, 2, ENOMEM, false}, "Out of memory"},
+      {true, {CallKind::open, 2, ENOMEM, false}, "Out of memory"},
   };
   for (const Case& c : cases) {
     startCase();
@@ -121,10 +125,12 @@ TEST_F(FileFaults, Transfers) {
       {"read without medium", {CallKind::pread, 1, ENOMEDIUM, false}, "Disk not ready"},
       {"read of odd medium", {CallKind::pread, 1, EMEDIUMTYPE, false}, "Disk-media error"},
       {"read of a gone device", {CallKind::pread, 1, ENODEV, false}, "Device unavailable"},
+      {"read without memory", {CallKind::pread, 1, ENOMEM, false}, "Out of memory"},
       {"write failed", {CallKind::pwrite, 1, EIO, false}, "Device I/O error"},
       {"write protected", {CallKind::pwrite, 1, EROFS, false}, "Permission denied"},
       {"write busy", {CallKind::pwrite, 1, EBUSY, false}, "Permission denied"},
       {"write on a read handle", {CallKind::pwrite, 1, EBADF, false}, "Path/File access error"},
+      {"write without memory", {CallKind::pwrite, 1, ENOMEM, false}, "Out of memory"},
       {"anything else", {CallKind::pwrite, 1, EINVAL, false}, "Path/File access error"},
   };
   for (const FaultCase& c : cases) {
@@ -179,10 +185,12 @@ TEST_F(FileFaults, OutputFlushAndClose) {
   const FaultCase cases[] = {
       {"cut failed", {CallKind::ftruncate, 1, EIO, false}, "Device I/O error"},
       {"cut refused", {CallKind::ftruncate, 1, EPERM, false}, "Path/File access error"},
+      {"cut without memory", {CallKind::ftruncate, 1, ENOMEM, false}, "Out of memory"},
       {"write full", {CallKind::pwrite, 1, ENOSPC, false}, "Disk full"},
       {"write failed", {CallKind::pwrite, 1, EIO, false}, "Device I/O error"},
       {"release failed", {CallKind::close, 1, EIO, false}, "Device I/O error"},
       {"release full", {CallKind::close, 1, ENOSPC, false}, "Disk full"},
+      {"release without memory", {CallKind::close, 1, ENOMEM, false}, "Out of memory"},
   };
   for (const FaultCase& c : cases) {
     startCase();
@@ -198,13 +206,16 @@ TEST_F(FileFaults, FlushToDisk) {
   writeText(1, "abc");
   injectFault({CallKind::fdatasync, 1, EIO, false});
   EXPECT_EQ(failureOf([] { flushToDisk(1); }), "Device I/O error");
+  injectFault({CallKind::fdatasync, 1, ENOMEM, false});
+  EXPECT_EQ(failureOf([] { flushToDisk(1); }), "Out of memory");
   injectFault({CallKind::fdatasync, 1, ENOSPC, false});
   EXPECT_EQ(failureOf([] { flushToDisk(1); }), "Disk full");
   EXPECT_EQ(failureOf([] { flushToDisk(1); }), "Bad file name or number");
 }
 
 // Character devices open like files; they have no positions, and every
-// failed or short transfer on them is a device failure.
+// failed or short transfer on them is a device failure, unless the system
+// had no memory for it.
 TEST_F(FileFaults, CharacterDevices) {
   openBinary("/dev/null", 1);
   seekTo(1, 100);
@@ -218,6 +229,11 @@ TEST_F(FileFaults, CharacterDevices) {
   EXPECT_EQ(failureOf([] { writeText(1, "x"); }), "Device I/O error");
   // Not closed: only a disk file that filled up is.
   EXPECT_EQ(failureOf([] { seekTo(1, 1); }), "");
+
+  injectFault({CallKind::pread, 1, ENOMEM, false});
+  EXPECT_EQ(failureOf([&] { readField(1, field, 3); }), "Out of memory");
+  injectFault({CallKind::pwrite, 1, ENOMEM, false});
+  EXPECT_EQ(failureOf([] { writeText(1, "x"); }), "Out of memory");
 }
 
 }  // namespace

@@ -82,12 +82,21 @@ void FileLayerTest::SetUp() {
   armed = {};
   refusedSuffix.clear();
   for (int& count : counts) count = 0;
-  posixCalls = {faultyOpen,  faultyPread,     faultyPwrite,    faultyRead,
-                faultyWrite, faultyFtruncate, faultyFdatasync, faultyClose};
+  posixCalls = realPosixCalls;
+  posixCalls.open = faultyOpen;
+  posixCalls.close = faultyClose;
+  posixCalls.pread = faultyPread;
+  posixCalls.pwrite = faultyPwrite;
+  posixCalls.read = faultyRead;
+  posixCalls.write = faultyWrite;
+  posixCalls.ftruncate = faultyFtruncate;
+  posixCalls.fdatasync = faultyFdatasync;
+  startFileRun();
 }
 
 void FileLayerTest::startCase() {
   closeAllFiles();
+  startFileRun();
   injectFault({});
   refusedSuffix.clear();
   for (const auto& entry : std::filesystem::directory_iterator(directory)) {

@@ -2,9 +2,11 @@
 // raises, and faults put into the system calls beneath the file layer.
 #pragma once
 
+#include "base/run_failure.h"
+#include "hostdata/file_closing.h"
+#include "hostdata/line_output.h"
 #include "hostdata/record_files.h"
 #include "platform/posix_calls.h"
-#include "run/run_failure.h"
 
 #include <gtest/gtest.h>
 

@@ -194,6 +194,9 @@ TEST_F(RecordFiles, NamesAreMatchedIgnoringLetterCase) {
   EXPECT_EQ(asText(field, 5), "upper");
   closeFiles(1);
 
+  // Each step below stands for a run of its own: a run lists a directory
+  // at most once, so files made between its opens are not looked for.
+  startFileRun();
   // The exact spelling wins over another case.
   writeBytes("Game/race.nm", "lower");
   openBinary(pathOf("Game") + "/race.nm", 1);
@@ -202,6 +205,7 @@ TEST_F(RecordFiles, NamesAreMatchedIgnoringLetterCase) {
   closeFiles(1);
 
   // Of several other spellings, the first in byte order.
+  startFileRun();
   writeBytes("Game/Gen.HST", "first");
   writeBytes("Game/gEN.hst", "later");
   openBinary(pathOf("game") + "/gen.hst", 1);
@@ -210,10 +214,44 @@ TEST_F(RecordFiles, NamesAreMatchedIgnoringLetterCase) {
   closeFiles(1);
 
   // A missing file is created with the spelling given, in the matched directory.
+  startFileRun();
   openBinary(pathOf("GAME") + "/xyplan.dat", 1);
   closeFiles(1);
   EXPECT_TRUE(std::filesystem::exists(directory / "Game" / "xyplan.dat"));
   EXPECT_FALSE(std::filesystem::exists(directory / "GAME"));
+}
+
+int listingsMade = 0;
+DIR* countedOpendir(const char* path) {
+  ++listingsMade;
+  return realPosixCalls.opendir(path);
+}
+
+// A run finds its directory once and lists it once, however many of its
+// files are spelled otherwise; an exact spelling costs no listing at all.
+TEST_F(RecordFiles, ARunListsADirectoryOnce) {
+  std::filesystem::create_directory(directory / "Game");
+  for (const char* name : {"RACE.NM", "GEN.HST", "NEXTTURN.HST"}) {
+    writeBytes(std::string("Game/") + name, name);
+  }
+  posixCalls.opendir = countedOpendir;
+  listingsMade = 0;
+  const std::pair<std::string, std::string> opens[] = {
+      {"race.nm", "RACE.NM"}, {"gen.hst", "GEN.HST"}, {"nextturn.hst", "NEXTTURN.HST"}};
+  for (const auto& [name, onDisk] : opens) {
+    openBinary(pathOf("GAME") + "/" + name, 1);
+    uint8_t field[20] = {};
+    readField(1, field, 20);
+    EXPECT_EQ(asText(field, onDisk.size()), onDisk);
+    closeFiles(1);
+  }
+  // The test directory, for "GAME", and Game itself.
+  EXPECT_EQ(listingsMade, 2);
+  startFileRun();
+  listingsMade = 0;
+  openBinary(pathOf("Game") + "/RACE.NM", 1);
+  closeFiles(1);
+  EXPECT_EQ(listingsMade, 0);
 }
 
 TEST_F(RecordFiles, RelativeNamesGoUnderTheWorkingDirectory) {

@@ -1,4 +1,5 @@
 #include "scoring/report_lines.h"
+#include "scoring/ranking.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,7 @@
 #include "scoring/ring_scoring.h"
-#include "run/run_failure.h"
+
+#include "base/run_failure.h"
+#include "bitwise_root.h"
 
 #include <gtest/gtest.h>
 
@@ -82,6 +84,18 @@ TEST(RingScoring, PositionsAcrossTheMap) {
       auto expected =
           static_cast<int16_t>(10 + std::nearbyint((500 - std::fabs(500 - distance)) / 25));
       ASSERT_EQ(planetPoints(wrap16(x), wrap16(y)), expected) << x << "," << y;
+    }
+  }
+}
+
+// Around every square and every rounding boundary k*k + k that a 31-bit value
+// can reach; `make check-sqrt` runs the whole range.
+TEST(RingScoring, SquareRootAtEveryBoundary) {
+  for (int64_t k = 0; k <= 46341; ++k) {
+    for (int64_t n : {k * k - 1, k * k, k * k + 1, k * k + k, k * k + k + 1}) {
+      if (n < 0 || n > INT32_MAX) continue;
+      auto value = static_cast<int32_t>(n);
+      ASSERT_EQ(roundedSquareRoot(value), test::bitwiseRoundedRoot(value)) << n;
     }
   }
 }

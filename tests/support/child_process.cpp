@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -26,10 +27,17 @@ struct StartFailure {
   int error;
 };
 
-enum StartStep { startingSession, takingTerminal, placingStreams, changingDirectory, executing };
-constexpr const char* stepNames[] = {"starting a session", "taking the terminal",
+enum StartStep {
+  startingSession,
+  takingTerminal,
+  placingStreams,
+  changingDirectory,
+  limitingAddressSpace,
+  executing
+};
+constexpr const char* stepNames[] = {"starting a session",           "taking the terminal",
                                      "placing its standard streams", "changing directory",
-                                     "executing it"};
+                                     "limiting its address space",   "executing it"};
 
 std::vector<std::string> mergedEnvironment(const std::vector<EnvChange>& changes) {
   std::vector<std::string> entries;
@@ -58,7 +66,8 @@ std::vector<char*> pointersTo(std::vector<std::string>& strings) {
 }
 
 [[noreturn]] void becomeProgram(const ChildStreams& streams, const char* directory,
-                                char* const* argv, char* const* envp, int reportFd) {
+                                uint64_t addressSpaceLimit, char* const* argv, char* const* envp,
+                                int reportFd) {
   // Ignored signals and the blocked mask survive exec; the program must
   // start as from a shell.
   struct sigaction byDefault {};
@@ -88,6 +97,10 @@ std::vector<char*> pointersTo(std::vector<std::string>& strings) {
   // must not reach the program: it would take handles a test counts on.
   for (int fd = 3; fd < 1024; ++fd) fcntl(fd, F_SETFD, FD_CLOEXEC);
   if (directory != nullptr && chdir(directory) < 0) failStart(reportFd, changingDirectory);
+  if (addressSpaceLimit != 0) {
+    const rlimit limit{addressSpaceLimit, addressSpaceLimit};
+    if (setrlimit(RLIMIT_AS, &limit) < 0) failStart(reportFd, limitingAddressSpace);
+  }
   execve(argv[0], argv, envp);
   failStart(reportFd, executing);
 }
@@ -113,7 +126,10 @@ pid_t startChild(const ProgramCommand& command, const ChildStreams& streams) {
     close(report[1]);
     throw std::runtime_error("fork: " + std::string(std::strerror(error)));
   }
-  if (pid == 0) becomeProgram(streams, directory, argv.data(), envp.data(), report[1]);
+  if (pid == 0) {
+    becomeProgram(streams, directory, command.addressSpaceLimit, argv.data(), envp.data(),
+                  report[1]);
+  }
   close(report[1]);
 
   StartFailure failure{};

@@ -23,12 +23,14 @@ struct EnvChange {
 
 // What to start. The program is a path, run directly (no shell, no PATH
 // search); arguments are argv[1..]. An empty workingDirectory keeps the
-// parent's.
+// parent's. An address-space limit (RLIMIT_AS, in bytes; 0: the parent's)
+// is set just before the exec, so it also bounds what the exec may map.
 struct ProgramCommand {
   std::string program{};
   std::vector<std::string> arguments{};
   std::string workingDirectory{};
   std::vector<EnvChange> environment{};
+  uint64_t addressSpaceLimit = 0;
 };
 
 // How a child ended.

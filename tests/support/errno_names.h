@@ -36,6 +36,8 @@ static const struct ErrnoName errnoNames[] = {
     {"EINTR", EINTR},
     {"EINVAL", EINVAL},
     {"EEXIST", EEXIST},
+    {"EOPNOTSUPP", EOPNOTSUPP},
+    {"ENOMEM", ENOMEM},
 };
 
 enum { errnoNameCount = sizeof errnoNames / sizeof errnoNames[0] };

@@ -17,16 +17,23 @@ std::optional<std::string> unlessEmpty(const std::string& value) {
 
 std::vector<EnvChange> faultEnvironment(const std::string& libraryPath,
                                         const std::string& watchedDir, const std::string& logPath,
-                                        const std::optional<FaultSpec>& fault) {
+                                        const std::optional<FaultSpec>& fault,
+                                        const std::vector<std::string>& refusedPaths) {
   const char* asanOptions = std::getenv("ASAN_OPTIONS");
   std::string sanitizer =
       asanOptions != nullptr && asanOptions[0] != '\0' ? std::string(asanOptions) + ":" : "";
   sanitizer += "verify_asan_link_order=0";
+  std::string refused;
+  for (const std::string& path : refusedPaths) {
+    if (!refused.empty()) refused += ':';
+    refused += path;
+  }
   std::vector<EnvChange> changes{
       {"LD_PRELOAD", libraryPath},
       {"ASAN_OPTIONS", sanitizer},
       {"TALMIRA_FAULT_DIR", watchedDir},
       {"TALMIRA_FAULT_LOG", unlessEmpty(logPath)},
+      {"TALMIRA_FAULT_REFUSE", unlessEmpty(refused)},
   };
   if (fault) {
     changes.push_back({"TALMIRA_FAULT_KIND", fault->kind});

@@ -12,10 +12,11 @@ namespace talmira::test {
 
 // One injected fault: the nth call of `kind` (open, pread, pwrite,
 // ftruncate, fdatasync, close; read and write count as pread and pwrite,
-// fsync as fdatasync) fails with `error` (a name such as "ENOSPC", or a
-// number). Modes: "once"; "persistent" (that call and all later ones of the
-// kind; EINTR is always once); "kill" (the call is made, then the process
-// dies by SIGKILL); "short" (a pread or pwrite moves half the bytes).
+// fsync as fdatasync, fopen as open and fclose as close) fails with `error`
+// (a name such as "ENOSPC", or a number). Modes: "once"; "persistent" (that
+// call and all later ones of the kind; EINTR is always once); "kill" (the
+// call is made, then the process dies by SIGKILL); "short" (a pread or pwrite
+// moves half the bytes).
 struct FaultSpec {
   std::string kind{};
   int nth = 1;
@@ -24,17 +25,22 @@ struct FaultSpec {
 };
 
 // The environment changes for a run under the interposer at libraryPath:
-// calls on files below watchedDir (absolute) are counted, logged to logPath
-// when it is not empty, and `fault` is injected when given. Every setting of
-// the interposer is set or unset, so nothing leaks in from the caller's
-// environment. LD_PRELOAD is set to the library alone.
+// calls on watchedDir (absolute) itself and on the files below it are
+// counted, logged to logPath when it is not empty, and `fault` is injected
+// when given. Every setting of the interposer is set or unset, so nothing
+// leaks in from the caller's environment. LD_PRELOAD is set to the library
+// alone.
+//
+// Every open of a path in `refusedPaths` (absolute) fails with EACCES,
+// watched or not, and is not counted.
 //
 // ASAN_OPTIONS gets verify_asan_link_order=0 appended to the caller's
 // options: a program built with AddressSanitizer refuses to start when
 // another library is preloaded before the sanitizer's runtime.
 std::vector<EnvChange> faultEnvironment(const std::string& libraryPath,
                                         const std::string& watchedDir, const std::string& logPath,
-                                        const std::optional<FaultSpec>& fault = std::nullopt);
+                                        const std::optional<FaultSpec>& fault = std::nullopt,
+                                        const std::vector<std::string>& refusedPaths = {});
 
 // One counted call, as logged: "<kind> <ordinal> <path>".
 struct FaultLogEntry {

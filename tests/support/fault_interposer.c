@@ -2,8 +2,9 @@
    file calls on the files of one directory. Configured by the environment,
    read once when the library is loaded:
 
-     TALMIRA_FAULT_DIR    absolute directory whose files are watched (files at
-                          any depth below it); unset: nothing is counted
+     TALMIRA_FAULT_DIR    absolute directory that is watched, itself (as opened
+                          to flush it) and its files at any depth below it;
+                          unset: nothing is counted
      TALMIRA_FAULT_LOG    file that gets "<kind> <ordinal> <path>\n" for every
                           counted call, appended before the call is made
      TALMIRA_FAULT_KIND   open | pread | pwrite | ftruncate | fdatasync | close;
@@ -11,9 +12,13 @@
      TALMIRA_FAULT_NTH    ordinal (from 1) of the call of that kind to hit; 1
      TALMIRA_FAULT_ERRNO  error name (ENOSPC, EIO, ...) or number; EIO
      TALMIRA_FAULT_MODE   once | persistent | kill | short; once
+     TALMIRA_FAULT_REFUSE absolute paths separated by ':' whose every open
+                          fails with EACCES, watched or not, uncounted (the
+                          null device, say, which no watched directory holds)
 
    The open variants count as "open", read/write as "pread"/"pwrite", fsync as
-   "fdatasync". Ordinals are counted per kind and per process. Copies of a
+   "fdatasync"; a stream opened with fopen counts as an open of its
+   descriptor, and fclose as its close. Ordinals are counted per kind and per process. Copies of a
    descriptor (dup, dup2, fcntl) are not followed. A failed call does not
    reach the system: a close that fails leaves its file open. EINTR is always
    injected once, so that a program that retries gets through. "short" halves
@@ -31,6 +36,7 @@
 #include <signal.h>
 #include <stdarg.h>
 #include <stdbool.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
@@ -61,6 +67,8 @@ typedef ssize_t (*WriteFn)(int, const void*, size_t);
 typedef int (*FtruncateFn)(int, off_t);
 typedef int (*Ftruncate64Fn)(int, off64_t);
 typedef int (*FdFn)(int);
+typedef FILE* (*FopenFn)(const char*, const char*);
+typedef int (*FcloseFn)(FILE*);
 
 static struct {
   OpenFn open, open64;
@@ -75,6 +83,8 @@ static struct {
   FtruncateFn ftruncate;
   Ftruncate64Fn ftruncate64;
   FdFn fdatasync, fsync, close;
+  FopenFn fopen, fopen64;
+  FcloseFn fclose;
 } real;
 
 static struct {
@@ -85,6 +95,8 @@ static struct {
   unsigned long nth;
   int error;
   enum Mode mode;
+  char refused[PATH_MAX]; /* normalised paths one after the other, each */
+  size_t refusedLength;   /* ending in '\0'; 0: none */
 } config;
 
 static bool ready;
@@ -150,6 +162,9 @@ static void resolveReal(void) {
   RESOLVE(fdatasync, "fdatasync");
   RESOLVE(fsync, "fsync");
   RESOLVE(close, "close");
+  RESOLVE(fopen, "fopen");
+  RESOLVE(fopen64, "fopen64");
+  RESOLVE(fclose, "fclose");
 }
 
 /* Appends the path's components to out (holding outLength bytes) one by one,
@@ -206,7 +221,8 @@ static bool absolutePath(int dirfd, const char* path, char out[PATH_MAX]) {
 
 static bool watchedPath(int dirfd, const char* path, char out[PATH_MAX]) {
   if (config.dirLength == 0 || !absolutePath(dirfd, path, out)) return false;
-  return strncmp(out, config.dir, config.dirLength) == 0 && out[config.dirLength] == '/';
+  return strncmp(out, config.dir, config.dirLength) == 0 &&
+         (out[config.dirLength] == '/' || out[config.dirLength] == '\0');
 }
 
 static int parseErrno(const char* text) {
@@ -220,8 +236,40 @@ static int parseErrno(const char* text) {
   return (int)value;
 }
 
+static void readRefused(const char* list) {
+  while (*list != '\0') {
+    const char* end = strchr(list, ':');
+    size_t length = end != NULL ? (size_t)(end - list) : strlen(list);
+    char path[PATH_MAX];
+    if (length == 0 || length >= PATH_MAX || list[0] != '/') {
+      refuse("TALMIRA_FAULT_REFUSE must list absolute paths: ", list);
+    }
+    memcpy(path, list, length);
+    path[length] = '\0';
+    char normal[PATH_MAX];
+    size_t room = sizeof config.refused - config.refusedLength;
+    if (!absolutePath(AT_FDCWD, path, normal) || strlen(normal) + 1 > room) {
+      refuse("TALMIRA_FAULT_REFUSE too long: ", list);
+    }
+    strcpy(config.refused + config.refusedLength, normal);
+    config.refusedLength += strlen(normal) + 1;
+    list += end != NULL ? length + 1 : length;
+  }
+}
+
+static bool refusedPath(int dirfd, const char* path) {
+  char absolute[PATH_MAX];
+  if (config.refusedLength == 0 || !absolutePath(dirfd, path, absolute)) return false;
+  for (size_t at = 0; at < config.refusedLength; at += strlen(config.refused + at) + 1) {
+    if (strcmp(config.refused + at, absolute) == 0) return true;
+  }
+  return false;
+}
+
 static void readConfig(void) {
   config.kind = kindCount;
+  const char* refused = getenv("TALMIRA_FAULT_REFUSE");
+  if (refused != NULL) readRefused(refused);
   const char* dir = getenv("TALMIRA_FAULT_DIR");
   if (dir != NULL && dir[0] != '\0') {
     if (dir[0] != '/' || !absolutePath(AT_FDCWD, dir, config.dir) || strcmp(config.dir, "/") == 0) {
@@ -365,10 +413,23 @@ static size_t transferCount(enum Action action, size_t count) {
   return action == actionShort ? count / 2 : count;
 }
 
+/* A descriptor that an open returned: watched, or no longer the one that was. */
+static void noteOpened(int fd, bool watched, const char* absolute) {
+  if (watched && fd >= 0) {
+    track(fd, absolute);
+  } else if (fd >= 0 && findTracked(fd) >= 0) {
+    tracked[findTracked(fd)].used = false; /* closed without close(), as by close_range */
+  }
+}
+
 enum OpenVariant { viaOpen, viaOpen64, viaOpenat, viaOpenat64, viaCreat, viaCreat64 };
 
 static int openFile(enum OpenVariant variant, int dirfd, const char* path, int flags, mode_t mode) {
   makeReady();
+  if (refusedPath(dirfd, path)) {
+    errno = EACCES;
+    return -1;
+  }
   char absolute[PATH_MAX];
   bool watched = watchedPath(dirfd, path, absolute);
   enum Action action = watched ? countCall(kindOpen, absolute) : actionPass;
@@ -382,13 +443,24 @@ static int openFile(enum OpenVariant variant, int dirfd, const char* path, int f
     case viaCreat: fd = real.creat(path, mode); break;
     case viaCreat64: fd = real.creat64(path, mode); break;
   }
-  if (watched && fd >= 0) {
-    track(fd, absolute);
-  } else if (fd >= 0 && findTracked(fd) >= 0) {
-    tracked[findTracked(fd)].used = false; /* closed without close(), as by close_range */
-  }
+  noteOpened(fd, watched, absolute);
   finishCall(action);
   return fd;
+}
+
+static FILE* openStream(bool large, const char* path, const char* mode) {
+  makeReady();
+  char absolute[PATH_MAX];
+  bool watched = watchedPath(AT_FDCWD, path, absolute);
+  enum Action action = watched ? countCall(kindOpen, absolute) : actionPass;
+  if (action == actionFail) {
+    errno = config.error;
+    return NULL;
+  }
+  FILE* stream = large ? real.fopen64(path, mode) : real.fopen(path, mode);
+  if (stream != NULL) noteOpened(fileno(stream), watched, absolute);
+  finishCall(action);
+  return stream;
 }
 
 /* The mode argument exists only when the flags ask for a new file. */
@@ -433,6 +505,10 @@ int creat(const char* path, mode_t mode) {
 int creat64(const char* path, mode_t mode) {
   return openFile(viaCreat64, AT_FDCWD, path, O_CREAT, mode);
 }
+
+FILE* fopen(const char* path, const char* mode) { return openStream(false, path, mode); }
+
+FILE* fopen64(const char* path, const char* mode) { return openStream(true, path, mode); }
 
 ssize_t pread(int fd, void* bytes, size_t count, off_t offset) {
   enum Action action = countFdCall(kindPread, fd);
@@ -522,6 +598,21 @@ int close(int fd) {
   if (action == actionFail) return failCall();
   tracked[slot].used = false;
   int result = real.close(fd);
+  finishCall(action);
+  return result;
+}
+
+int fclose(FILE* stream) {
+  makeReady();
+  int slot = stream != NULL ? findTracked(fileno(stream)) : -1;
+  if (slot < 0) return real.fclose(stream);
+  enum Action action = countCall(kindClose, tracked[slot].path);
+  if (action == actionFail) {
+    errno = config.error;
+    return EOF;
+  }
+  tracked[slot].used = false;
+  int result = real.fclose(stream);
   finishCall(action);
   return result;
 }

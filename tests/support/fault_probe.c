@@ -5,9 +5,12 @@
 
      open=PATH openat=PATH creat=PATH   opens PATH read-write (created when
                                         missing); prints "ok" on success
+     fopen=PATH                         opens PATH as a stream for reading
+                                        and writing; prints "ok" on success
      pread=N pwrite=N                   N bytes at offset 0
      read=N write=N                     N bytes at the file offset
-     ftruncate fdatasync fsync close    on the current descriptor          */
+     ftruncate fdatasync fsync close    on the current descriptor
+     fclose                             closes the stream of the last fopen */
 #define _GNU_SOURCE
 
 #include <errno.h>
@@ -65,6 +68,7 @@ int main(int argc, char** argv) {
   static char buffer[bufferSize];
   memset(buffer, 'w', sizeof buffer);
   int fd = -1;
+  FILE* stream = NULL;
   for (int i = 1; i < argc; ++i) {
     char call[32];
     const char* argument = strchr(argv[i], '=');
@@ -86,6 +90,12 @@ int main(int argc, char** argv) {
     } else if (strcmp(call, "creat") == 0) {
       result = fd = creat(argument, 0644);
       opened = 1;
+    } else if (strcmp(call, "fopen") == 0) {
+      stream = fopen(argument, "r+");
+      result = fd = stream != NULL ? fileno(stream) : -1;
+      opened = 1;
+    } else if (strcmp(call, "fclose") == 0) {
+      result = fclose(stream);
     } else if (strcmp(call, "pread") == 0) {
       result = pread(fd, buffer, byteCount(argument), 0);
     } else if (strcmp(call, "pwrite") == 0) {

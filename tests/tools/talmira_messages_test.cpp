@@ -1,13 +1,27 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
+#include "support/fault_env.h"
 #include "support/program_run.h"
 #include "support/temp_dir.h"
+
+// AddressSanitizer maps terabytes of shadow memory, more than any address-space limit leaves.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TALMIRA_TEST_UNDER_ASAN
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define TALMIRA_TEST_UNDER_ASAN
+#endif
 
 namespace talmira::test {
 namespace {
@@ -183,6 +197,122 @@ TEST(TalmiraMessages, WrongUsageExitsWithTwo) {
   }
 }
 
+// A read that fails ends the listing where it stands, with the file named on standard error.
+TEST(TalmiraMessages, AReadThatFailsPartWayStopsTheListingThere) {
+  struct Case {
+    std::string_view file;
+    int read;  // of that file, from 1
+    std::string out;
+  };
+  const Case cases[] = {
+      {"messpnt.ext", 1, ""},
+      {"mess.ext", 2,
+       "index messpnt.ext: 18 bytes, count 2\n"
+       "texts mess.ext: 82 bytes\n"
+       "\n"
+       "message 1: recipient 3, position 1, length 41\n" +
+           std::string(reportListing) + "message 2: recipient 7, position 42, length 41\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + " read " + std::to_string(c.read));
+    const MessageDir dir;
+    writeSoundPair(dir, "messpnt.ext", "mess.ext");
+    const std::string path = dir.data + "/" + std::string(c.file);
+    const std::string log = dir.scratch.at("calls.log");
+    // A clean run under the interposer tells which of the tool's reads is the one to fail.
+    const RunResult clean = runProgram({{TALMIRA_MESSAGES_BINARY,
+                                         {dir.data},
+                                         "",
+                                         faultEnvironment(TALMIRA_FAULTS_LIBRARY, dir.data, log)}});
+    ASSERT_EQ(clean.exitStatus, 0) << clean.err;
+    int ordinal = 0;
+    int reads = 0;
+    for (const FaultLogEntry& call : readFaultLog(log)) {
+      if (call.kind == "pread" && call.path == path && ++reads == c.read) ordinal = call.ordinal;
+    }
+    ASSERT_NE(ordinal, 0) << "the tool reads " << c.file << " only " << reads << " times";
+
+    const RunResult result = runProgram({{TALMIRA_MESSAGES_BINARY,
+                                          {dir.data},
+                                          "",
+                                          faultEnvironment(TALMIRA_FAULTS_LIBRARY, dir.data, "",
+                                                           FaultSpec{"pread", ordinal, "EIO"})}});
+    EXPECT_EQ(result.out, c.out);
+    EXPECT_EQ(result.err, "talmira-messages: cannot read " + path + "\n");
+    EXPECT_EQ(result.exitStatus, 1);
+  }
+}
+
+// Sparse files of 200 GiB list like small ones, in little memory: the tool runs under an
+// address-space limit of 1 GiB, which a copy of either file would exceed two hundred times.
+TEST(TalmiraMessages, ListsHugeSparseFilesInBoundedMemory) {
+  struct Case {
+    const char* what;
+    std::string index;
+    std::int64_t indexSize;
+    std::string text;
+    std::int64_t textSize;
+    std::int64_t farOffset;  // where "Ho\r" is written into mess.ext, 0-based
+    std::string listing;
+  };
+  constexpr std::int64_t huge = std::int64_t{200} << 30;
+  const std::string hi = encoded("Hi\r");
+  const Case cases[] = {
+      {"mess.ext of 200 GiB, a text at byte 2,000,000,001",
+       indexBytes(2, {{3, 1, 3}, {7, 2000000001, 3}}), 18, hi, huge, 2000000000,
+       "index messpnt.ext: 18 bytes, count 2\n"
+       "texts mess.ext: 214748364800 bytes\n"
+       "\n"
+       "message 1: recipient 3, position 1, length 3\n"
+       "  | Hi\n"
+       "message 2: recipient 7, position 2000000001, length 3\n"
+       "  | Ho\n"
+       "\n"
+       "note: 212748364797 bytes of mess.ext after the last counted text belong to no message\n"
+       "sound: 2 messages\n"},
+      {"messpnt.ext of 200 GiB", indexBytes(2, {{3, 1, 3}, {7, 4, 3}}), huge, hi, 6, 3,
+       "index messpnt.ext: 214748364800 bytes, count 2\n"
+       "texts mess.ext: 6 bytes\n"
+       "\n"
+       "message 1: recipient 3, position 1, length 3\n"
+       "  | Hi\n"
+       "message 2: recipient 7, position 4, length 3\n"
+       "  | Ho\n"
+       "\n"
+       "note: 214748364782 bytes of messpnt.ext after the last counted entry belong to no message\n"
+       "sound: 2 messages\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const MessageDir dir;
+    dir.write(c.index, c.text);
+    const std::string indexPath = dir.data + "/messpnt.ext";
+    const std::string textPath = dir.data + "/mess.ext";
+    std::error_code error;
+    std::filesystem::resize_file(indexPath, static_cast<std::uintmax_t>(c.indexSize), error);
+    if (!error)
+      std::filesystem::resize_file(textPath, static_cast<std::uintmax_t>(c.textSize), error);
+    if (error) GTEST_SKIP() << "no sparse file of 200 GiB here: " << error.message();
+    {
+      std::fstream text(textPath, std::ios::in | std::ios::out | std::ios::binary);
+      text.seekp(c.farOffset);
+      text << encoded("Ho\r");
+      ASSERT_TRUE(text.good());
+    }
+#ifdef TALMIRA_TEST_UNDER_ASAN
+    const std::string limit;
+#else
+    const std::string limit = "ulimit -v 1048576 && ";
+#endif
+    const RunResult result = runProgram(
+        {{"/bin/sh", {"-c", limit + "exec \"$0\" \"$1\"", TALMIRA_MESSAGES_BINARY, dir.data}}});
+    EXPECT_EQ(result.signal, 0);
+    EXPECT_EQ(result.out, c.listing);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.exitStatus, 0);
+  }
+}
+
 struct DamageCase {
   const char* name;
   std::string index;
@@ -289,7 +419,34 @@ INSTANTIATE_TEST_SUITE_P(
                                "  ! 2 stored bytes below 13, the first at byte 2 of mess.ext\n"
                                "\n"
                                "damaged: 1 of 1 message\n"
-                               "  stored byte below 13: 1 message\n"}),
+                               "  stored byte below 13: 1 message\n"},
+                    // Messages 1 and 2 share byte 2 and 3, messages 2 and 4 byte 4; the empty
+                    // text of message 3 and message 5, which follows 4, share nothing.
+                    DamageCase{
+                        "OverlappingTexts",
+                        indexBytes(5, {{1, 1, 3}, {2, 2, 3}, {3, 2, 0}, {4, 4, 3}, {5, 7, 3}}),
+                        encoded("Hi\rHo\rHa\r"),
+                        "index messpnt.ext: 42 bytes, count 5\n"
+                        "texts mess.ext: 9 bytes\n"
+                        "\n"
+                        "message 1: recipient 1, position 1, length 3\n"
+                        "  | Hi\n"
+                        "  ! text overlaps the text of message 2\n"
+                        "message 2: recipient 2, position 2, length 3\n"
+                        "  | i\n"
+                        "  | H\n"
+                        "  (no line end at the end of the text)\n"
+                        "  ! text overlaps the text of message 1\n"
+                        "message 3: recipient 3, position 2, length 0\n"
+                        "  (empty text)\n"
+                        "message 4: recipient 4, position 4, length 3\n"
+                        "  | Ho\n"
+                        "  ! text overlaps the text of message 2\n"
+                        "message 5: recipient 5, position 7, length 3\n"
+                        "  | Ha\n"
+                        "\n"
+                        "damaged: 3 of 5 messages\n"
+                        "  overlapping text: 3 messages\n"}),
     [](const testing::TestParamInfo<DamageCase>& param) { return std::string(param.param.name); });
 
 }  // namespace

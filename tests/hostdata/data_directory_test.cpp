@@ -1,4 +1,4 @@
-#include "run/data_directory.h"
+#include "hostdata/data_directory.h"
 
 #include <gtest/gtest.h>
 
@@ -7,9 +7,8 @@
 namespace talmira {
 namespace {
 
-DataDirectory resolve(std::vector<const char*> words) {
-  words.insert(words.begin(), "talmira");
-  return resolveDataDirectory(readCommandArgument(static_cast<int>(words.size()), words.data()));
+DataDirectory resolve(const std::vector<const char*>& words) {
+  return resolveDataDirectory(readCommandArgument({words.begin(), words.end()}));
 }
 
 TEST(DataDirectory, FromTheCommandArgument) {

@@ -1,4 +1,4 @@
-#include "run/console_writer.h"
+#include "console/console_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -120,6 +120,44 @@ TEST(ConsoleWriter, DataFileBytesOnATerminal) {
   ConsoleWriter console;
   console.toTerminal = true;
   EXPECT_EQ(capturedOutput([&] { writeConsoleText(console, "\x82"); }), "\x82");
+}
+
+// A writer that holds its text writes nothing until told to, or until its
+// buffer is full, and then exactly the bytes that it would have written at once.
+TEST(ConsoleWriter, HeldTextGoesOutUnchanged) {
+  const std::string long1000(1000, 'x');
+  const std::string alphabet = "abcdefghijklmnopqrstuvwxyz";
+  const std::initializer_list<std::string> items = {
+      "\n", "Title", "\t", long1000, alphabet, alphabet, std::string("\0\r", 2)};
+  const std::string atOnce = writeItems(items).bytes;
+
+  ConsoleWriter console;
+  console.holdsText = true;
+  std::string whileHeld = capturedOutput([&] {
+    for (const std::string& item : items) writeConsoleText(console, item);
+    endConsoleLine(console);
+  });
+  std::string afterwards = capturedOutput([&] { writeOutConsole(console); });
+  // The buffer filled once, inside the first alphabet.
+  EXPECT_EQ(whileHeld, atOnce.substr(0, consoleBufferSize));
+  EXPECT_EQ(whileHeld + afterwards, atOnce + "\r\n");
+  EXPECT_EQ(capturedOutput([&] { writeOutConsole(console); }), "");
+}
+
+// Asking for the terminal's character set reads files: what is held goes
+// out before, so that the console at those calls shows all text before the item.
+TEST(ConsoleWriter, HeldTextGoesOutBeforeTheCharacterSetIsAskedFor) {
+  ConsoleWriter console;
+  console.holdsText = true;
+  console.toTerminal = true;
+  EXPECT_EQ(capturedOutput([&] {
+              writeConsoleText(console, "abc");
+              writeConsoleText(console, "plain", ConsoleText::fromDataFiles);
+              writeConsoleText(console, "d\x82", ConsoleText::fromDataFiles);
+            }),
+            "abcplain");
+  EXPECT_TRUE(console.charsetKnown);
+  EXPECT_EQ(capturedOutput([&] { writeOutConsole(console); }), console.utf8 ? "d\xC3\xA9" : "d?");
 }
 
 }  // namespace

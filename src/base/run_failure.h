@@ -9,7 +9,16 @@ struct RunFailure {
   const char* message;
 };
 
-[[noreturn]] inline void raiseFailure(const char* message) { throw RunFailure{message}; }
+// Throwing allocates the exception, so a run sets memory aside for that
+// before its first step: raising a failure gives the reserve back first, and
+// so does an allocation that finds no memory, which then throws
+// std::bad_alloc. Neither throw can then be the one that finds no memory.
+[[noreturn]] void raiseFailure(const char* message);
+// False when not even the reserve can be had.
+bool reserveFailureMemory();
+// Ends the reserve's use at the end of a run: gives it back if still held
+// and puts back the allocation handler that was there before.
+void releaseFailureMemory();
 
 // The failure texts, as the report shows them.
 namespace failure {
@@ -31,6 +40,7 @@ inline constexpr char deviceUnavailable[] = "Device unavailable";
 inline constexpr char diskNotReady[] = "Disk not ready";
 inline constexpr char diskMediaError[] = "Disk-media error";
 inline constexpr char deviceIoError[] = "Device I/O error";
+inline constexpr char deviceFault[] = "Device fault";
 }  // namespace failure
 
 }  // namespace talmira

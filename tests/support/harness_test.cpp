@@ -185,25 +185,43 @@ RunResult runProbe(const ProbeFixture& fixture, const std::vector<std::string>& 
   return runProgram({command});
 }
 
+// The watched directory itself counts too, as a program opens it to flush
+// it; a directory whose name only starts like it does not.
 TEST(FaultInterposer, CountsAndLogsOnlyCallsOnWatchedFiles) {
   const ProbeFixture fixture;
   const std::string& d = fixture.watched;
-  const RunResult result = runProbe(
-      fixture, {"open=" + d + "/a", "pwrite=5", "pread=5", "read=3", "write=3", "ftruncate",
-                "fdatasync", "fsync", "close", "open=" + fixture.other + "/b", "pwrite=2", "close",
-                "openat=c", "close", "creat=" + d + "//./d", "pwrite=1", "close"});
+  const RunResult result =
+      runProbe(fixture, {"open=" + d + "/a", "pwrite=5", "pread=5", "read=3", "write=3",
+                         "ftruncate", "fdatasync", "fsync", "close", "open=" + fixture.other + "/b",
+                         "pwrite=2", "close", "openat=c", "close", "creat=" + d + "//./d",
+                         "pwrite=1", "close", "open=" + d + "/", "open=" + fixture.other});
   EXPECT_EQ(
       result.out,
       "open ok\npwrite 5\npread 5\nread 3\nwrite 3\nftruncate 0\nfdatasync 0\nfsync 0\nclose 0\n"
-      "open ok\npwrite 2\nclose 0\nopenat ok\nclose 0\ncreat ok\npwrite 1\nclose 0\n");
+      "open ok\npwrite 2\nclose 0\nopenat ok\nclose 0\ncreat ok\npwrite 1\nclose 0\n"
+      "open -1 EISDIR\nopen -1 EISDIR\n");
   EXPECT_EQ(result.exitStatus, 0) << result.err;
   const std::vector<FaultLogEntry> expected{
       {"open", 1, d + "/a"},      {"pwrite", 1, d + "/a"},    {"pread", 1, d + "/a"},
       {"pread", 2, d + "/a"},     {"pwrite", 2, d + "/a"},    {"ftruncate", 1, d + "/a"},
       {"fdatasync", 1, d + "/a"}, {"fdatasync", 2, d + "/a"}, {"close", 1, d + "/a"},
       {"open", 2, d + "/c"},      {"close", 2, d + "/c"},     {"open", 3, d + "/d"},
-      {"pwrite", 3, d + "/d"},    {"close", 3, d + "/d"},
+      {"pwrite", 3, d + "/d"},    {"close", 3, d + "/d"},     {"open", 4, d},
   };
+  EXPECT_EQ(readFaultLog(fixture.log), expected);
+}
+
+// A stream of the C library, as std::ifstream opens its files, is followed by its descriptor.
+TEST(FaultInterposer, FollowsAStreamOpenedWithFopen) {
+  const ProbeFixture fixture;
+  const std::string file = fixture.watched + "/s";
+  writeFileBytes(file, "abc");
+  const RunResult result =
+      runProbe(fixture, {"fopen=" + file, "read=2", "read=1", "fclose"}, FaultSpec{"pread", 2});
+  EXPECT_EQ(result.out, "fopen ok\nread 2\nread -1 EIO\nfclose 0\n");
+  EXPECT_EQ(result.exitStatus, 0) << result.err;
+  const std::vector<FaultLogEntry> expected{
+      {"open", 1, file}, {"pread", 1, file}, {"pread", 2, file}, {"close", 1, file}};
   EXPECT_EQ(readFaultLog(fixture.log), expected);
 }
 
@@ -281,6 +299,23 @@ TEST(FaultInterposer, InjectsEachModeAtTheChosenCall) {
     EXPECT_EQ(log.back().kind + " " + std::to_string(log.back().ordinal), c.lastLogged);
     EXPECT_EQ(log.back().path, file);
   }
+}
+
+TEST(FaultInterposer, RefusesOpensOfTheListedPathsOnly) {
+  const ProbeFixture fixture;
+  ProgramCommand command{
+      TALMIRA_FAULT_PROBE,
+      {"open=/dev/null", "open=" + fixture.other + "//./b", "open=" + fixture.other + "/c", "close",
+       "open=" + fixture.watched + "/a"},
+      fixture.watched,
+      {}};
+  command.environment = faultEnvironment(TALMIRA_FAULTS_LIBRARY, fixture.watched, fixture.log,
+                                         std::nullopt, {"/dev/null", fixture.other + "/b"});
+  const RunResult result = runProgram({command});
+  EXPECT_EQ(result.out, "open -1 EACCES\nopen -1 EACCES\nopen ok\nclose 0\nopen ok\n")
+      << result.err;
+  const std::vector<FaultLogEntry> expected{{"open", 1, fixture.watched + "/a"}};
+  EXPECT_EQ(readFaultLog(fixture.log), expected);
 }
 
 TEST(FaultInterposer, RefusesAnUnknownSetting) {

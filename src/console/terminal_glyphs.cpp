@@ -1,4 +1,4 @@
-#include "run/terminal_glyphs.h"
+#include "console/terminal_glyphs.h"
 
 namespace talmira {
 

@@ -1,12 +1,12 @@
-#include "run/data_directory.h"
+#include "hostdata/data_directory.h"
 
 namespace talmira {
 
-CommandArgument readCommandArgument(int argc, const char* const* argv) {
+CommandArgument readCommandArgument(const std::vector<std::string>& arguments) {
   std::string raw;
-  for (int i = 1; i < argc; ++i) {
-    if (i > 1) raw += ' ';
-    raw += argv[i];
+  for (size_t i = 0; i < arguments.size(); ++i) {
+    if (i > 0) raw += ' ';
+    raw += arguments[i];
   }
   size_t start = raw.find_first_not_of(' ');
   if (start == std::string::npos) return {};

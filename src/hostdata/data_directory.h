@@ -3,6 +3,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace talmira {
 
@@ -21,7 +22,8 @@ struct DataDirectory {
   std::string spelling;
 };
 
-CommandArgument readCommandArgument(int argc, const char* const* argv);
+// `arguments` are the words after the program's name.
+CommandArgument readCommandArgument(const std::vector<std::string>& arguments);
 DataDirectory resolveDataDirectory(const CommandArgument& argument);
 // The directory immediately followed by `name`, with nothing between them.
 std::string dataFilePath(const DataDirectory& directory, std::string_view name);

@@ -1,0 +1,23 @@
+// Line output files: sequential output through a 512-byte buffer. The
+// file's earlier content is cut away at the first flush, so once closed it
+// holds exactly what was written since the open. Every failure raises a
+// RunFailure with its fixed text.
+#pragma once
+
+#include "hostdata/file_slots.h"
+#include "platform/platform.h"
+
+#include <string_view>
+
+namespace talmira {
+
+void openOutput(std::string_view name, int slot);
+void writeOutput(int slot, std::string_view bytes);
+
+// Writes a line output file's buffer out, cutting the file first if still
+// due; a write that comes up short gives OsFault::noRoom. flushOutput raises
+// the failure.
+OsFault writeOutBuffer(OpenSlot& open);
+void flushOutput(int slot);
+
+}  // namespace talmira

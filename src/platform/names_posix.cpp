@@ -1,0 +1,71 @@
+// Names on POSIX systems: one root, no drives, relative names under the
+// working directory, and the limits of Linux: 255 bytes for a component and
+// 4095 for a whole path. Any other byte may stand in a name.
+#include "platform/names_posix.h"
+#include "platform/platform.h"
+#include "platform/posix_calls.h"
+
+#include <cerrno>
+#include <climits>
+
+namespace talmira {
+
+namespace {
+
+constexpr size_t longestComponent = 255;
+constexpr size_t longestPath = 4095;
+
+// The working directory, asked for at the first relative name of a run.
+struct WorkingDirectory {
+  bool known = false;
+  OsFault fault = OsFault::none;
+  std::vector<std::string> components;
+};
+WorkingDirectory working;
+
+void learnWorkingDirectory() {
+  working.known = true;
+  char buffer[PATH_MAX];
+  if (posixCalls.getcwd(buffer, sizeof buffer) == nullptr) {
+    working.fault = faultOf(errno, PosixCall::workingDirectory);
+    return;
+  }
+  std::string_view path = buffer;
+  size_t start = 1;
+  while (start < path.size()) {
+    size_t end = path.find('/', start);
+    if (end == std::string_view::npos) end = path.size();
+    working.components.emplace_back(path.substr(start, end - start));
+    start = end + 1;
+  }
+}
+
+}  // namespace
+
+void forgetWorkingDirectory() { working = {}; }
+
+OsFault pathStart(std::string_view name, PathStart& start) {
+  start = {"/", {}, 0};
+  char first = name.empty() ? '\0' : name[0];
+  if (first >= 'a' && first <= 'z') first = static_cast<char>(first - 'a' + 'A');
+  if (name.size() >= 2 && name[1] == ':' && first >= 'A' && first <= 'Z') {
+    return OsFault::deviceUnavailable;
+  }
+  if (first == '/' || first == '\\') return OsFault::none;
+  if (!working.known) learnWorkingDirectory();
+  start.components = working.components;
+  return working.fault;
+}
+
+OsFault systemPath(const PathStart& start, const std::vector<std::string>& components,
+                   std::string& path) {
+  path = start.root;
+  for (const std::string& component : components) {
+    if (component.size() > longestComponent) return OsFault::nameTooLong;
+    if (path.size() > 1) path += '/';
+    path += component;
+  }
+  return path.size() > longestPath ? OsFault::nameTooLong : OsFault::none;
+}
+
+}  // namespace talmira
