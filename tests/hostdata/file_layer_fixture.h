@@ -1,12 +1,13 @@
 // A temporary directory for the file layer's tests, the failure a step
-// raises, and faults put into the system calls beneath the file layer.
+// raises, and faults put into the system calls beneath the file layer. Each
+// system has its own sibling of the faults: file_layer_fixture.cpp fills the
+// PosixCalls table, file_layer_fixture_win32.cpp the Win32Calls table.
 #pragma once
 
 #include "base/run_failure.h"
 #include "hostdata/file_closing.h"
 #include "hostdata/line_output.h"
 #include "hostdata/record_files.h"
-#include "platform/posix_calls.h"
 
 #include <gtest/gtest.h>
 
@@ -16,10 +17,13 @@
 
 namespace talmira::test {
 
+// The calls by their POSIX names; on Windows they are CreateFileW, ReadFile,
+// WriteFile, SetEndOfFile, FlushFileBuffers and CloseHandle.
 enum class CallKind { open, pread, pwrite, ftruncate, fdatasync, close };
 
 // Fails the nth call of a kind, counted from the moment the fault is put
-// in, with `error`; persistent faults fail every later call of the kind too.
+// in, with `error` (an errno on POSIX, an error code of the system on
+// Windows); persistent faults fail every later call of the kind too.
 struct InjectedFault {
   CallKind kind = CallKind::open;
   int nth = 0;

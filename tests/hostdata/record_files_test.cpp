@@ -1,5 +1,7 @@
 #include "file_layer_fixture.h"
 
+#include "platform/posix_calls.h"
+
 #include <sys/stat.h>
 #include <cerrno>
 #include <filesystem>

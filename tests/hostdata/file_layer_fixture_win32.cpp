@@ -1,0 +1,127 @@
+// The faults of the file layer's tests on Windows, put into the Win32Calls
+// table: the open is CreateFileW, the transfers ReadFile and WriteFile, the
+// cut SetEndOfFile, the flush FlushFileBuffers and the release CloseHandle.
+#include "file_layer_fixture.h"
+
+#include "platform/win32_calls.h"
+#include "support/wide_text.h"
+
+#include <windows.h>
+
+#include <fstream>
+#include <iterator>
+#include <random>
+
+namespace talmira::test {
+
+namespace {
+
+InjectedFault armed;
+int counts[6];
+std::wstring refusedSuffix;
+
+bool failsNow(CallKind kind) {
+  int made = ++counts[static_cast<int>(kind)];
+  if (armed.nth == 0 || armed.kind != kind) return false;
+  if (made == armed.nth || (armed.persistent && made > armed.nth)) {
+    SetLastError(static_cast<DWORD>(armed.error));
+    return true;
+  }
+  return false;
+}
+
+bool endsWith(const wchar_t* path, const std::wstring& suffix) {
+  const std::wstring text = path;
+  return !suffix.empty() && text.size() >= suffix.size() &&
+         text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+HANDLE WINAPI faultyCreate(LPCWSTR path, DWORD access, DWORD sharing,
+                           LPSECURITY_ATTRIBUTES security, DWORD disposition, DWORD attributes,
+                           HANDLE model) {
+  if (failsNow(CallKind::open)) return INVALID_HANDLE_VALUE;
+  if ((access & GENERIC_WRITE) != 0 && endsWith(path, refusedSuffix)) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return INVALID_HANDLE_VALUE;
+  }
+  return realWin32Calls.createFile(path, access, sharing, security, disposition, attributes, model);
+}
+BOOL WINAPI faultyRead(HANDLE file, LPVOID bytes, DWORD count, LPDWORD done, LPOVERLAPPED at) {
+  if (!failsNow(CallKind::pread)) return realWin32Calls.readFile(file, bytes, count, done, at);
+  *done = 0;
+  return FALSE;
+}
+BOOL WINAPI faultyWrite(HANDLE file, LPCVOID bytes, DWORD count, LPDWORD done, LPOVERLAPPED at) {
+  if (!failsNow(CallKind::pwrite)) return realWin32Calls.writeFile(file, bytes, count, done, at);
+  *done = 0;
+  return FALSE;
+}
+BOOL WINAPI faultySetEndOfFile(HANDLE file) {
+  return failsNow(CallKind::ftruncate) ? FALSE : realWin32Calls.setEndOfFile(file);
+}
+BOOL WINAPI faultyFlushFileBuffers(HANDLE file) {
+  return failsNow(CallKind::fdatasync) ? FALSE : realWin32Calls.flushFileBuffers(file);
+}
+BOOL WINAPI faultyCloseHandle(HANDLE file) {
+  if (!failsNow(CallKind::close)) return realWin32Calls.closeHandle(file);
+  // The handle is released all the same, or the test's folder would stay.
+  const DWORD error = GetLastError();
+  realWin32Calls.closeHandle(file);
+  SetLastError(error);
+  return FALSE;
+}
+
+}  // namespace
+
+void refuseWritableOpens(const std::string& suffix) { refusedSuffix = wideText(suffix); }
+void injectFault(const InjectedFault& fault) {
+  armed = fault;
+  for (int& count : counts) count = 0;
+}
+int callsMade(CallKind kind) { return counts[static_cast<int>(kind)]; }
+
+void FileLayerTest::SetUp() {
+  std::random_device seed;
+  directory = std::filesystem::temp_directory_path() /
+              ("talmira-files-" + std::to_string(seed()) + std::to_string(seed()));
+  std::filesystem::create_directory(directory);
+  armed = {};
+  refusedSuffix.clear();
+  for (int& count : counts) count = 0;
+  win32Calls = realWin32Calls;
+  win32Calls.createFile = faultyCreate;
+  win32Calls.readFile = faultyRead;
+  win32Calls.writeFile = faultyWrite;
+  win32Calls.setEndOfFile = faultySetEndOfFile;
+  win32Calls.flushFileBuffers = faultyFlushFileBuffers;
+  win32Calls.closeHandle = faultyCloseHandle;
+  startFileRun();
+}
+
+void FileLayerTest::startCase() {
+  closeAllFiles();
+  startFileRun();
+  injectFault({});
+  refusedSuffix.clear();
+  for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+    std::filesystem::remove_all(entry.path());
+  }
+}
+
+void FileLayerTest::TearDown() {
+  armed = {};
+  closeAllFiles();
+  win32Calls = realWin32Calls;
+  std::filesystem::remove_all(directory);
+}
+
+void FileLayerTest::writeBytes(const std::string& name, const std::string& bytes) const {
+  std::ofstream(directory / name, std::ios::binary) << bytes;
+}
+
+std::string FileLayerTest::readBytes(const std::string& name) const {
+  std::ifstream in(directory / name, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+}  // namespace talmira::test
