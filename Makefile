@@ -15,7 +15,8 @@
 #                   PACKAGE_CHECK=system installs it with dpkg and removes it (needs root)
 #   make windows    cross-build build-windows/talmira.exe and talmira-messages.exe with mingw-w64,
 #                   linked statically, and check that they import only Windows' own DLLs
-#   make test-windows    the Windows build's tests under Wine
+#   make test-windows    the Windows build's tests under Wine, and its files and console on
+#                   the sample game compared with the Linux build's
 #   make package-windows the zip for Windows: both programs, README.txt and the pages as text
 #                   with lines ending in 13 10, checked after it is made
 BUILD ?= build
@@ -127,12 +128,15 @@ windows:
 
 # One Wine server for the whole suite, started before the tests are listed and stopped after,
 # whatever their outcome: a first start makes the prefix and takes seconds, later ones are quick.
-test-windows: windows
+# Then the sample game through both builds, whose files and consoles must be the same bytes.
+test-windows: all windows
 	mkdir -p $(WINEPREFIX_DIR)
 	trap '$(WINE_ENV) $(WINE_DIR)/wineserver -k' EXIT; \
 	  $(WINE_ENV) $(WINE_DIR)/wineserver -p && \
 	  $(WINE_ENV) $(WINE_DIR)/wine64 wineboot --init && \
-	  ctest --test-dir $(WINDOWS_BUILD) --output-on-failure -j $(JOBS)
+	  ctest --test-dir $(WINDOWS_BUILD) --output-on-failure -j $(JOBS) && \
+	  $(WINE_ENV) cmake -DLINUX_BUILD=$(BUILD) -DWINDOWS_BUILD=$(WINDOWS_BUILD) \
+	    -DWINE64=$(WINE_DIR)/wine64 -P cmake/compare_windows_run.cmake
 
 package-windows: windows
 	rm -f $(WINDOWS_BUILD)/talmira-*.zip
