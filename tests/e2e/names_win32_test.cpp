@@ -66,6 +66,12 @@ TEST(WindowsNames, DrivesAndLongAndForeignNamesReachTheirFiles) {
     writeGame(directory, oneRace());
     const RunResult result = runTalmira({directory});
     EXPECT_EQ(result.exitStatus, 0) << result.out;
+    // The title block holds the directory as UTF-8, its ASCII letters upper-cased.
+    std::string shown = directory + "\\";
+    for (char& c : shown) {
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    EXPECT_NE(result.out.find(shown + "\r\n"), std::string::npos) << result.out;
     EXPECT_EQ(fileSize(directory + "\\talmira.log"), 13 + 29);
     EXPECT_EQ(readFileBytes(directory + "\\messpnt.ext").substr(0, 2), word(1));
   }

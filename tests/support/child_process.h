@@ -24,7 +24,8 @@ struct EnvChange {
 // What to start. The program is a path, run directly (no shell, no PATH
 // search); arguments are argv[1..]. An empty workingDirectory keeps the
 // parent's. An address-space limit (RLIMIT_AS, in bytes; 0: the parent's)
-// is set just before the exec, so it also bounds what the exec may map.
+// is set just before the exec, so it also bounds what the exec may map; on
+// Windows there is none, and asking for one throws.
 struct ProgramCommand {
   std::string program{};
   std::vector<std::string> arguments{};

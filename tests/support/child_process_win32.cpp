@@ -93,6 +93,9 @@ HANDLE inheritable(Stream stream) {
 }  // namespace
 
 ChildId startChild(const ProgramCommand& command, const ChildStreams& streams) {
+  if (command.addressSpaceLimit != 0) {
+    throw std::runtime_error("no address-space limit for " + command.program + " on Windows");
+  }
   const std::wstring program = wideText(command.program);
   std::wstring line;
   appendQuoted(line, program);
