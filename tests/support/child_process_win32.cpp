@@ -113,11 +113,17 @@ ChildId startChild(const ProgramCommand& command, const ChildStreams& streams) {
   startup.hStdOutput = inheritable(streams.output);
   startup.hStdError = inheritable(streams.errors);
   PROCESS_INFORMATION process{};
-  const BOOL started =
-      CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE,
-                     CREATE_UNICODE_ENVIRONMENT | CREATE_NO_WINDOW, environment.data(),
-                     directory.empty() ? nullptr : directory.c_str(), &startup, &process);
-  const DWORD error = GetLastError();
+  // Wine on a busy machine now and then fails a start with an internal error
+  // and no process made; the start is tried again then.
+  BOOL started = FALSE;
+  DWORD error = ERROR_INTERNAL_ERROR;
+  for (int attempt = 0; !started && error == ERROR_INTERNAL_ERROR && attempt < 5; ++attempt) {
+    if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    started = CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE,
+                             CREATE_UNICODE_ENVIRONMENT | CREATE_NO_WINDOW, environment.data(),
+                             directory.empty() ? nullptr : directory.c_str(), &startup, &process);
+    error = GetLastError();
+  }
   for (HANDLE copy : {startup.hStdInput, startup.hStdOutput, startup.hStdError}) {
     if (copy != nullptr) CloseHandle(copy);
   }
