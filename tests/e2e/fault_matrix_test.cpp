@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
 #include <map>
 #include <ostream>
 #include <vector>
@@ -73,6 +74,24 @@ std::vector<MatrixCase> matrixCases(const char* mode) {
   return cases;
 }
 
+// Under the sanitizers the persistent mode fails, of the calls of its kind,
+// the first and the last on each file and every eighth: the planet walk
+// alone makes a thousand reads.
+constexpr int sanitizedShare = 8;
+
+bool failedInThisBuild(const HostWithMessages& game, const MatrixCase& c, int nth) {
+  if (!sanitizedBuild || std::string(c.mode) == "once" || nth % sanitizedShare == 0) return true;
+  const std::string& path = game.call(c.kind, nth).path;
+  bool earlier = false;
+  bool later = false;
+  for (const FaultLogEntry& entry : game.calls) {
+    if (entry.kind != c.kind || entry.path != path) continue;
+    earlier = earlier || entry.ordinal < nth;
+    later = later || entry.ordinal > nth;
+  }
+  return !earlier || !later;
+}
+
 class FaultMatrix : public ::testing::TestWithParam<MatrixCase> {};
 
 TEST_P(FaultMatrix, EveryCallOfTheRunFailed) {
@@ -80,7 +99,10 @@ TEST_P(FaultMatrix, EveryCallOfTheRunFailed) {
   const MatrixCase& c = GetParam();
   int calls = game.callsOf(c.kind);
   ASSERT_GT(calls, 0);
+  int failedCalls = 0;
   for (int nth = 1; nth <= calls; ++nth) {
+    if (!failedInThisBuild(game, c, nth)) continue;
+    ++failedCalls;
     const FaultLogEntry& call = game.call(c.kind, nth);
     std::string what = std::string(c.kind) + " call " + std::to_string(nth) + " of " +
                        std::to_string(calls) + " failing with " + c.error + " (" + c.mode +
@@ -101,6 +123,9 @@ TEST_P(FaultMatrix, EveryCallOfTheRunFailed) {
     int16_t counted = game.expectCountedAsBefore(what);
     game.expectCleanRunRecovers(counted, what);
     if (::testing::Test::HasFailure()) return;
+  }
+  if (failedCalls < calls) {
+    std::cout << "sanitizer build: " << failedCalls << " of " << calls << " calls failed\n";
   }
 }
 
