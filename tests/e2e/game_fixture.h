@@ -41,6 +41,10 @@ bool endsWith(const std::string& text, const std::string& tail);
 // report of a run that failed.
 std::string lastReport(const RunResult& result);
 
+// The program under test is built with the sanitizers: a run costs it
+// several times as long, so the longest tables take a share of their cases.
+inline constexpr bool sanitizedBuild = TALMIRA_SANITIZED != 0;
+
 // Runs build/talmira with these arguments, standard input from /dev/null.
 RunResult runTalmira(const std::vector<std::string>& arguments,
                      const std::string& workingDirectory = "",
