@@ -42,6 +42,10 @@ struct LimitedRun {
 // run's first step.
 enum class Padding : uint8_t { usual, none };
 
+void PrintTo(Padding padding, std::ostream* out) {
+  *out << (padding == Padding::usual ? "usual padding" : "no padding");
+}
+
 LimitedRun runLimited(const HostWithMessages& host, uint64_t limit, Padding padding) {
   prepare(host);
   RunRequest request;
