@@ -1,12 +1,11 @@
 // talmira-messages DIR
 //
-// Shows what the host will deliver from DIR: the index messpnt.ext (a signed 16-bit count, then
-// entries of 8 bytes: recipient int16, position int32, length int16, all little-endian) and the
-// texts in mess.ext (each byte stored as the plain byte + 13). Each file is looked up by its exact
+// Shows what the host will deliver from DIR: the index messpnt.ext and the texts in mess.ext, laid
+// out as src/publish/message_format.h describes them. Each file is looked up by its exact
 // lower-case name first, then by a case-insensitive match (the host may write MESSPNT.EXT); the
 // listing names the files as found. Neither file is read whole: both sizes come from the file
-// system, the index is read as far as its count reaches (at most 2 + 8 x 32767 bytes) and each
-// text at its position, so files of any size are listed in little memory.
+// system, the index is read as far as its count reaches and each text at its position, so files
+// of any size are listed in little memory.
 //
 // Output, on standard output:
 //
@@ -63,6 +62,8 @@
 // or unreadable, 2 for wrong usage.
 
 #include "message_listing.h"
+
+#include "publish/message_format.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -139,8 +140,9 @@ bool openFile(const fs::path& dir, std::string_view name, OpenedFile& file) {
 // The count first, then as many entries as it counts.
 bool readIndex(OpenedFile& file, MessageFiles& files) {
   FileReader reader{file.stream};
-  files.index.resize(static_cast<std::size_t>(std::min<std::int64_t>(file.size, 2)));
-  if (!readAt(reader, 0, files.index.data(), files.index.size())) {
+  files.index.resize(
+      static_cast<std::size_t>(std::min<std::int64_t>(file.size, talmira::messageCountLength)));
+  if (!readAt(reader, talmira::messageCountPosition - 1, files.index.data(), files.index.size())) {
     return false;
   }
   const std::size_t start = files.index.size();
