@@ -1,5 +1,6 @@
 #include "message_listing.h"
 
+#include "console/terminal_glyphs.h"
 #include "publish/message_format.h"
 
 #include <algorithm>
@@ -87,9 +88,13 @@ std::string amount(std::int64_t count, std::string_view noun) {
   return std::to_string(count) + " " + std::string(noun) + (count == 1 ? "" : "s");
 }
 
-void appendVisible(std::string& line, unsigned char plain) {
+void appendVisible(std::string& line, unsigned char plain, ByteForm form) {
   if (plain >= 32 && plain <= 126) {
     line += static_cast<char>(plain);
+    return;
+  }
+  if (form == ByteForm::glyph) {
+    line += plain == 0 ? " " : talmira::utf8Glyph(plain);
     return;
   }
   constexpr std::string_view hexDigits = "0123456789ABCDEF";
@@ -103,7 +108,8 @@ void printTextLine(const std::string& line, std::ostream& out) {
 }
 
 // Decodes stored bytes line by line; the carriage return that ends a line becomes a line end.
-void printText(const unsigned char* begin, const unsigned char* end, std::ostream& out) {
+void printText(const unsigned char* begin, const unsigned char* end, ByteForm form,
+               std::ostream& out) {
   std::string line;
   bool lineOpen = false;
   for (const unsigned char* stored = begin; stored != end; ++stored) {
@@ -113,7 +119,7 @@ void printText(const unsigned char* begin, const unsigned char* end, std::ostrea
       line.clear();
       lineOpen = false;
     } else {
-      appendVisible(line, plain);
+      appendVisible(line, plain, form);
       lineOpen = true;
     }
   }
@@ -167,12 +173,13 @@ std::vector<std::int64_t> overlapPartners(const MessageFiles& files, std::int16_
   return partner;
 }
 
-// What listing an entry needs besides the entry: the texts, a buffer for one text, and the
-// message that the entry's text overlaps (0: none).
+// What listing an entry needs besides the entry: the texts, a buffer for one text, the message
+// that the entry's text overlaps (0: none) and how its bytes are shown.
 struct TextSource {
   FileReader& text;
   std::vector<unsigned char>& buffer;
   std::int64_t partner;
+  ByteForm form;
 };
 
 // Lists one whole entry and its text, and sets damage to the kinds of damage found, as a bit set;
@@ -209,7 +216,7 @@ bool listEntry(const MessageFiles& files, std::int64_t number, const MessageInde
   const unsigned char* begin = source.buffer.data();
   const unsigned char* end = begin + source.buffer.size();
   if (begin < end) {
-    printText(begin, end, out);
+    printText(begin, end, source.form, out);
   }
   if (last > files.textSize) {
     out << "  ! text runs past the end of " << files.textName << " (it would end at byte " << last
@@ -303,7 +310,8 @@ std::size_t countedIndexSize(const MessageFiles& files) {
   return static_cast<std::size_t>(std::min(files.indexSize, counted));
 }
 
-Listing listMessages(const MessageFiles& files, FileReader& text, std::ostream& out) {
+Listing listMessages(const MessageFiles& files, FileReader& text, ByteForm form,
+                     std::ostream& out) {
   // An empty index is what the host leaves when it created the file and wrote nothing: count 0.
   const bool countCutShort = files.indexSize == 1;
   const std::int16_t count = countOf(files);
@@ -346,7 +354,7 @@ Listing listMessages(const MessageFiles& files, FileReader& text, std::ostream& 
       continue;
     }
     unsigned damage = 0;
-    const TextSource source{text, buffer, partner[static_cast<std::size_t>(number)]};
+    const TextSource source{text, buffer, partner[static_cast<std::size_t>(number)], form};
     if (!listEntry(files, number, readEntry(files.index, offset), source, damage, out)) {
       return Listing::textUnreadable;
     }
