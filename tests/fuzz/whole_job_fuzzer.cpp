@@ -45,6 +45,7 @@
 //      by its exact length and these positions, not by looking for line ends.
 #include "publish/message_format.h"
 #include "run/run.h"
+#include "support/host_files.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -64,10 +65,12 @@
 namespace {
 
 using Bytes = std::vector<uint8_t>;
+using talmira::test::hostFiles;
 
 constexpr size_t fileCount = 7;
-constexpr std::array<const char*, fileCount> fileNames = {
-    "race.nm", "gen.hst", "nextturn.hst", "pdata.hst", "xyplan.dat", "messpnt.ext", "mess.ext"};
+constexpr std::array<const char*, fileCount> fileNames = {hostFiles[0], hostFiles[1], hostFiles[2],
+                                                          hostFiles[3], hostFiles[4], "messpnt.ext",
+                                                          "mess.ext"};
 enum FileIndex { raceFile, genFile, turnFile, planetFile, coordinateFile, indexFile, textFile };
 constexpr uint16_t absentLength = 0xFFFF;
 

@@ -12,6 +12,7 @@
 #include "support/fault_env.h"
 #include "support/program_run.h"
 #include "support/pty_session.h"
+#include "support/stored_bytes.h"
 #include "support/temp_dir.h"
 
 // AddressSanitizer maps terabytes of shadow memory, more than any address-space limit leaves.
@@ -35,27 +36,10 @@ struct IndexEntry {
   std::int16_t length;
 };
 
-void appendLittleEndian(std::string& bytes, std::uint32_t value, int size) {
-  for (int i = 0; i < size; ++i) {
-    bytes.push_back(static_cast<char>(value >> (8 * i)));
-  }
-}
-
 std::string indexBytes(std::int16_t count, const std::vector<IndexEntry>& entries) {
-  std::string bytes;
-  appendLittleEndian(bytes, static_cast<std::uint16_t>(count), 2);
+  std::string bytes = word(count);
   for (const IndexEntry& entry : entries) {
-    appendLittleEndian(bytes, static_cast<std::uint16_t>(entry.recipient), 2);
-    appendLittleEndian(bytes, static_cast<std::uint32_t>(entry.position), 4);
-    appendLittleEndian(bytes, static_cast<std::uint16_t>(entry.length), 2);
-  }
-  return bytes;
-}
-
-std::string encoded(std::string_view plain) {
-  std::string bytes;
-  for (const char c : plain) {
-    bytes.push_back(static_cast<char>(static_cast<unsigned char>(c) + 13));
+    bytes += indexEntry(entry.recipient, entry.position, entry.length);
   }
   return bytes;
 }
@@ -157,15 +141,17 @@ TEST(TalmiraMessages, NotesWhatAnInterruptedAppendLeftWithoutCallingItDamage) {
   EXPECT_EQ(result.exitStatus, 0);
 }
 
+constexpr std::string_view emptyListing =
+    "index messpnt.ext: 0 bytes, count 0\n"
+    "texts mess.ext: 0 bytes\n"
+    "\n"
+    "sound: 0 messages\n";
+
 TEST(TalmiraMessages, EmptyFilesHoldNoMessage) {
   const MessageDir dir;
   dir.write({}, {});
   const RunResult result = dir.list();
-  EXPECT_EQ(result.out,
-            "index messpnt.ext: 0 bytes, count 0\n"
-            "texts mess.ext: 0 bytes\n"
-            "\n"
-            "sound: 0 messages\n");
+  EXPECT_EQ(result.out, emptyListing);
   EXPECT_EQ(result.exitStatus, 0);
 }
 
@@ -237,11 +223,7 @@ TEST(TalmiraMessages, HelpAndVersion) {
   makeDirectory(dir.data + "/--help");
   dir.write({}, {}, "--help/messpnt.ext", "--help/mess.ext");
   const RunResult reached = runProgram({{TALMIRA_MESSAGES_BINARY, {"./--help"}, dir.data}});
-  EXPECT_EQ(reached.out,
-            "index messpnt.ext: 0 bytes, count 0\n"
-            "texts mess.ext: 0 bytes\n"
-            "\n"
-            "sound: 0 messages\n");
+  EXPECT_EQ(reached.out, emptyListing);
   EXPECT_EQ(reached.exitStatus, 0);
 }
 
