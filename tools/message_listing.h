@@ -20,6 +20,11 @@ struct MessageFiles {
 
 enum class Listing { sound, damaged, textUnreadable };
 
+// How a decoded byte outside printable ASCII (32 to 126) is shown, the carriage return that ends
+// a line aside: as \xNN in upper-case hexadecimal, or as its code page 437 glyph in UTF-8 (0 as a
+// blank), as a race sees it; either way no control byte reaches a terminal.
+enum class ByteForm { hexEscape, glyph };
+
 // A file's stream with the 0-based offset at which the last read ended, so that a read that
 // goes on from there needs no seek.
 struct FileReader {
@@ -37,4 +42,4 @@ std::size_t countedIndexSize(const MessageFiles& files);
 
 // Writes the listing described at the top of talmira_messages.cpp to out, reading each text from
 // text at its position. A text that cannot be read ends the listing after its message line.
-Listing listMessages(const MessageFiles& files, FileReader& text, std::ostream& out);
+Listing listMessages(const MessageFiles& files, FileReader& text, ByteForm form, std::ostream& out);

@@ -1,12 +1,12 @@
 // talmira-messages DIR
+// talmira-messages --help | --version
 //
-// Shows what the host will deliver from DIR: the index messpnt.ext (a signed 16-bit count, then
-// entries of 8 bytes: recipient int16, position int32, length int16, all little-endian) and the
-// texts in mess.ext (each byte stored as the plain byte + 13). Each file is looked up by its exact
+// Shows what the host will deliver from DIR: the index messpnt.ext and the texts in mess.ext, laid
+// out as src/publish/message_format.h describes them. Each file is looked up by its exact
 // lower-case name first, then by a case-insensitive match (the host may write MESSPNT.EXT); the
 // listing names the files as found. Neither file is read whole: both sizes come from the file
-// system, the index is read as far as its count reaches (at most 2 + 8 x 32767 bytes) and each
-// text at its position, so files of any size are listed in little memory.
+// system, the index is read as far as its count reaches and each text at its position, so files
+// of any size are listed in little memory.
 //
 // Output, on standard output:
 //
@@ -28,9 +28,11 @@
 // - One block per counted entry: "message K: recipient R, position P, length L", then its text
 //   decoded (stored byte - 13, modulo 256), one "  | " line per line of text; the carriage return
 //   that ends a line is the line end, an empty line shows as "  |". Printable ASCII (32 to 126) is
-//   shown as is, every other byte as "\xNN" (upper-case hex), so the terminal gets no raw control
-//   bytes. "  (empty text)" stands for length 0, and "  (no line end at the end of the text)"
-//   follows a last line that has no carriage return.
+//   shown as is. Every other byte shows, on a terminal whose locale is UTF-8, as its glyph of code
+//   page 437 (0 as a blank), as the races will see it; otherwise, and on a pipe or a file, as
+//   "\xNN" (upper-case hex). Either way the terminal gets no raw control bytes. "  (empty text)"
+//   stands for length 0, and "  (no line end at the end of the text)" follows a last line that
+//   has no carriage return.
 // - Damage found in an entry follows its block on lines that start with "  ! ":
 //     "  ! position below 1", "  ! negative length" (the text is then not shown),
 //     "  ! text runs past the end of mess.ext (it would end at byte N)" (the bytes that are there
@@ -61,8 +63,15 @@
 //
 // Exit status: 0 when everything counted is sound, 1 when anything is damaged or a file is missing
 // or unreadable, 2 for wrong usage.
+//
+// A single argument that is exactly "--help" or "--version" prints the usage or the name and
+// version on standard output instead, with exit status 0; a directory of that name is reached as
+// ./--help.
 
 #include "message_listing.h"
+
+#include "platform/platform.h"
+#include "publish/message_format.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -75,10 +84,22 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 namespace {
 
 namespace fs = std::filesystem;
+
+constexpr char usage[] =
+    "Usage: talmira-messages DIR\n"
+    "Lists the message index messpnt.ext of the game host's data directory DIR\n"
+    "and decodes every counted message of mess.ext as the race will receive it,\n"
+    "noting bytes that belong to no message and naming any damage. Reads only.\n"
+    "Exit status: 0 when everything counted is sound, 1 when something is\n"
+    "damaged or a file is missing or cannot be read, 2 for wrong usage.\n"
+    "A directory named --help is given as ./--help.\n";
+
+constexpr char version[] = "talmira-messages " TALMIRA_VERSION "\n";
 
 std::string lowerCase(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(), [](char c) {
@@ -139,8 +160,9 @@ bool openFile(const fs::path& dir, std::string_view name, OpenedFile& file) {
 // The count first, then as many entries as it counts.
 bool readIndex(OpenedFile& file, MessageFiles& files) {
   FileReader reader{file.stream};
-  files.index.resize(static_cast<std::size_t>(std::min<std::int64_t>(file.size, 2)));
-  if (!readAt(reader, 0, files.index.data(), files.index.size())) {
+  files.index.resize(
+      static_cast<std::size_t>(std::min<std::int64_t>(file.size, talmira::messageCountLength)));
+  if (!readAt(reader, talmira::messageCountPosition - 1, files.index.data(), files.index.size())) {
     return false;
   }
   const std::size_t start = files.index.size();
@@ -152,11 +174,16 @@ bool readIndex(OpenedFile& file, MessageFiles& files) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
+  const std::vector<std::string> arguments = talmira::programArguments(argc, argv);
+  if (arguments.size() == 1 && (arguments[0] == "--help" || arguments[0] == "--version")) {
+    std::cout << (arguments[0] == "--help" ? usage : version);
+    return 0;
+  }
+  if (arguments.size() != 1) {
     std::cerr << "usage: talmira-messages DIR\n";
     return 2;
   }
-  const fs::path dir = argv[1];
+  const fs::path dir = arguments[0];
   std::error_code error;
   if (!fs::is_directory(dir, error)) {
     std::cerr << "talmira-messages: " << dir.string() << " is not a directory\n";
@@ -179,7 +206,11 @@ int main(int argc, char** argv) {
     return 1;
   }
   FileReader textReader{text.stream};
-  const Listing listing = listMessages(files, textReader, std::cout);
+  // A terminal shows each byte as the races will see it; a pipe or a file gets plain ASCII.
+  const ByteForm form = talmira::standardOutputIsTerminal() && talmira::terminalTakesUtf8()
+                            ? ByteForm::glyph
+                            : ByteForm::hexEscape;
+  const Listing listing = listMessages(files, textReader, form, std::cout);
   if (listing == Listing::textUnreadable) {
     std::cerr << "talmira-messages: cannot read " << text.path.string() << "\n";
   }

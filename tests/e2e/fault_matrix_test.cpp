@@ -115,9 +115,8 @@ TEST_P(FaultMatrix, EveryCallOfTheRunFailed) {
     if (message.empty()) {
       EXPECT_EQ(failed.exitStatus, 0) << what << "\n" << failed.out;
     } else {
-      std::string report =
-          "\r\n" + message + " in module TALMIRA  at address " + placeOf(call.path) + "\r\n";
-      ASSERT_TRUE(endsWith(failed.out, report)) << what << "\n" << failed.out;
+      ASSERT_TRUE(endsWith(failed.out, failureReport(message, placeOf(call.path)))) << what << "\n"
+                                                                                    << failed.out;
       EXPECT_EQ(failed.exitStatus, 1) << what;
     }
     int16_t counted = game.expectCountedAsBefore(what);

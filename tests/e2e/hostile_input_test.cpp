@@ -3,6 +3,7 @@
 #include "game_fixture.h"
 #include "publish_expectations.h"
 #include "support/fault_env.h"
+#include "support/host_files.h"
 
 #include <gtest/gtest.h>
 
@@ -82,7 +83,7 @@ TEST(HostileInput, HugeFilesActLikeTheirReadRanges) {
   Game game = threeRaceGame();
   writeGame(plain.path, game);
   writeGame(huge.path, game);
-  for (const char* name : {"race.nm", "gen.hst", "nextturn.hst", "pdata.hst", "xyplan.dat"}) {
+  for (const char* name : hostFiles) {
     std::string bytes = readFileBytes(huge.at(name));
     std::string filler(3 << 20, '\x7f');
     for (size_t i = 0; i < filler.size(); i += 97) filler[i] = static_cast<char>(i);
@@ -293,7 +294,7 @@ TEST(HostileInput, ReadOnlyDataDirectory) {
   changeMode(dir.path, 0755);
   makeDirectory(dir.at("game"));
   writeGame(dir.at("game"), threeRaceGame());
-  for (const char* name : {"race.nm", "gen.hst", "nextturn.hst", "pdata.hst", "xyplan.dat"}) {
+  for (const char* name : hostFiles) {
     changeMode(dir.at("game/") + name, 0444);
   }
   changeMode(dir.at("game"), 0555);

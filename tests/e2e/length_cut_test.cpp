@@ -61,7 +61,7 @@ std::string writtenAt(std::string bytes, size_t offset, const std::string& patch
   return bytes;
 }
 
-int16_t countOf(const std::string& index) { return wordAt(fieldAt(index, 0, 2), 0); }
+int16_t countOf(const std::string& index) { return wordAt(fieldAt(index, 0, 2), 1); }
 
 size_t lastEntryOffset(int16_t count) { return 2 + entryLength * static_cast<size_t>(count - 1); }
 
@@ -87,7 +87,7 @@ Outcome appendRule(const std::string& index, const std::string& texts) {
     return outcome;
   }
   std::string last = fieldAt(index, lastEntryOffset(outcome.counted), entryLength);
-  outcome.firstText = longAt(last, 2) + wordAt(last, 6);
+  outcome.firstText = longAt(last, 3) + wordAt(last, 7);
   outcome.refused = outcome.firstText < 1;
   return outcome;
 }
@@ -129,8 +129,8 @@ void expectAppendRule(const std::string& index, const std::string& texts, const 
     if (entry + entryLength > index.size()) break;
     EXPECT_EQ(fieldAt(indexAfter, entry, entryLength), index.substr(entry, entryLength))
         << what << ": entry " << k + 1;
-    auto position = static_cast<size_t>(longAt(index, entry + 2) - 1);
-    auto length = static_cast<size_t>(wordAt(index, entry + 6));
+    auto position = static_cast<size_t>(longAt(index, entry + 3) - 1);
+    auto length = static_cast<size_t>(wordAt(index, entry + 7));
     if (position >= texts.size()) continue;
     length = std::min(length, texts.size() - position);
     EXPECT_EQ(difference(fieldAt(textsAfter, position, length), texts.substr(position, length)), "")
