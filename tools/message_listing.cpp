@@ -296,12 +296,9 @@ bool readAt(FileReader& reader, std::int64_t offset, unsigned char* bytes, std::
   if (count == 0) {
     return true;
   }
-  if (offset != reader.at) {
-    reader.in.seekg(static_cast<std::streamoff>(offset));
-  }
-  reader.in.read(reinterpret_cast<char*>(bytes), static_cast<std::streamsize>(count));
-  reader.at = offset + reader.in.gcount();
-  return !reader.in.fail() && reader.in.gcount() == static_cast<std::streamsize>(count);
+  const talmira::OsTransfer transfer =
+      talmira::readFileAt(reader.file, bytes, static_cast<std::uint32_t>(count), offset);
+  return transfer.fault == talmira::OsFault::none && transfer.done == count;
 }
 
 std::size_t countedIndexSize(const MessageFiles& files) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/platform.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <istream>
@@ -25,14 +27,12 @@ enum class Listing { sound, damaged, textUnreadable };
 // blank), as a race sees it; either way no control byte reaches a terminal.
 enum class ByteForm { hexEscape, glyph };
 
-// A file's stream with the 0-based offset at which the last read ended, so that a read that
-// goes on from there needs no seek.
+// A message file as the system opened it: each read is one read of the file at its offset.
 struct FileReader {
-  std::istream& in;
-  std::int64_t at = 0;
+  talmira::OsFile file;
 };
 
-// Reads count bytes from the 0-based offset; false when the stream cannot give them all.
+// Reads count bytes from the 0-based offset; false when the file cannot give them all.
 bool readAt(FileReader& reader, std::int64_t offset, unsigned char* bytes, std::size_t count);
 
 // How many of the index's first bytes the listing needs, once files.index holds the count (or

@@ -2,11 +2,12 @@
 // talmira-messages --help | --version
 //
 // Shows what the host will deliver from DIR: the index messpnt.ext and the texts in mess.ext, laid
-// out as src/publish/message_format.h describes them. Each file is looked up by its exact
-// lower-case name first, then by a case-insensitive match (the host may write MESSPNT.EXT); the
-// listing names the files as found. Neither file is read whole: both sizes come from the file
-// system, the index is read as far as its count reaches and each text at its position, so files
-// of any size are listed in little memory.
+// out as src/publish/message_format.h describes them. DIR and the files in it are found exactly
+// as talmira finds them, through the same code: the same separators, ".." as written, and the
+// same letter-case matching, so the listing shows the files that talmira DIR appends to (the host
+// may write MESSPNT.EXT); it names them as talmira does. Neither file is read whole: both sizes
+// come from the file system, the index is read as far as its count reaches and each text at its
+// position, so files of any size are listed in little memory.
 //
 // Output, on standard output:
 //
@@ -70,25 +71,21 @@
 
 #include "message_listing.h"
 
+#include "base/run_failure.h"
+#include "hostdata/data_directory.h"
+#include "hostdata/file_names.h"
 #include "platform/platform.h"
 #include "publish/message_format.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <limits>
-#include <optional>
 #include <string>
-#include <string_view>
-#include <system_error>
+#include <tuple>
 #include <vector>
 
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr char usage[] =
     "Usage: talmira-messages DIR\n"
@@ -101,67 +98,30 @@ constexpr char usage[] =
 
 constexpr char version[] = "talmira-messages " TALMIRA_VERSION "\n";
 
-std::string lowerCase(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(), [](char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-  });
-  return text;
-}
-
-// The exact name wins; among case-insensitive matches the smallest name is taken, so the choice
-// does not depend on the order in which the directory lists its files.
-std::optional<fs::path> findFile(const fs::path& dir, std::string_view name) {
-  std::error_code error;
-  if (fs::is_regular_file(dir / name, error)) {
-    return dir / name;
-  }
-  std::optional<fs::path> found;
-  for (fs::directory_iterator it(dir, error), end; !error && it != end; it.increment(error)) {
-    const fs::path candidate = it->path();
-    if (!it->is_regular_file(error) || lowerCase(candidate.filename().string()) != name) {
-      continue;
-    }
-    if (!found || candidate.filename() < found->filename()) {
-      found = candidate;
-    }
-  }
-  return found;
-}
-
-// A message file found in DIR, open for reading.
+// A message file of the data directory, found as talmira finds it: the same separators, ".." as
+// written and letter-case matching, through the same file layer and platform.
 struct OpenedFile {
-  fs::path path;
-  std::int64_t size = 0;
-  std::ifstream stream;
+  std::string path;
+  FileReader reader;
 };
 
-// The stream reads without a buffer of its own, so that each read is one read of the file and
-// nothing is read that the listing does not show.
-bool openFile(const fs::path& dir, std::string_view name, OpenedFile& file) {
-  const std::optional<fs::path> path = findFile(dir, name);
-  if (!path) {
-    std::cerr << "talmira-messages: no " << name << " in " << dir.string() << "\n";
-    return false;
+enum class Found { open, missing, noDirectory, unreadable };
+
+Found openMessageFile(const talmira::DataDirectory& directory, const char* name, OpenedFile& file) {
+  file.path = talmira::normalizeFileName(talmira::dataFilePath(directory, name)).path;
+  switch (talmira::openFile(file.path, talmira::FileAccess::readOnly, file.reader.file)) {
+    case talmira::OsFault::none: return Found::open;
+    case talmira::OsFault::fileNotFound: return Found::missing;
+    case talmira::OsFault::pathNotFound: return Found::noDirectory;
+    default: return Found::unreadable;
   }
-  file.path = *path;
-  std::error_code error;
-  const std::uintmax_t size = fs::file_size(file.path, error);
-  file.stream.rdbuf()->pubsetbuf(nullptr, 0);
-  file.stream.open(file.path, std::ios::binary);
-  if (error || !file.stream.is_open() ||
-      size > static_cast<std::uintmax_t>(std::numeric_limits<std::int64_t>::max())) {
-    std::cerr << "talmira-messages: cannot read " << file.path.string() << "\n";
-    return false;
-  }
-  file.size = static_cast<std::int64_t>(size);
-  return true;
 }
 
 // The count first, then as many entries as it counts.
 bool readIndex(OpenedFile& file, MessageFiles& files) {
-  FileReader reader{file.stream};
-  files.index.resize(
-      static_cast<std::size_t>(std::min<std::int64_t>(file.size, talmira::messageCountLength)));
+  FileReader& reader = file.reader;
+  files.index.resize(static_cast<std::size_t>(
+      std::min<std::int64_t>(reader.file.length, talmira::messageCountLength)));
   if (!readAt(reader, talmira::messageCountPosition - 1, files.index.data(), files.index.size())) {
     return false;
   }
@@ -183,36 +143,50 @@ int main(int argc, char** argv) {
     std::cerr << "usage: talmira-messages DIR\n";
     return 2;
   }
-  const fs::path dir = arguments[0];
-  std::error_code error;
-  if (!fs::is_directory(dir, error)) {
-    std::cerr << "talmira-messages: " << dir.string() << " is not a directory\n";
-    return 1;
-  }
+  const std::string& dir = arguments[0];
   OpenedFile index;
   OpenedFile text;
-  const bool indexOpen = openFile(dir, "messpnt.ext", index);
-  const bool textOpen = openFile(dir, "mess.ext", text);
-  if (!indexOpen || !textOpen) {
+  Found indexFound = Found::unreadable;
+  Found textFound = Found::unreadable;
+  try {
+    const talmira::DataDirectory directory =
+        talmira::resolveDataDirectory(talmira::readCommandArgument(arguments));
+    indexFound = openMessageFile(directory, "messpnt.ext", index);
+    textFound = openMessageFile(directory, "mess.ext", text);
+  } catch (const talmira::RunFailure& failure) {
+    std::cerr << "talmira-messages: " << dir << ": " << failure.message << "\n";
+    return 1;
+  }
+  if (indexFound == Found::noDirectory || textFound == Found::noDirectory) {
+    std::cerr << "talmira-messages: " << dir << " is not a directory\n";
+    return 1;
+  }
+  for (const auto& [found, file, name] :
+       {std::tuple{indexFound, &index, "messpnt.ext"}, std::tuple{textFound, &text, "mess.ext"}}) {
+    if (found == Found::missing)
+      std::cerr << "talmira-messages: no " << name << " in " << dir << "\n";
+    if (found == Found::unreadable)
+      std::cerr << "talmira-messages: cannot read " << file->path << "\n";
+  }
+  if (indexFound != Found::open || textFound != Found::open) {
     return 1;
   }
   MessageFiles files;
-  files.indexName = index.path.filename().string();
-  files.indexSize = index.size;
-  files.textName = text.path.filename().string();
-  files.textSize = text.size;
+  files.indexName = "messpnt.ext";
+  files.indexSize = index.reader.file.length;
+  files.textName = "mess.ext";
+  files.textSize = text.reader.file.length;
   if (!readIndex(index, files)) {
-    std::cerr << "talmira-messages: cannot read " << index.path.string() << "\n";
+    std::cerr << "talmira-messages: cannot read " << index.path << "\n";
     return 1;
   }
-  FileReader textReader{text.stream};
   // A terminal shows each byte as the races will see it; a pipe or a file gets plain ASCII.
   const ByteForm form = talmira::standardOutputIsTerminal() && talmira::terminalTakesUtf8()
                             ? ByteForm::glyph
                             : ByteForm::hexEscape;
-  const Listing listing = listMessages(files, textReader, form, std::cout);
+  const Listing listing = listMessages(files, text.reader, form, std::cout);
   if (listing == Listing::textUnreadable) {
-    std::cerr << "talmira-messages: cannot read " << text.path.string() << "\n";
+    std::cerr << "talmira-messages: cannot read " << text.path << "\n";
   }
   return listing == Listing::sound ? 0 : 1;
 }

@@ -98,11 +98,12 @@ TEST(TalmiraMessages, ListsASoundIndexOfTwoMessages) {
   EXPECT_EQ(result.exitStatus, 0);
 }
 
+// The files are found as talmira finds them, and named as talmira names them.
 TEST(TalmiraMessages, FindsFilesWhoseNamesDifferInCase) {
   const MessageDir dir;
   writeSoundPair(dir, "MESSPNT.EXT", "Mess.Ext");
   const RunResult result = dir.list();
-  EXPECT_EQ(result.out, soundListing("MESSPNT.EXT", "Mess.Ext"));
+  EXPECT_EQ(result.out, soundListing("messpnt.ext", "mess.ext"));
   EXPECT_EQ(result.exitStatus, 0);
 }
 
