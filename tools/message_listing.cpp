@@ -1,5 +1,8 @@
 #include "message_listing.h"
 
+#include "console/terminal_glyphs.h"
+#include "publish/message_format.h"
+
 #include <algorithm>
 #include <array>
 #include <cstddef>
@@ -8,10 +11,22 @@
 
 namespace {
 
-constexpr std::size_t countSize = 2;
-constexpr std::size_t entrySize = 8;
-constexpr unsigned char encodingOffset = 13;
+// The layout of message_format.h, as 0-based offsets into the bytes read.
+constexpr auto countOffset = static_cast<std::size_t>(talmira::messageCountPosition - 1);
+constexpr auto countSize = static_cast<std::size_t>(talmira::messageCountLength);
+constexpr auto entrySize = static_cast<std::size_t>(talmira::messageEntryLength);
+constexpr auto recipientOffset = static_cast<std::size_t>(talmira::entryRecipientAt - 1);
+constexpr auto textPositionOffset = static_cast<std::size_t>(talmira::entryTextPositionAt - 1);
+constexpr auto textLengthOffset = static_cast<std::size_t>(talmira::entryTextLengthAt - 1);
+constexpr unsigned char encodingOffset = talmira::messageEncodingOffset;
 constexpr unsigned char carriageReturn = 13;
+
+// The 0-based offset in the index of entry `number` (from 1), or of the first byte after the
+// entries when number is the count plus one.
+std::size_t entryOffset(std::int64_t number) {
+  return static_cast<std::size_t>(talmira::messageEntryPosition(static_cast<std::int32_t>(number)) -
+                                  1);
+}
 
 enum Damage {
   damageEntryCutShort,
@@ -60,16 +75,26 @@ std::int32_t readInt32(const std::vector<unsigned char>& bytes, std::size_t offs
 }
 
 MessageIndexEntry readEntry(const std::vector<unsigned char>& index, std::size_t offset) {
-  return {readInt16(index, offset), readInt32(index, offset + 2), readInt16(index, offset + 6)};
+  return {readInt16(index, offset + recipientOffset), readInt32(index, offset + textPositionOffset),
+          readInt16(index, offset + textLengthOffset)};
+}
+
+// An index shorter than the count reads as count 0, as the host reads an empty one.
+std::int16_t countOf(const MessageFiles& files) {
+  return files.index.size() < countSize ? std::int16_t{0} : readInt16(files.index, countOffset);
 }
 
 std::string amount(std::int64_t count, std::string_view noun) {
   return std::to_string(count) + " " + std::string(noun) + (count == 1 ? "" : "s");
 }
 
-void appendVisible(std::string& line, unsigned char plain) {
+void appendVisible(std::string& line, unsigned char plain, ByteForm form) {
   if (plain >= 32 && plain <= 126) {
     line += static_cast<char>(plain);
+    return;
+  }
+  if (form == ByteForm::glyph) {
+    line += plain == 0 ? " " : talmira::utf8Glyph(plain);
     return;
   }
   constexpr std::string_view hexDigits = "0123456789ABCDEF";
@@ -83,7 +108,8 @@ void printTextLine(const std::string& line, std::ostream& out) {
 }
 
 // Decodes stored bytes line by line; the carriage return that ends a line becomes a line end.
-void printText(const unsigned char* begin, const unsigned char* end, std::ostream& out) {
+void printText(const unsigned char* begin, const unsigned char* end, ByteForm form,
+               std::ostream& out) {
   std::string line;
   bool lineOpen = false;
   for (const unsigned char* stored = begin; stored != end; ++stored) {
@@ -93,7 +119,7 @@ void printText(const unsigned char* begin, const unsigned char* end, std::ostrea
       line.clear();
       lineOpen = false;
     } else {
-      appendVisible(line, plain);
+      appendVisible(line, plain, form);
       lineOpen = true;
     }
   }
@@ -118,7 +144,7 @@ struct TextSpan {
 std::vector<std::int64_t> overlapPartners(const MessageFiles& files, std::int16_t count) {
   std::vector<TextSpan> spans;
   for (std::int64_t number = 1; number <= count; ++number) {
-    const std::size_t offset = countSize + entrySize * static_cast<std::size_t>(number - 1);
+    const std::size_t offset = entryOffset(number);
     if (files.index.size() < offset + entrySize) {
       break;
     }
@@ -147,12 +173,13 @@ std::vector<std::int64_t> overlapPartners(const MessageFiles& files, std::int16_
   return partner;
 }
 
-// What listing an entry needs besides the entry: the texts, a buffer for one text, and the
-// message that the entry's text overlaps (0: none).
+// What listing an entry needs besides the entry: the texts, a buffer for one text, the message
+// that the entry's text overlaps (0: none) and how its bytes are shown.
 struct TextSource {
   FileReader& text;
   std::vector<unsigned char>& buffer;
   std::int64_t partner;
+  ByteForm form;
 };
 
 // Lists one whole entry and its text, and sets damage to the kinds of damage found, as a bit set;
@@ -189,7 +216,7 @@ bool listEntry(const MessageFiles& files, std::int64_t number, const MessageInde
   const unsigned char* begin = source.buffer.data();
   const unsigned char* end = begin + source.buffer.size();
   if (begin < end) {
-    printText(begin, end, out);
+    printText(begin, end, source.form, out);
   }
   if (last > files.textSize) {
     out << "  ! text runs past the end of " << files.textName << " (it would end at byte " << last
@@ -227,8 +254,7 @@ void addDamage(DamageTally& tally, unsigned damage, std::int64_t messages) {
 // Bytes that follow the last counted entry and the last counted text are left over from an append
 // that stopped before it wrote the count; the host ignores them, so they are only noted.
 void printLeftovers(const MessageFiles& files, std::int16_t count, std::ostream& out) {
-  const std::int64_t indexUsed =
-      static_cast<std::int64_t>(countSize + entrySize * static_cast<std::size_t>(count));
+  const auto indexUsed = static_cast<std::int64_t>(entryOffset(count + 1));
   if (files.indexSize > indexUsed) {
     out << "note: " << amount(files.indexSize - indexUsed, "byte") << " of " << files.indexName
         << " after the last counted entry belong to no message\n";
@@ -238,8 +264,7 @@ void printLeftovers(const MessageFiles& files, std::int16_t count, std::ostream&
     if (files.indexSize < indexUsed) {
       return;
     }
-    const MessageIndexEntry last =
-        readEntry(files.index, static_cast<std::size_t>(indexUsed) - entrySize);
+    const MessageIndexEntry last = readEntry(files.index, entryOffset(count));
     if (last.position < 1 || last.length < 0) {
       return;
     }
@@ -271,28 +296,22 @@ bool readAt(FileReader& reader, std::int64_t offset, unsigned char* bytes, std::
   if (count == 0) {
     return true;
   }
-  if (offset != reader.at) {
-    reader.in.seekg(static_cast<std::streamoff>(offset));
-  }
-  reader.in.read(reinterpret_cast<char*>(bytes), static_cast<std::streamsize>(count));
-  reader.at = offset + reader.in.gcount();
-  return !reader.in.fail() && reader.in.gcount() == static_cast<std::streamsize>(count);
+  const talmira::OsTransfer transfer =
+      talmira::readFileAt(reader.file, bytes, static_cast<std::uint32_t>(count), offset);
+  return transfer.fault == talmira::OsFault::none && transfer.done == count;
 }
 
 std::size_t countedIndexSize(const MessageFiles& files) {
-  const std::int16_t count =
-      files.index.size() < countSize ? std::int16_t{0} : readInt16(files.index, 0);
-  const std::int64_t counted =
-      static_cast<std::int64_t>(countSize) +
-      static_cast<std::int64_t>(entrySize) * std::max<std::int64_t>(count, 0);
+  const auto counted =
+      static_cast<std::int64_t>(entryOffset(std::max<std::int16_t>(countOf(files), 0) + 1));
   return static_cast<std::size_t>(std::min(files.indexSize, counted));
 }
 
-Listing listMessages(const MessageFiles& files, FileReader& text, std::ostream& out) {
+Listing listMessages(const MessageFiles& files, FileReader& text, ByteForm form,
+                     std::ostream& out) {
   // An empty index is what the host leaves when it created the file and wrote nothing: count 0.
   const bool countCutShort = files.indexSize == 1;
-  const std::int16_t count =
-      files.index.size() < countSize ? std::int16_t{0} : readInt16(files.index, 0);
+  const std::int16_t count = countOf(files);
   out << "index " << files.indexName << ": " << amount(files.indexSize, "byte");
   if (countCutShort) {
     out << ", count cut short\n";
@@ -313,7 +332,7 @@ Listing listMessages(const MessageFiles& files, FileReader& text, std::ostream& 
   std::vector<unsigned char> buffer;
   DamageTally tally;
   for (std::int64_t number = 1; number <= count; ++number) {
-    const std::size_t offset = countSize + entrySize * static_cast<std::size_t>(number - 1);
+    const std::size_t offset = entryOffset(number);
     const std::size_t present = files.index.size() > offset ? files.index.size() - offset : 0;
     if (present == 0) {
       if (number == count) {
@@ -332,7 +351,7 @@ Listing listMessages(const MessageFiles& files, FileReader& text, std::ostream& 
       continue;
     }
     unsigned damage = 0;
-    const TextSource source{text, buffer, partner[static_cast<std::size_t>(number)]};
+    const TextSource source{text, buffer, partner[static_cast<std::size_t>(number)], form};
     if (!listEntry(files, number, readEntry(files.index, offset), source, damage, out)) {
       return Listing::textUnreadable;
     }

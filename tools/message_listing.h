@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/platform.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <istream>
@@ -20,14 +22,17 @@ struct MessageFiles {
 
 enum class Listing { sound, damaged, textUnreadable };
 
-// A file's stream with the 0-based offset at which the last read ended, so that a read that
-// goes on from there needs no seek.
+// How a decoded byte outside printable ASCII (32 to 126) is shown, the carriage return that ends
+// a line aside: as \xNN in upper-case hexadecimal, or as its code page 437 glyph in UTF-8 (0 as a
+// blank), as a race sees it; either way no control byte reaches a terminal.
+enum class ByteForm { hexEscape, glyph };
+
+// A message file as the system opened it: each read is one read of the file at its offset.
 struct FileReader {
-  std::istream& in;
-  std::int64_t at = 0;
+  talmira::OsFile file;
 };
 
-// Reads count bytes from the 0-based offset; false when the stream cannot give them all.
+// Reads count bytes from the 0-based offset; false when the file cannot give them all.
 bool readAt(FileReader& reader, std::int64_t offset, unsigned char* bytes, std::size_t count);
 
 // How many of the index's first bytes the listing needs, once files.index holds the count (or
@@ -37,4 +42,4 @@ std::size_t countedIndexSize(const MessageFiles& files);
 
 // Writes the listing described at the top of talmira_messages.cpp to out, reading each text from
 // text at its position. A text that cannot be read ends the listing after its message line.
-Listing listMessages(const MessageFiles& files, FileReader& text, std::ostream& out);
+Listing listMessages(const MessageFiles& files, FileReader& text, ByteForm form, std::ostream& out);

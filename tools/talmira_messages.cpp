@@ -1,12 +1,13 @@
 // talmira-messages DIR
+// talmira-messages --help | --version
 //
-// Shows what the host will deliver from DIR: the index messpnt.ext (a signed 16-bit count, then
-// entries of 8 bytes: recipient int16, position int32, length int16, all little-endian) and the
-// texts in mess.ext (each byte stored as the plain byte + 13). Each file is looked up by its exact
-// lower-case name first, then by a case-insensitive match (the host may write MESSPNT.EXT); the
-// listing names the files as found. Neither file is read whole: both sizes come from the file
-// system, the index is read as far as its count reaches (at most 2 + 8 x 32767 bytes) and each
-// text at its position, so files of any size are listed in little memory.
+// Shows what the host will deliver from DIR: the index messpnt.ext and the texts in mess.ext, laid
+// out as src/publish/message_format.h describes them. DIR and the files in it are found exactly
+// as talmira finds them, through the same code: the same separators, ".." as written, and the
+// same letter-case matching, so the listing shows the files that talmira DIR appends to (the host
+// may write MESSPNT.EXT); it names them as talmira does. Neither file is read whole: both sizes
+// come from the file system, the index is read as far as its count reaches and each text at its
+// position, so files of any size are listed in little memory.
 //
 // Output, on standard output:
 //
@@ -28,9 +29,11 @@
 // - One block per counted entry: "message K: recipient R, position P, length L", then its text
 //   decoded (stored byte - 13, modulo 256), one "  | " line per line of text; the carriage return
 //   that ends a line is the line end, an empty line shows as "  |". Printable ASCII (32 to 126) is
-//   shown as is, every other byte as "\xNN" (upper-case hex), so the terminal gets no raw control
-//   bytes. "  (empty text)" stands for length 0, and "  (no line end at the end of the text)"
-//   follows a last line that has no carriage return.
+//   shown as is. Every other byte shows, on a terminal whose locale is UTF-8, as its glyph of code
+//   page 437 (0 as a blank), as the races will see it; otherwise, and on a pipe or a file, as
+//   "\xNN" (upper-case hex). Either way the terminal gets no raw control bytes. "  (empty text)"
+//   stands for length 0, and "  (no line end at the end of the text)" follows a last line that
+//   has no carriage return.
 // - Damage found in an entry follows its block on lines that start with "  ! ":
 //     "  ! position below 1", "  ! negative length" (the text is then not shown),
 //     "  ! text runs past the end of mess.ext (it would end at byte N)" (the bytes that are there
@@ -61,86 +64,65 @@
 //
 // Exit status: 0 when everything counted is sound, 1 when anything is damaged or a file is missing
 // or unreadable, 2 for wrong usage.
+//
+// A single argument that is exactly "--help" or "--version" prints the usage or the name and
+// version on standard output instead, with exit status 0; a directory of that name is reached as
+// ./--help.
 
 #include "message_listing.h"
+
+#include "base/run_failure.h"
+#include "hostdata/data_directory.h"
+#include "hostdata/file_names.h"
+#include "platform/platform.h"
+#include "publish/message_format.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <limits>
-#include <optional>
 #include <string>
-#include <string_view>
-#include <system_error>
+#include <tuple>
+#include <vector>
 
 namespace {
 
-namespace fs = std::filesystem;
+constexpr char usage[] =
+    "Usage: talmira-messages DIR\n"
+    "Lists the message index messpnt.ext of the game host's data directory DIR\n"
+    "and decodes every counted message of mess.ext as the race will receive it,\n"
+    "noting bytes that belong to no message and naming any damage. Reads only.\n"
+    "Exit status: 0 when everything counted is sound, 1 when something is\n"
+    "damaged or a file is missing or cannot be read, 2 for wrong usage.\n"
+    "A directory named --help is given as ./--help.\n";
 
-std::string lowerCase(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(), [](char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-  });
-  return text;
-}
+constexpr char version[] = "talmira-messages " TALMIRA_VERSION "\n";
 
-// The exact name wins; among case-insensitive matches the smallest name is taken, so the choice
-// does not depend on the order in which the directory lists its files.
-std::optional<fs::path> findFile(const fs::path& dir, std::string_view name) {
-  std::error_code error;
-  if (fs::is_regular_file(dir / name, error)) {
-    return dir / name;
-  }
-  std::optional<fs::path> found;
-  for (fs::directory_iterator it(dir, error), end; !error && it != end; it.increment(error)) {
-    const fs::path candidate = it->path();
-    if (!it->is_regular_file(error) || lowerCase(candidate.filename().string()) != name) {
-      continue;
-    }
-    if (!found || candidate.filename() < found->filename()) {
-      found = candidate;
-    }
-  }
-  return found;
-}
-
-// A message file found in DIR, open for reading.
+// A message file of the data directory, found as talmira finds it: the same separators, ".." as
+// written and letter-case matching, through the same file layer and platform.
 struct OpenedFile {
-  fs::path path;
-  std::int64_t size = 0;
-  std::ifstream stream;
+  std::string path;
+  FileReader reader;
 };
 
-// The stream reads without a buffer of its own, so that each read is one read of the file and
-// nothing is read that the listing does not show.
-bool openFile(const fs::path& dir, std::string_view name, OpenedFile& file) {
-  const std::optional<fs::path> path = findFile(dir, name);
-  if (!path) {
-    std::cerr << "talmira-messages: no " << name << " in " << dir.string() << "\n";
-    return false;
+enum class Found { open, missing, noDirectory, unreadable };
+
+Found openMessageFile(const talmira::DataDirectory& directory, const char* name, OpenedFile& file) {
+  file.path = talmira::normalizeFileName(talmira::dataFilePath(directory, name)).path;
+  switch (talmira::openFile(file.path, talmira::FileAccess::readOnly, file.reader.file)) {
+    case talmira::OsFault::none: return Found::open;
+    case talmira::OsFault::fileNotFound: return Found::missing;
+    case talmira::OsFault::pathNotFound: return Found::noDirectory;
+    default: return Found::unreadable;
   }
-  file.path = *path;
-  std::error_code error;
-  const std::uintmax_t size = fs::file_size(file.path, error);
-  file.stream.rdbuf()->pubsetbuf(nullptr, 0);
-  file.stream.open(file.path, std::ios::binary);
-  if (error || !file.stream.is_open() ||
-      size > static_cast<std::uintmax_t>(std::numeric_limits<std::int64_t>::max())) {
-    std::cerr << "talmira-messages: cannot read " << file.path.string() << "\n";
-    return false;
-  }
-  file.size = static_cast<std::int64_t>(size);
-  return true;
 }
 
 // The count first, then as many entries as it counts.
 bool readIndex(OpenedFile& file, MessageFiles& files) {
-  FileReader reader{file.stream};
-  files.index.resize(static_cast<std::size_t>(std::min<std::int64_t>(file.size, 2)));
-  if (!readAt(reader, 0, files.index.data(), files.index.size())) {
+  FileReader& reader = file.reader;
+  files.index.resize(static_cast<std::size_t>(
+      std::min<std::int64_t>(reader.file.length, talmira::messageCountLength)));
+  if (!readAt(reader, talmira::messageCountPosition - 1, files.index.data(), files.index.size())) {
     return false;
   }
   const std::size_t start = files.index.size();
@@ -152,36 +134,59 @@ bool readIndex(OpenedFile& file, MessageFiles& files) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
+  const std::vector<std::string> arguments = talmira::programArguments(argc, argv);
+  if (arguments.size() == 1 && (arguments[0] == "--help" || arguments[0] == "--version")) {
+    std::cout << (arguments[0] == "--help" ? usage : version);
+    return 0;
+  }
+  if (arguments.size() != 1) {
     std::cerr << "usage: talmira-messages DIR\n";
     return 2;
   }
-  const fs::path dir = argv[1];
-  std::error_code error;
-  if (!fs::is_directory(dir, error)) {
-    std::cerr << "talmira-messages: " << dir.string() << " is not a directory\n";
-    return 1;
-  }
+  const std::string& dir = arguments[0];
   OpenedFile index;
   OpenedFile text;
-  const bool indexOpen = openFile(dir, "messpnt.ext", index);
-  const bool textOpen = openFile(dir, "mess.ext", text);
-  if (!indexOpen || !textOpen) {
+  Found indexFound = Found::unreadable;
+  Found textFound = Found::unreadable;
+  try {
+    const talmira::DataDirectory directory =
+        talmira::resolveDataDirectory(talmira::readCommandArgument(arguments));
+    indexFound = openMessageFile(directory, "messpnt.ext", index);
+    textFound = openMessageFile(directory, "mess.ext", text);
+  } catch (const talmira::RunFailure& failure) {
+    std::cerr << "talmira-messages: " << dir << ": " << failure.message << "\n";
+    return 1;
+  }
+  if (indexFound == Found::noDirectory || textFound == Found::noDirectory) {
+    std::cerr << "talmira-messages: " << dir << " is not a directory\n";
+    return 1;
+  }
+  for (const auto& [found, file, name] :
+       {std::tuple{indexFound, &index, "messpnt.ext"}, std::tuple{textFound, &text, "mess.ext"}}) {
+    if (found == Found::missing)
+      std::cerr << "talmira-messages: no " << name << " in " << dir << "\n";
+    if (found == Found::unreadable)
+      std::cerr << "talmira-messages: cannot read " << file->path << "\n";
+  }
+  if (indexFound != Found::open || textFound != Found::open) {
     return 1;
   }
   MessageFiles files;
-  files.indexName = index.path.filename().string();
-  files.indexSize = index.size;
-  files.textName = text.path.filename().string();
-  files.textSize = text.size;
+  files.indexName = "messpnt.ext";
+  files.indexSize = index.reader.file.length;
+  files.textName = "mess.ext";
+  files.textSize = text.reader.file.length;
   if (!readIndex(index, files)) {
-    std::cerr << "talmira-messages: cannot read " << index.path.string() << "\n";
+    std::cerr << "talmira-messages: cannot read " << index.path << "\n";
     return 1;
   }
-  FileReader textReader{text.stream};
-  const Listing listing = listMessages(files, textReader, std::cout);
+  // A terminal shows each byte as the races will see it; a pipe or a file gets plain ASCII.
+  const ByteForm form = talmira::standardOutputIsTerminal() && talmira::terminalTakesUtf8()
+                            ? ByteForm::glyph
+                            : ByteForm::hexEscape;
+  const Listing listing = listMessages(files, text.reader, form, std::cout);
   if (listing == Listing::textUnreadable) {
-    std::cerr << "talmira-messages: cannot read " << text.path.string() << "\n";
+    std::cerr << "talmira-messages: cannot read " << text.path << "\n";
   }
   return listing == Listing::sound ? 0 : 1;
 }

@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 
 namespace talmira {
 
@@ -41,8 +42,8 @@ struct KnownDirectory {
 };
 
 // What the run has learnt of its directories. Names that are spelled exactly
-// cost no listing; a directory is listed at most once per run, and a file
-// the run creates joins its directory's listing.
+// cost no listing, and a directory is listed at most once per run; a file
+// that the run creates is opened by its own spelling, which no listing needs.
 struct FileRun {
   std::vector<KnownDirectory> directories;
   std::vector<Listing> listings;
@@ -62,19 +63,19 @@ void rememberDirectory(const std::string& asked, const std::string& onDisk) {
 
 OsFault listDirectory(const std::string& directory, Listing& listing) {
   listing = {directory, false, {}};
-  DIR* entries = posixCalls.opendir(directory.c_str());
+  // Closed however the listing ends, a lack of memory for a name included.
+  auto close = [](DIR* entries) { posixCalls.closedir(entries); };
+  std::unique_ptr<DIR, decltype(close)> entries(posixCalls.opendir(directory.c_str()), close);
   if (entries == nullptr) {
     if (errno != EACCES && errno != EPERM) return faultOf(errno, PosixCall::listing);
     listing.refused = true;
     return OsFault::none;
   }
   errno = 0;
-  while (const dirent* entry = posixCalls.readdir(entries)) {
+  while (const dirent* entry = posixCalls.readdir(entries.get())) {
     listing.names.emplace_back(entry->d_name);
   }
-  int error = errno;
-  posixCalls.closedir(entries);
-  return error != 0 ? faultOf(error, PosixCall::listing) : OsFault::none;
+  return errno != 0 ? faultOf(errno, PosixCall::listing) : OsFault::none;
 }
 
 // The run's listing of a directory, made the first time it is asked for.
@@ -181,6 +182,13 @@ int openMatching(const std::string& path, int flags, mode_t mode, OsFault& fault
   const KnownDirectory* known = knownDirectory(asked);
   std::string directory = known != nullptr ? known->onDisk : asked;
   opened = joined(directory, name);
+  // The memory for remembering the directory is taken before the open, so
+  // that no allocation can fail while a descriptor is held by nothing.
+  KnownDirectory exact;
+  if (known == nullptr) {
+    exact = {asked, asked};
+    fileRun.directories.reserve(fileRun.directories.size() + 1);
+  }
   int fd = posixCalls.open(opened.c_str(), flags, mode);
   int error = errno;
   if (fd < 0 && (error == ENOENT || error == ENOTDIR) && known == nullptr) {
@@ -193,8 +201,11 @@ int openMatching(const std::string& path, int flags, mode_t mode, OsFault& fault
       error = errno;
     }
   }
+  // A directory found by another spelling was remembered when it was found.
   if (fd >= 0) {
-    rememberDirectory(asked, directory);
+    if (known == nullptr && directory == asked && knownDirectory(asked) == nullptr) {
+      fileRun.directories.push_back(std::move(exact));
+    }
     return fd;
   }
   if (error != ENOENT || creating) {

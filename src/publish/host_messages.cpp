@@ -1,23 +1,17 @@
-// The host's message files, all integers little-endian two's complement:
-//
-//   messpnt.ext  offset 0: messageCount, int16
-//                offset 2 + 8(k-1): entry k = recipient int16 (race number),
-//                position int32 (1-based, in mess.ext), length int16
-//   mess.ext     the texts back to back, every byte stored as byte + 13
-//
-// Bytes beyond the last counted entry, and text beyond the last counted
-// text, belong to no message. A new text goes right after the last counted
-// one and new entries right after the counted ones, over whatever lies there;
-// when the end of the index cuts the last counted entry, the new texts go
-// after the end of mess.ext instead, so that no counted text is written over.
-// The count is the commit point: texts and entries reach the disk first, the
-// count last, so an append that stops anywhere announces nothing of itself.
+// The append to the host's message files, whose layout message_format.h
+// describes. A new text goes right after the last counted one and new
+// entries right after the counted ones, over whatever lies there; when the
+// end of the index cuts the last counted entry, the new texts go after the
+// end of mess.ext instead, so that no counted text is written over. Texts and
+// entries reach the disk first and the count last, so an append that stops
+// anywhere announces nothing of itself.
 #include "publish/host_messages.h"
 
 #include "base/run_failure.h"
 #include "hostdata/file_closing.h"
 #include "hostdata/record_files.h"
 #include "hostdata/stored_integers.h"
+#include "publish/message_format.h"
 
 #include <limits>
 
@@ -27,19 +21,16 @@ namespace {
 
 constexpr int indexSlot = 1;
 constexpr int textSlot = 2;
-constexpr int32_t entryLength = 8;
-constexpr uint8_t encodingOffset = 13;
 
-// Entry k stands at position 8(k-1) + 3, right after the count.
-int32_t positionAfterEntries(int16_t entries) { return entryLength * int32_t{entries} + 3; }
+int32_t positionAfterEntries(int16_t entries) { return messageEntryPosition(entries + 1); }
 
 // An index that ends inside the last counted entry has lost part of that
 // entry's position or length, so the entry cannot say where its text ends.
 bool lastEntryCutShort(int16_t messageCount) {
   if (messageCount < 1) return false;
   int64_t indexLength = fileLengthAt(indexSlot);
-  int64_t entriesEnd = int64_t{entryLength} * messageCount + 2;
-  return indexLength > entriesEnd - entryLength && indexLength < entriesEnd;
+  return indexLength >= messageEntryPosition(messageCount) &&
+         indexLength < positionAfterEntries(messageCount) - 1;
 }
 
 // Right after the last byte that mess.ext held at its open, so that no byte
@@ -56,10 +47,10 @@ int32_t nextTextPosition(int16_t messageCount) {
   if (lastEntryCutShort(messageCount)) return positionAfterTexts();
   // The count less one wraps in 16 bits, as the count itself does.
   auto before = static_cast<int16_t>(static_cast<uint16_t>(messageCount - 1));
-  uint8_t last[entryLength];
-  readFieldAt(indexSlot, positionAfterEntries(before), last, entryLength);
-  return static_cast<int32_t>(static_cast<uint32_t>(longAt(last + 2)) +
-                              static_cast<uint32_t>(int32_t{wordAt(last + 6)}));
+  uint8_t last[messageEntryLength];
+  readFieldAt(indexSlot, positionAfterEntries(before), last, messageEntryLength);
+  return static_cast<int32_t>(static_cast<uint32_t>(longAt(last + entryTextPositionAt - 1)) +
+                              static_cast<uint32_t>(int32_t{wordAt(last + entryTextLengthAt - 1)}));
 }
 
 }  // namespace
@@ -69,8 +60,8 @@ int16_t encodeReportLines(ReportLines& report) {
   for (int k = 1; k <= report.lineCount; ++k) {
     ReportLine& line = report.lines[k];
     for (int p = 0; p < line.length; ++p) {
-      if (line.bytes[p] > 255 - encodingOffset) raiseFailure(failure::illegalFunctionCall);
-      line.bytes[p] = static_cast<uint8_t>(line.bytes[p] + encodingOffset);
+      if (line.bytes[p] > 255 - messageEncodingOffset) raiseFailure(failure::illegalFunctionCall);
+      line.bytes[p] = static_cast<uint8_t>(line.bytes[p] + messageEncodingOffset);
     }
     totalLength = static_cast<int16_t>(totalLength + line.length);
   }
@@ -82,13 +73,13 @@ void appendHostMessages(const DataDirectory& directory, const Standings& standin
   openBinary(dataFilePath(directory, "messpnt.ext"), indexSlot);
   openBinary(dataFilePath(directory, "mess.ext"), textSlot);
 
-  uint8_t countBytes[2];
-  readField(indexSlot, countBytes, sizeof countBytes);
+  uint8_t countBytes[messageCountLength];
+  readFieldAt(indexSlot, messageCountPosition, countBytes, sizeof countBytes);
   int16_t messageCount = wordAt(countBytes);
   int participants = 0;
   for (int i = 1; i <= raceCount; ++i) participants += standings.rows[i].active != 0 ? 1 : 0;
   // A count past 32767 would wrap negative and lose every message the host holds.
-  if (messageCount + participants > std::numeric_limits<int16_t>::max()) {
+  if (messageCount + participants > messageCountLimit) {
     raiseFailure(failure::overflow);
   }
 
@@ -102,11 +93,11 @@ void appendHostMessages(const DataDirectory& directory, const Standings& standin
     const RaceEntry& row = standings.rows[i];
     if (row.active == 0) continue;
     for (int k = 1; k <= encoded.lineCount; ++k) writeText(textSlot, encoded.lines[k].text());
-    uint8_t entry[entryLength];
-    putWord(entry, row.raceNumber);
-    putLong(entry + 2, nextPosition);
-    putWord(entry + 6, totalLength);
-    writeField(indexSlot, entry, entryLength);
+    uint8_t entry[messageEntryLength];
+    putWord(entry + entryRecipientAt - 1, row.raceNumber);
+    putLong(entry + entryTextPositionAt - 1, nextPosition);
+    putWord(entry + entryTextLengthAt - 1, totalLength);
+    writeField(indexSlot, entry, messageEntryLength);
     messageCount = static_cast<int16_t>(messageCount + 1);
     nextPosition = static_cast<int32_t>(static_cast<uint32_t>(nextPosition) +
                                         static_cast<uint32_t>(int32_t{totalLength}));
@@ -115,7 +106,7 @@ void appendHostMessages(const DataDirectory& directory, const Standings& standin
   flushToDisk(textSlot);
   flushToDisk(indexSlot);
   putWord(countBytes, messageCount);
-  writeFieldAt(indexSlot, 1, countBytes, sizeof countBytes);
+  writeFieldAt(indexSlot, messageCountPosition, countBytes, sizeof countBytes);
   flushToDisk(indexSlot);
   closeFiles(indexSlot, textSlot);
 }

@@ -3,6 +3,7 @@
 // silently wrong file.
 #include "game_fixture.h"
 #include "publish_expectations.h"
+#include "support/host_files.h"
 
 #include <gtest/gtest.h>
 
@@ -50,7 +51,7 @@ TEST(HostileInput, HugeFilesActLikeTheirReadRanges) {
   Game game = threeRaceGame();
   writeGame(plain.path, game);
   writeGame(huge.path, game);
-  for (const char* name : {"race.nm", "gen.hst", "nextturn.hst", "pdata.hst", "xyplan.dat"}) {
+  for (const char* name : hostFiles) {
     std::string bytes = readFileBytes(huge.at(name));
     std::string filler(3 << 20, '\x7f');
     for (size_t i = 0; i < filler.size(); i += 97) filler[i] = static_cast<char>(i);

@@ -1,5 +1,6 @@
-// Every file system call of a whole 11-race job, failed in turn and then
-// cut short by a crash right after it. The calls are enumerated from a
+// Every file system call of a whole 11-race job, failed in turn (that call
+// alone, or it and every later call of its kind) and then cut short by a
+// crash right after it. The calls are enumerated from a
 // recorded clean run, so the matrix follows the program as it changes.
 // After each fault: the failure that the errno gives for that call, exit
 // status 1; the index counts the old messages only or the old plus all new
@@ -9,7 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
 #include <map>
+#include <ostream>
+#include <vector>
 
 namespace talmira::test {
 namespace {
@@ -33,22 +37,60 @@ std::string placeOf(const std::string& path) {
 
 // The failure text that the errno gives for the call; none where the run
 // gets by without the call.
-std::string messageOf(const std::string& kind, const std::string& error, const std::string& path) {
+std::string messageOf(const std::string& kind, const std::string& error, const std::string& path,
+                      const std::string& mode) {
   if (error == "EIO") return "Device I/O error";
   // A refused open is tried again for writing only: fine for the texts, which
-  // are only written; every other file is read first, which that refuses.
-  if (error == "EACCES")
-    return kind == "open" && endsWith(path, "/mess.ext") ? "" : "Path/File access error";
+  // are only written, unless that open is refused too; every other file is
+  // read first, which a write-only open refuses.
+  if (error == "EACCES") {
+    bool getsBy = kind == "open" && endsWith(path, "/mess.ext") && mode == "once";
+    return getsBy ? "" : "Path/File access error";
+  }
   // ENOSPC: a refused open is no full disk; only the log's open says "Too many files".
   if (kind == "open")
     return endsWith(path, "/talmira.log") ? "Too many files" : "Path/File access error";
   return "Disk full";
 }
 
+// The mode is "once" (only the nth call of the kind fails) or "persistent"
+// (the nth and every later one).
 struct MatrixCase {
   const char* kind;
   const char* error;
+  const char* mode;
 };
+
+// The name of a case in test listings, the same from build to build.
+void PrintTo(const MatrixCase& c, std::ostream* out) {
+  *out << c.kind << ' ' << c.error << ' ' << c.mode;
+}
+
+std::vector<MatrixCase> matrixCases(const char* mode) {
+  std::vector<MatrixCase> cases;
+  for (const char* kind : {"open", "pread", "pwrite", "ftruncate", "fdatasync", "close"}) {
+    for (const char* error : {"ENOSPC", "EIO", "EACCES"}) cases.push_back({kind, error, mode});
+  }
+  return cases;
+}
+
+// Under the sanitizers the persistent mode fails, of the calls of its kind,
+// the first and the last on each file and every eighth: the planet walk
+// alone makes a thousand reads.
+constexpr int sanitizedShare = 8;
+
+bool failedInThisBuild(const HostWithMessages& game, const MatrixCase& c, int nth) {
+  if (!sanitizedBuild || std::string(c.mode) == "once" || nth % sanitizedShare == 0) return true;
+  const std::string& path = game.call(c.kind, nth).path;
+  bool earlier = false;
+  bool later = false;
+  for (const FaultLogEntry& entry : game.calls) {
+    if (entry.kind != c.kind || entry.path != path) continue;
+    earlier = earlier || entry.ordinal < nth;
+    later = later || entry.ordinal > nth;
+  }
+  return !earlier || !later;
+}
 
 class FaultMatrix : public ::testing::TestWithParam<MatrixCase> {};
 
@@ -57,43 +99,42 @@ TEST_P(FaultMatrix, EveryCallOfTheRunFailed) {
   const MatrixCase& c = GetParam();
   int calls = game.callsOf(c.kind);
   ASSERT_GT(calls, 0);
+  int failedCalls = 0;
   for (int nth = 1; nth <= calls; ++nth) {
+    if (!failedInThisBuild(game, c, nth)) continue;
+    ++failedCalls;
     const FaultLogEntry& call = game.call(c.kind, nth);
-    std::string what =
-        std::string(c.kind) + " " + std::to_string(nth) + " " + c.error + " on " + call.path;
+    std::string what = std::string(c.kind) + " call " + std::to_string(nth) + " of " +
+                       std::to_string(calls) + " failing with " + c.error + " (" + c.mode +
+                       ") on " + call.path;
     game.restore();
     RunResult failed = runTalmira({game.dir.path}, "",
                                   faultEnvironment(TALMIRA_FAULTS_LIBRARY, game.dir.path, "",
-                                                   FaultSpec{c.kind, nth, c.error, "once"}));
-    std::string message = messageOf(c.kind, c.error, call.path);
+                                                   FaultSpec{c.kind, nth, c.error, c.mode}));
+    std::string message = messageOf(c.kind, c.error, call.path, c.mode);
     if (message.empty()) {
       EXPECT_EQ(failed.exitStatus, 0) << what << "\n" << failed.out;
     } else {
-      std::string report =
-          "\r\n" + message + " in module TALMIRA  at address " + placeOf(call.path) + "\r\n";
-      ASSERT_TRUE(endsWith(failed.out, report)) << what << "\n" << failed.out;
+      ASSERT_TRUE(endsWith(failed.out, failureReport(message, placeOf(call.path)))) << what << "\n"
+                                                                                    << failed.out;
       EXPECT_EQ(failed.exitStatus, 1) << what;
     }
     int16_t counted = game.expectCountedAsBefore(what);
     game.expectCleanRunRecovers(counted, what);
     if (::testing::Test::HasFailure()) return;
   }
+  if (failedCalls < calls) {
+    std::cout << "sanitizer build: " << failedCalls << " of " << calls << " calls failed\n";
+  }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Calls, FaultMatrix,
-    ::testing::Values(MatrixCase{"open", "ENOSPC"}, MatrixCase{"open", "EIO"},
-                      MatrixCase{"open", "EACCES"}, MatrixCase{"pread", "ENOSPC"},
-                      MatrixCase{"pread", "EIO"}, MatrixCase{"pread", "EACCES"},
-                      MatrixCase{"pwrite", "ENOSPC"}, MatrixCase{"pwrite", "EIO"},
-                      MatrixCase{"pwrite", "EACCES"}, MatrixCase{"ftruncate", "ENOSPC"},
-                      MatrixCase{"ftruncate", "EIO"}, MatrixCase{"ftruncate", "EACCES"},
-                      MatrixCase{"fdatasync", "ENOSPC"}, MatrixCase{"fdatasync", "EIO"},
-                      MatrixCase{"fdatasync", "EACCES"}, MatrixCase{"close", "ENOSPC"},
-                      MatrixCase{"close", "EIO"}, MatrixCase{"close", "EACCES"}),
-    [](const ::testing::TestParamInfo<MatrixCase>& param) {
-      return std::string(param.param.kind) + "_" + param.param.error;
-    });
+std::string caseName(const ::testing::TestParamInfo<MatrixCase>& param) {
+  return std::string(param.param.kind) + "_" + param.param.error;
+}
+
+INSTANTIATE_TEST_SUITE_P(Once, FaultMatrix, ::testing::ValuesIn(matrixCases("once")), caseName);
+INSTANTIATE_TEST_SUITE_P(Persistent, FaultMatrix, ::testing::ValuesIn(matrixCases("persistent")),
+                         caseName);
 
 // The console of a clean run, and the number of calls made before the old
 // log is cut: up to there a killed run has shown the title block, from there

@@ -2,27 +2,6 @@
 
 namespace talmira::test {
 
-std::string word(int32_t value) {
-  auto raw = static_cast<uint32_t>(value);
-  return {static_cast<char>(raw & 0xFF), static_cast<char>((raw >> 8) & 0xFF)};
-}
-
-std::string longWord(int32_t value) {
-  auto raw = static_cast<uint32_t>(value);
-  return word(static_cast<int32_t>(raw & 0xFFFF)) + word(static_cast<int32_t>(raw >> 16));
-}
-
-int16_t wordAt(const std::string& bytes, size_t offset) {
-  return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint8_t>(bytes[offset]) |
-                                                    static_cast<uint8_t>(bytes[offset + 1]) << 8));
-}
-
-int32_t longAt(const std::string& bytes, size_t offset) {
-  uint32_t raw = 0;
-  for (size_t i = 4; i-- > 0;) raw = raw << 8 | static_cast<uint8_t>(bytes[offset + i]);
-  return static_cast<int32_t>(raw);
-}
-
 bool endsWith(const std::string& text, const std::string& tail) {
   return text.size() >= tail.size() &&
          text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
@@ -61,13 +40,6 @@ void writeGame(const std::string& directory, const Game& game) {
   }
   writeFileBytes(directory + "/pdata.hst", planets + "tail");
   writeFileBytes(directory + "/xyplan.dat", coordinates + "tail");
-}
-
-std::string lastReport(const RunResult& result) {
-  if (result.out.size() < 4) return "";
-  size_t start = result.out.rfind("\r\n", result.out.size() - 3);
-  return start == std::string::npos ? ""
-                                    : result.out.substr(start + 2, result.out.size() - start - 4);
 }
 
 RunResult runTalmira(const std::vector<std::string>& arguments, const std::string& workingDirectory,

@@ -3,7 +3,9 @@
 // running of the built talmira on it.
 #pragma once
 
+#include "support/failure_report.h"
 #include "support/program_run.h"
+#include "support/stored_bytes.h"
 #include "support/temp_dir.h"
 
 #include <cstdint>
@@ -33,17 +35,11 @@ Game threeRaceGame();
 // full sizes, with other game data in the bytes that are not read.
 void writeGame(const std::string& directory, const Game& game);
 
-// 16-bit and 32-bit little-endian bytes, and the values stored at an offset.
-std::string word(int32_t value);
-std::string longWord(int32_t value);
-int16_t wordAt(const std::string& bytes, size_t offset);
-int32_t longAt(const std::string& bytes, size_t offset);
-
 bool endsWith(const std::string& text, const std::string& tail);
 
-// The last line of the console, without its line breaks: the failure
-// report of a run that failed.
-std::string lastReport(const RunResult& result);
+// The program under test is built with the sanitizers: a run costs it
+// several times as long, so the longest tables take a share of their cases.
+inline constexpr bool sanitizedBuild = TALMIRA_SANITIZED != 0;
 
 // Runs build/talmira with these arguments, standard input from /dev/null.
 RunResult runTalmira(const std::vector<std::string>& arguments,

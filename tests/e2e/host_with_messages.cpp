@@ -19,7 +19,7 @@ HostWithMessages::HostWithMessages() {
   runTalmira({dir.path});
   runTalmira({dir.path});
   for (int i = 0; i < 8; ++i) files[i] = readFileBytes(dir.at(names[i]));
-  messageText = oldTexts().substr(0, static_cast<size_t>(wordAt(oldIndex(), 8)));
+  messageText = oldTexts().substr(0, static_cast<size_t>(wordAt(oldIndex(), 9)));
 
   // A third run, recorded and then undone, enumerates the calls of a run.
   std::string log = dir.path + ".calls";
@@ -65,7 +65,7 @@ int16_t HostWithMessages::expectCountedAsBefore(const std::string& what) const {
   EXPECT_GE(index.size(), oldIndex().size()) << what;
   EXPECT_GE(texts.size(), oldTexts().size()) << what;
   if (index.size() < oldIndex().size() || texts.size() < oldTexts().size()) return -1;
-  int16_t count = wordAt(index, 0);
+  int16_t count = wordAt(index, 1);
   EXPECT_TRUE(count == oldCount() || count == oldCount() + races) << what << ": count " << count;
   EXPECT_EQ(index.substr(2, oldIndex().size() - 2), oldIndex().substr(2)) << what;
   EXPECT_EQ(texts.substr(0, oldTexts().size()), oldTexts()) << what;
@@ -78,11 +78,11 @@ void HostWithMessages::expectMessages(const std::string& index, const std::strin
   ASSERT_GE(index.size(), 2 + 8 * static_cast<size_t>(to)) << what;
   int32_t expectedPosition = 1;
   if (from > 0) {
-    size_t last = 2 + 8 * static_cast<size_t>(from - 1);
+    size_t last = 3 + 8 * static_cast<size_t>(from - 1);
     expectedPosition = longAt(index, last + 2) + wordAt(index, last + 6);
   }
   for (int16_t k = from; k < to; ++k) {
-    size_t entry = 2 + 8 * static_cast<size_t>(k);
+    size_t entry = 3 + 8 * static_cast<size_t>(k);
     int32_t position = longAt(index, entry + 2);
     EXPECT_EQ(position, expectedPosition) << what << ": entry " << k + 1;
     EXPECT_EQ(wordAt(index, entry + 6), static_cast<int16_t>(messageText.size())) << what;
@@ -97,7 +97,7 @@ void HostWithMessages::expectCleanRunRecovers(int16_t counted, const std::string
   EXPECT_EQ(clean.exitStatus, 0) << what;
   std::string index = readFileBytes(dir.at("messpnt.ext"));
   std::string texts = readFileBytes(dir.at("mess.ext"));
-  EXPECT_EQ(wordAt(index, 0), counted + races) << what;
+  EXPECT_EQ(wordAt(index, 1), counted + races) << what;
   expectMessages(index, texts, counted, static_cast<int16_t>(counted + races), what);
 }
 

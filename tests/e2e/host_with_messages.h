@@ -5,6 +5,7 @@
 
 #include "game_fixture.h"
 #include "support/fault_env.h"
+#include "support/host_files.h"
 
 #include <string>
 #include <vector>
@@ -13,15 +14,16 @@ namespace talmira::test {
 
 struct HostWithMessages {
   static constexpr int races = 11;
-  static constexpr const char* names[8] = {"race.nm",   "gen.hst",    "nextturn.hst",
-                                           "pdata.hst", "xyplan.dat", "messpnt.ext",
-                                           "mess.ext",  "talmira.log"};
+  // The five host files, then the message index, the texts and the log.
+  static constexpr const char* names[8] = {hostFiles[0], hostFiles[1], hostFiles[2],
+                                           hostFiles[3], hostFiles[4], "messpnt.ext",
+                                           "mess.ext",   "talmira.log"};
 
   HostWithMessages();
 
   const std::string& oldIndex() const { return files[5]; }
   const std::string& oldTexts() const { return files[6]; }
-  int16_t oldCount() const { return wordAt(oldIndex(), 0); }
+  int16_t oldCount() const { return wordAt(oldIndex(), 1); }
 
   // Puts every file back as it was after the two turns.
   void restore() const;

@@ -4,6 +4,7 @@
 // file. The hostile data of every system is in bad_input_test.cpp.
 #include "game_fixture.h"
 #include "support/fault_env.h"
+#include "support/host_files.h"
 
 #include <gtest/gtest.h>
 
@@ -208,7 +209,7 @@ TEST(HostileInput, ReadOnlyDataDirectory) {
   changeMode(dir.path, 0755);
   makeDirectory(dir.at("game"));
   writeGame(dir.at("game"), threeRaceGame());
-  for (const char* name : {"race.nm", "gen.hst", "nextturn.hst", "pdata.hst", "xyplan.dat"}) {
+  for (const char* name : hostFiles) {
     changeMode(dir.at("game/") + name, 0444);
   }
   changeMode(dir.at("game"), 0555);

@@ -14,18 +14,6 @@
 namespace talmira::test {
 namespace {
 
-// GCC says so by __SANITIZE_ADDRESS__, clang by __has_feature.
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define TALMIRA_ADDRESS_SANITIZED
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__) || defined(TALMIRA_ADDRESS_SANITIZED)
-constexpr bool sanitized = true;
-#else
-constexpr bool sanitized = false;
-#endif
-
 constexpr uint64_t step = 4096;
 // The run's largest allocation is a directory listing's buffer of 32 KB;
 // twice that in completed runs one after the other is room for all of them.
@@ -53,6 +41,10 @@ struct LimitedRun {
 // limit in turn. Both are swept: with the padding, memory runs out before the
 // run's first step.
 enum class Padding : uint8_t { usual, none };
+
+void PrintTo(Padding padding, std::ostream* out) {
+  *out << (padding == Padding::usual ? "usual padding" : "no padding");
+}
 
 LimitedRun runLimited(const HostWithMessages& host, uint64_t limit, Padding padding) {
   prepare(host);
@@ -84,7 +76,7 @@ bool isOutOfMemoryReport(const std::string& report) {
 class MemoryLimit : public ::testing::TestWithParam<Padding> {};
 
 TEST_P(MemoryLimit, EveryRunDoesTheWholeJobOrReportsOutOfMemory) {
-  if (sanitized) GTEST_SKIP() << "the sanitizers' shadow memory needs no address-space limit";
+  if (sanitizedBuild) GTEST_SKIP() << "the sanitizers' shadow memory needs no address-space limit";
   const Padding padding = GetParam();
   HostWithMessages host;
   LimitedRun clean = runLimited(host, 0, padding);

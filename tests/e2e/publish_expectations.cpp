@@ -1,7 +1,5 @@
 #include "publish_expectations.h"
 
-#include "game_fixture.h"
-
 namespace talmira::test {
 
 std::string raceLine(const std::string& name, const std::string& scoreText) {
@@ -38,20 +36,10 @@ std::string logText(const Report& report) {
   return log;
 }
 
-std::string encoded(const std::string& plain) {
-  std::string text;
-  for (char byte : plain) text += static_cast<char>(static_cast<unsigned char>(byte) + 13);
-  return text;
-}
-
 int32_t totalLength(const Report& report) {
   size_t length = 0;
   for (const std::string& line : report.lines) length += line.size();
   return static_cast<int32_t>(length);
-}
-
-std::string indexEntry(int32_t recipient, int32_t position, int32_t length) {
-  return word(recipient) + longWord(position) + word(length);
 }
 
 std::string newEntries(const Report& report, int32_t firstPosition) {
@@ -71,10 +59,6 @@ std::string newTexts(const Report& report) {
   std::string texts;
   for (size_t k = 0; k < report.recipients.size(); ++k) texts += encoded(plain);
   return texts;
-}
-
-std::string failureReport(const std::string& message, const std::string& place) {
-  return "\r\n" + message + " in module TALMIRA  at address " + place + "\r\n";
 }
 
 }  // namespace talmira::test

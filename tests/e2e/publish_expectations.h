@@ -3,6 +3,9 @@
 // entries of the message index.
 #pragma once
 
+#include "support/failure_report.h"
+#include "support/stored_bytes.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -35,21 +38,11 @@ std::string consoleEcho(const Report& report);
 // Lines 2 on, each followed by a line feed.
 std::string logText(const Report& report);
 
-// 13 added to every byte; only for bytes of 242 or less.
-std::string encoded(const std::string& plain);
-
 // The length of one message text: all lines, the heading included.
 int32_t totalLength(const Report& report);
-
-// One 8-byte index entry.
-std::string indexEntry(int32_t recipient, int32_t position, int32_t length);
 
 // The entries and the texts that an append of the report adds, one per
 // recipient, the first text at firstPosition.
 std::string newEntries(const Report& report, int32_t firstPosition);
 std::string newTexts(const Report& report);
-
-// The failure report that follows the console text of a failed run.
-std::string failureReport(const std::string& message, const std::string& place);
-
 }  // namespace talmira::test

@@ -4,6 +4,7 @@
 // directory given as the working directory, so the title shows ".\".
 #include "game_fixture.h"
 #include "publish_expectations.h"
+#include "support/host_files.h"
 
 #include <gtest/gtest.h>
 
@@ -15,8 +16,6 @@
 
 namespace talmira::test {
 namespace {
-
-const char* const hostFiles[] = {"race.nm", "gen.hst", "nextturn.hst", "pdata.hst", "xyplan.dat"};
 
 // Races named "Race 01" to "Race 11", none taking part, no planet owned.
 Game namedGame(int16_t turn) {

@@ -1,6 +1,7 @@
 // The title block, the data directory and the failure report, through the
 // built program.
 #include "game_fixture.h"
+#include "support/host_files.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +20,7 @@ TEST(RunControl, NoArgumentMeansTheWorkingDirectory) {
   RunResult result = runTalmira({}, dir.path);
   EXPECT_EQ(result.exitStatus, 0);
   EXPECT_EQ(result.out, titleBlock(".\\") + "\r\nTurno 0\r\n\r\n\r\n");
-  for (const char* name : {"race.nm", "gen.hst", "nextturn.hst", "pdata.hst", "xyplan.dat"}) {
+  for (const char* name : hostFiles) {
     EXPECT_EQ(fileSize(dir.at(name)), 0) << name;
   }
 }
@@ -58,7 +59,7 @@ TEST(RunControl, LongDirectoriesWrapTheProcessingLine) {
     std::string argument = "/" + std::string(c.length - 2, 'a');
     RunResult result = runTalmira({argument});
     std::string expected = "\r\nTalmira score\r\n  Processing data in " + c.after +
-                           "\r\nPath not found in module TALMIRA  at address 0003:0001\r\n";
+                           failureReport("Path not found", "0003:0001");
     EXPECT_EQ(result.out, expected) << c.length;
     EXPECT_EQ(result.exitStatus, 1);
   }

@@ -23,8 +23,7 @@ ProgramCommand talmiraCommand(const std::vector<std::string>& arguments,
 }
 
 std::string missingDirectoryReport(const std::string& directoryText) {
-  return titleBlock(directoryText) +
-         "\r\nPath not found in module TALMIRA  at address 0003:0001\r\n";
+  return titleBlock(directoryText) + failureReport("Path not found", "0003:0001");
 }
 
 TEST(Terminal, AFailureWaitsForAKeyAndPutsTheTerminalBack) {

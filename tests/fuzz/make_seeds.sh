@@ -109,6 +109,11 @@ cut_to "$work/cut/pdata.hst" $((2 + 85 * 2 + 1))
 cut_to "$work/cut/xyplan.dat" 15
 pack "$work/cut" files-cut-short
 
+# The same cut index with no race taking part: nothing is appended after the cut entry.
+cp -r "$work/cut" "$work/cut-alone"
+byte 0 | patch "$work/cut-alone/gen.hst" 46
+pack "$work/cut-alone" cut-entry-no-participant
+
 # 32764 + 4 new messages would pass 32767.
 small_game "$work/limit"
 word 32764 >"$work/limit/messpnt.ext"

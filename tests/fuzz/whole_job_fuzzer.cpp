@@ -11,7 +11,9 @@
 // when there is one, so that fdatasync costs nothing) and emptied before each
 // input; then `talmira DIR` runs with standard output on /dev/null. The
 // expected figures are read from the input with the program's own reading
-// rule (bytes past the end of a file are zeros), never from its code:
+// rule (bytes past the end of a file are zeros), never from its code; the
+// message files are read by their layout in publish/message_format.h, and
+// positions here are 1-based, as there:
 //   participants  races whose word in gen.hst (bytes 47-68) is not zero;
 //   old count     the word at bytes 1-2 of the old messpnt.ext.
 // A violation aborts, so libFuzzer keeps the input:
@@ -41,7 +43,9 @@
 //      (20 bytes, each race once), a blank, a four-character score field, a
 //      point, a digit, 13 10. Names may hold 13 and 10, so the log is checked
 //      by its exact length and these positions, not by looking for line ends.
+#include "publish/message_format.h"
 #include "run/run.h"
+#include "support/host_files.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -61,19 +65,20 @@
 namespace {
 
 using Bytes = std::vector<uint8_t>;
+using talmira::test::hostFiles;
 
 constexpr size_t fileCount = 7;
-constexpr std::array<const char*, fileCount> fileNames = {
-    "race.nm", "gen.hst", "nextturn.hst", "pdata.hst", "xyplan.dat", "messpnt.ext", "mess.ext"};
+constexpr std::array<const char*, fileCount> fileNames = {hostFiles[0], hostFiles[1], hostFiles[2],
+                                                          hostFiles[3], hostFiles[4], "messpnt.ext",
+                                                          "mess.ext"};
 enum FileIndex { raceFile, genFile, turnFile, planetFile, coordinateFile, indexFile, textFile };
 constexpr uint16_t absentLength = 0xFFFF;
 
 constexpr int raceCount = 11;
-constexpr size_t nameOffset = 330;
+constexpr size_t namePosition = 331;
 constexpr size_t nameLength = 20;
-constexpr size_t participationOffset = 46;
-constexpr size_t turnOffset = 18;
-constexpr size_t entryLength = 8;
+constexpr size_t participationPosition = 47;
+constexpr size_t turnPosition = 19;
 constexpr size_t raceLineLength = nameLength + 9;
 
 struct HostFile {
@@ -110,20 +115,26 @@ void check(bool holds, const char* what) {
   std::abort();
 }
 
-uint8_t byteAt(const Bytes& bytes, size_t offset) {
-  return offset < bytes.size() ? bytes[offset] : uint8_t{0};
+uint8_t byteAt(const Bytes& bytes, size_t position) {
+  return position <= bytes.size() ? bytes[position - 1] : uint8_t{0};
 }
 
-int16_t wordAt(const Bytes& bytes, size_t offset) {
+int16_t wordAt(const Bytes& bytes, size_t position) {
   return static_cast<int16_t>(
-      static_cast<uint16_t>(byteAt(bytes, offset) | byteAt(bytes, offset + 1) << 8));
+      static_cast<uint16_t>(byteAt(bytes, position) | byteAt(bytes, position + 1) << 8));
 }
 
-uint32_t longAt(const Bytes& bytes, size_t offset) {
+uint32_t longAt(const Bytes& bytes, size_t position) {
   uint32_t value = 0;
-  for (size_t i = 4; i-- > 0;) value = value << 8 | byteAt(bytes, offset + i);
+  for (size_t i = 4; i-- > 0;) value = value << 8 | byteAt(bytes, position + i);
   return value;
 }
+
+// Where entry k (from 1) of the message index starts.
+size_t entryPosition(int32_t k) { return static_cast<size_t>(talmira::messageEntryPosition(k)); }
+
+// A field of the entry that starts at `entry`, by its position within the entry.
+size_t fieldPosition(size_t entry, int32_t at) { return entry + static_cast<size_t>(at) - 1; }
 
 std::string pathOf(const char* name) { return directory + "/" + name; }
 
@@ -193,33 +204,35 @@ Bytes readDataFileAt(const char* name, off_t offset, size_t length) {
 int participantCount(const DataFiles& old) {
   int count = 0;
   for (size_t i = 0; i < raceCount; ++i) {
-    if (wordAt(old[genFile].bytes, participationOffset + 2 * i) != 0) ++count;
+    if (wordAt(old[genFile].bytes, participationPosition + 2 * i) != 0) ++count;
   }
   return count;
 }
 
 // The turn line as the report has it: "Turno", a blank or "-", the digits.
 std::string turnLine(const DataFiles& old) {
-  int16_t turn = wordAt(old[turnFile].bytes, turnOffset);
+  int16_t turn = wordAt(old[turnFile].bytes, turnPosition);
   return std::string("Turno") + (turn < 0 ? "-" : " ") +
          std::to_string(turn < 0 ? -int32_t{turn} : int32_t{turn});
 }
 
 bool takesPart(const DataFiles& old, int16_t race) {
   return race >= 1 && race <= raceCount &&
-         wordAt(old[genFile].bytes, participationOffset + 2 * static_cast<size_t>(race - 1)) != 0;
+         wordAt(old[genFile].bytes, participationPosition + 2 * static_cast<size_t>(race - 1)) != 0;
 }
 
 // Where the new texts must start, from the old files alone.
 int32_t expectedTextStart(const DataFiles& old, int16_t oldCount) {
   const Bytes& oldIndex = old[indexFile].bytes;
   if (oldCount == 0) return 1;
-  size_t last = 2 + entryLength * static_cast<size_t>(oldCount - 1);
-  if (oldIndex.size() > last && oldIndex.size() < last + entryLength) {
+  size_t last = entryPosition(oldCount);
+  if (oldIndex.size() >= last && oldIndex.size() < entryPosition(oldCount + 1) - 1) {
     return static_cast<int32_t>(old[textFile].bytes.size() + 1);
   }
-  auto length = static_cast<uint32_t>(int32_t{wordAt(oldIndex, last + 6)});
-  return static_cast<int32_t>(longAt(oldIndex, last + 2) + length);
+  auto length = static_cast<uint32_t>(
+      int32_t{wordAt(oldIndex, fieldPosition(last, talmira::entryTextLengthAt))});
+  return static_cast<int32_t>(longAt(oldIndex, fieldPosition(last, talmira::entryTextPositionAt)) +
+                              length);
 }
 
 // The entries and texts that a normal end appended.
@@ -227,21 +240,23 @@ void checkNewMessages(const DataFiles& old, const Bytes& newIndex, int16_t oldCo
                       int participants, int32_t textStart) {
   const auto textLength = static_cast<int32_t>(
       18 + 1 + turnLine(old).size() + 1 + 1 + (nameLength + 8) * static_cast<size_t>(participants));
-  const size_t firstEntry = 2 + entryLength * static_cast<size_t>(oldCount);
-  check(newIndex.size() >= firstEntry + entryLength * static_cast<size_t>(participants),
+  // With no race taking part nothing is appended, not even after a cut entry.
+  check(participants == 0 || newIndex.size() >= entryPosition(oldCount + participants + 1) - 1,
         "a new entry is missing");
   static const uint8_t heading[18] = {73, 73, 73, 45, 93, 98, 91, 97, 82,
                                       84, 84, 86, 92, 45, 75, 75, 75, 26};
   std::array<bool, raceCount + 1> served{};
   Bytes first;
   for (int j = 0; j < participants; ++j) {
-    size_t entry = firstEntry + entryLength * static_cast<size_t>(j);
-    int16_t recipient = wordAt(newIndex, entry);
+    size_t entry = entryPosition(oldCount + 1 + j);
+    int16_t recipient = wordAt(newIndex, fieldPosition(entry, talmira::entryRecipientAt));
     check(takesPart(old, recipient) && !served[static_cast<size_t>(recipient)],
           "a new entry goes to no participant, or to one twice");
     served[static_cast<size_t>(recipient)] = true;
-    check(wordAt(newIndex, entry + 6) == textLength, "a new entry has not the report's length");
-    auto position = static_cast<int32_t>(longAt(newIndex, entry + 2));
+    check(wordAt(newIndex, fieldPosition(entry, talmira::entryTextLengthAt)) == textLength,
+          "a new entry has not the report's length");
+    auto position =
+        static_cast<int32_t>(longAt(newIndex, fieldPosition(entry, talmira::entryTextPositionAt)));
     check(int64_t{position} == int64_t{textStart} + int64_t{j} * textLength,
           "a new text does not start where the old index says the new texts start");
     Bytes text = readDataFileAt(fileNames[textFile], static_cast<off_t>(position) - 1,
@@ -256,24 +271,26 @@ void checkNewMessages(const DataFiles& old, const Bytes& newIndex, int16_t oldCo
 
 void checkMessageFiles(const DataFiles& old, int status, int participants) {
   const Bytes& oldIndex = old[indexFile].bytes;
-  int16_t oldCount = wordAt(oldIndex, 0);
+  int16_t oldCount = wordAt(oldIndex, talmira::messageCountPosition);
   if (oldCount < 0) return;
   Bytes newIndex = readDataFile(fileNames[indexFile], std::numeric_limits<size_t>::max());
-  int newCount = wordAt(newIndex, 0);
+  int newCount = wordAt(newIndex, talmira::messageCountPosition);
   check(newCount == oldCount || newCount == oldCount + participants,
         "the count is neither the old one nor the old one plus the participants");
   check(status != 0 || newCount == oldCount + participants,
         "a normal end without every new message counted");
 
-  size_t entriesEnd = 2 + entryLength * static_cast<size_t>(oldCount);
+  // The counted entries end at entriesEnd; the old file had them up to oldEntriesEnd.
+  size_t entriesEnd = entryPosition(oldCount + 1) - 1;
   size_t oldEntriesEnd = std::min(oldIndex.size(), entriesEnd);
   check(newIndex.size() >= oldEntriesEnd, "old entries were cut away");
-  for (size_t i = 2; i < oldEntriesEnd; ++i) {
-    check(newIndex[i] == oldIndex[i], "an old entry changed");
+  for (size_t p = entryPosition(1); p <= oldEntriesEnd; ++p) {
+    check(byteAt(newIndex, p) == byteAt(oldIndex, p), "an old entry changed");
   }
-  for (size_t i = std::max(oldIndex.size(), size_t{2}); i < std::min(entriesEnd, newIndex.size());
-       ++i) {
-    check(newIndex[i] == 0, "what the old index lacked before the new entries is not zeros");
+  for (size_t p = std::max(oldIndex.size() + 1, entryPosition(1));
+       p <= std::min(entriesEnd, newIndex.size()); ++p) {
+    check(byteAt(newIndex, p) == 0,
+          "what the old index lacked before the new entries is not zeros");
   }
 
   int32_t textStart = expectedTextStart(old, oldCount);
@@ -306,7 +323,7 @@ void checkScoreLog(const DataFiles& old, int participants) {
       if (listed[i] || !takesPart(old, static_cast<int16_t>(i + 1))) continue;
       found = true;
       for (size_t p = 0; p < nameLength && found; ++p) {
-        found = bytes[p] == byteAt(old[raceFile].bytes, nameOffset + nameLength * i + p);
+        found = bytes[p] == byteAt(old[raceFile].bytes, namePosition + nameLength * i + p);
       }
       listed[i] = found;
     }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "support/program_run.h"
+#include "support/stored_bytes.h"
 #include "support/temp_dir.h"
 
 namespace talmira::test {
@@ -27,13 +28,6 @@ const std::map<std::string, std::uintmax_t> hostFileSizes = {{"gen.hst", 157},
                                                              {"pdata.hst", 42502},
                                                              {"race.nm", 682},
                                                              {"xyplan.dat", 3000}};
-
-// The signed 16-bit little-endian word that starts at 1-based byte position.
-std::int16_t wordAt(const std::string& bytes, std::size_t position) {
-  const auto low = static_cast<unsigned char>(bytes.at(position - 1));
-  const auto high = static_cast<unsigned char>(bytes.at(position));
-  return static_cast<std::int16_t>(low | high << 8);
-}
 
 RunResult runMaker(const std::vector<std::string>& args) {
   return runProgram({{MAKE_SAMPLE_GAME_BINARY, args}});

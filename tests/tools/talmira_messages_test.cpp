@@ -11,6 +11,8 @@
 
 #include "support/fault_env.h"
 #include "support/program_run.h"
+#include "support/pty_session.h"
+#include "support/stored_bytes.h"
 #include "support/temp_dir.h"
 
 // AddressSanitizer maps terabytes of shadow memory, more than any address-space limit leaves.
@@ -34,27 +36,10 @@ struct IndexEntry {
   std::int16_t length;
 };
 
-void appendLittleEndian(std::string& bytes, std::uint32_t value, int size) {
-  for (int i = 0; i < size; ++i) {
-    bytes.push_back(static_cast<char>(value >> (8 * i)));
-  }
-}
-
 std::string indexBytes(std::int16_t count, const std::vector<IndexEntry>& entries) {
-  std::string bytes;
-  appendLittleEndian(bytes, static_cast<std::uint16_t>(count), 2);
+  std::string bytes = word(count);
   for (const IndexEntry& entry : entries) {
-    appendLittleEndian(bytes, static_cast<std::uint16_t>(entry.recipient), 2);
-    appendLittleEndian(bytes, static_cast<std::uint32_t>(entry.position), 4);
-    appendLittleEndian(bytes, static_cast<std::uint16_t>(entry.length), 2);
-  }
-  return bytes;
-}
-
-std::string encoded(std::string_view plain) {
-  std::string bytes;
-  for (const char c : plain) {
-    bytes.push_back(static_cast<char>(static_cast<unsigned char>(c) + 13));
+    bytes += indexEntry(entry.recipient, entry.position, entry.length);
   }
   return bytes;
 }
@@ -113,11 +98,12 @@ TEST(TalmiraMessages, ListsASoundIndexOfTwoMessages) {
   EXPECT_EQ(result.exitStatus, 0);
 }
 
+// The files are found as talmira finds them, and named as talmira names them.
 TEST(TalmiraMessages, FindsFilesWhoseNamesDifferInCase) {
   const MessageDir dir;
   writeSoundPair(dir, "MESSPNT.EXT", "Mess.Ext");
   const RunResult result = dir.list();
-  EXPECT_EQ(result.out, soundListing("MESSPNT.EXT", "Mess.Ext"));
+  EXPECT_EQ(result.out, soundListing("messpnt.ext", "mess.ext"));
   EXPECT_EQ(result.exitStatus, 0);
 }
 
@@ -156,15 +142,17 @@ TEST(TalmiraMessages, NotesWhatAnInterruptedAppendLeftWithoutCallingItDamage) {
   EXPECT_EQ(result.exitStatus, 0);
 }
 
+constexpr std::string_view emptyListing =
+    "index messpnt.ext: 0 bytes, count 0\n"
+    "texts mess.ext: 0 bytes\n"
+    "\n"
+    "sound: 0 messages\n";
+
 TEST(TalmiraMessages, EmptyFilesHoldNoMessage) {
   const MessageDir dir;
   dir.write({}, {});
   const RunResult result = dir.list();
-  EXPECT_EQ(result.out,
-            "index messpnt.ext: 0 bytes, count 0\n"
-            "texts mess.ext: 0 bytes\n"
-            "\n"
-            "sound: 0 messages\n");
+  EXPECT_EQ(result.out, emptyListing);
   EXPECT_EQ(result.exitStatus, 0);
 }
 
@@ -195,6 +183,95 @@ TEST(TalmiraMessages, WrongUsageExitsWithTwo) {
     EXPECT_EQ(result.err, "usage: talmira-messages DIR\n");
     EXPECT_EQ(result.exitStatus, 2);
   }
+}
+
+// Only a single argument spelled exactly so asks for the usage or the version; every other
+// spelling is a directory, as is ./--help.
+TEST(TalmiraMessages, HelpAndVersion) {
+  const MessageDir dir;
+  struct Case {
+    std::vector<std::string> args;
+    std::string out;
+    std::string err;
+    int exitStatus;
+  };
+  const std::string usage =
+      "Usage: talmira-messages DIR\n"
+      "Lists the message index messpnt.ext of the game host's data directory DIR\n"
+      "and decodes every counted message of mess.ext as the race will receive it,\n"
+      "noting bytes that belong to no message and naming any damage. Reads only.\n"
+      "Exit status: 0 when everything counted is sound, 1 when something is\n"
+      "damaged or a file is missing or cannot be read, 2 for wrong usage.\n"
+      "A directory named --help is given as ./--help.\n";
+  const Case cases[] = {
+      {{"--help"}, usage, "", 0},
+      {{"--version"}, "talmira-messages " TALMIRA_VERSION "\n", "", 0},
+      {{"--HELP"}, "", "talmira-messages: --HELP is not a directory\n", 1},
+      {{" --help"}, "", "talmira-messages:  --help is not a directory\n", 1},
+      {{"-h"}, "", "talmira-messages: -h is not a directory\n", 1},
+      {{"/?"}, "", "talmira-messages: /? is not a directory\n", 1},
+      {{"--version "}, "", "talmira-messages: --version  is not a directory\n", 1},
+      {{"--help", "x"}, "", "usage: talmira-messages DIR\n", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0] + (c.args.size() > 1 ? " ..." : ""));
+    const RunResult result = runProgram({{TALMIRA_MESSAGES_BINARY, c.args, dir.data}});
+    EXPECT_EQ(result.out, c.out);
+    EXPECT_EQ(result.err, c.err);
+    EXPECT_EQ(result.exitStatus, c.exitStatus);
+  }
+
+  makeDirectory(dir.data + "/--help");
+  dir.write({}, {}, "--help/messpnt.ext", "--help/mess.ext");
+  const RunResult reached = runProgram({{TALMIRA_MESSAGES_BINARY, {"./--help"}, dir.data}});
+  EXPECT_EQ(reached.out, emptyListing);
+  EXPECT_EQ(reached.exitStatus, 0);
+}
+
+// On a terminal whose locale is UTF-8 a text shows as the races will see it: every byte outside
+// printable ASCII but the line end as its code page 437 glyph, 0 as a blank. Elsewhere, and on a
+// pipe, such bytes show as \xNN; either way no control byte reaches the terminal.
+TEST(TalmiraMessages, ShowsGlyphsOnlyOnAUtf8Terminal) {
+  const MessageDir dir;
+  const std::string plain("A\x00\x01\x07\x09\x0A\x0B\x0C\x1B[2J\x7F\x82\xE0\xF0\r"sv);
+  dir.write(indexBytes(1, {{4, 1, static_cast<std::int16_t>(plain.size())}}), encoded(plain));
+  const auto listing = [](const std::string& line) {
+    return "index messpnt.ext: 10 bytes, count 1\n"
+           "texts mess.ext: 17 bytes\n"
+           "\n"
+           "message 1: recipient 4, position 1, length 17\n"
+           "  | " +
+           line +
+           "\n"
+           "\n"
+           "sound: 1 message\n";
+  };
+  const std::string glyphs =
+      "A \xE2\x98\xBA\xE2\x80\xA2\xE2\x97\x8B\xE2\x97\x99\xE2\x99\x82\xE2\x99\x80"
+      "\xE2\x86\x90[2J\xE2\x8C\x82\xC3\xA9\xCE\xB1\xE2\x89\xA1";
+  const std::string escapes = "A\\x00\\x01\\x07\\x09\\x0A\\x0B\\x0C\\x1B[2J\\x7F\\x82\\xE0\\xF0";
+  struct Case {
+    const char* locale;
+    std::string shown;
+  };
+  const Case cases[] = {{"C.UTF-8", glyphs}, {"C", escapes}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.locale);
+    PtySession session(
+        {TALMIRA_MESSAGES_BINARY, {dir.data}, "", {{"LC_ALL", c.locale}, {"LANG", c.locale}}},
+        PtyLayout::outputOnly);
+    ASSERT_TRUE(waitForExit(session));
+    EXPECT_EQ(session.end.exitStatus, 0);
+    EXPECT_EQ(session.terminal, listing(c.shown));
+    for (const char byte : session.terminal) {
+      const auto code = static_cast<unsigned char>(byte);
+      EXPECT_TRUE(code == '\n' || (code >= 32 && code != 127)) << "raw byte " << int{code};
+    }
+  }
+  const RunResult piped = runProgram(
+      {{TALMIRA_MESSAGES_BINARY, {dir.data}, "", {{"LC_ALL", "C.UTF-8"}, {"LANG", "C.UTF-8"}}}});
+  EXPECT_EQ(piped.out, listing(escapes));
+  EXPECT_EQ(piped.exitStatus, 0);
 }
 
 // A read that fails ends the listing where it stands, with the file named on standard error.

@@ -1,0 +1,301 @@
+// The file half of the platform in memory, answering as the POSIX half does.
+#include "support/memory_files.h"
+
+#include "platform/platform.h"
+
+#include <algorithm>
+#include <numeric>
+
+namespace talmira {
+
+namespace {
+
+using test::JournalEntry;
+using test::JournalKind;
+using test::memoryFiles;
+using test::MemoryFileSystem;
+
+constexpr size_t longestComponent = 255;
+constexpr size_t longestPath = 4095;
+
+char upperCase(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool sameIgnoringCase(const std::string& a, const std::string& b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return upperCase(x) == upperCase(y);
+         });
+}
+
+std::string lastComponent(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+
+std::string joined(const std::string& directory, const std::string& name) {
+  return (directory == "/" ? "" : directory) + "/" + name;
+}
+
+// The entry of `directory` that matches `name` ignoring ASCII case; of
+// several, the first in byte order. A directory that cannot be listed is
+// searched only for the all-capitals spelling, which DOS tools leave.
+bool findIgnoringCase(const MemoryFileSystem& fs, const std::string& directory,
+                      const std::string& name, std::string& found) {
+  if (!fs.directories.at(directory).listable) {
+    std::string capitals = name;
+    std::transform(capitals.begin(), capitals.end(), capitals.begin(), upperCase);
+    found = joined(directory, capitals);
+    return fs.files.count(found) != 0 || fs.directories.count(found) != 0;
+  }
+  bool matched = false;
+  auto consider = [&](const std::string& path) {
+    if (test::parentDirectory(path) != directory || path == "/") return;
+    if (!sameIgnoringCase(lastComponent(path), name)) return;
+    if (!matched || path < found) found = path;
+    matched = true;
+  };
+  for (const auto& [path, file] : fs.files) consider(path);
+  for (const auto& [path, entry] : fs.directories) consider(path);
+  return matched;
+}
+
+struct Resolved {
+  OsFault fault = OsFault::none;
+  std::string path;  // as found; for fileNotFound, the last component as given
+  bool isDirectory = false;
+};
+
+// Spells the path as it stands: each component keeps its own spelling where
+// an entry has it, and takes the spelling of a matching entry otherwise.
+Resolved resolve(const MemoryFileSystem& fs, const std::string& path) {
+  Resolved resolved{OsFault::none, "/", true};
+  size_t start = 1;
+  while (start < path.size()) {
+    size_t end = std::min(path.find('/', start), path.size());
+    std::string name = path.substr(start, end - start);
+    bool last = end == path.size();
+    start = end + 1;
+    if (name.empty()) continue;
+    if (!resolved.isDirectory) return {OsFault::pathNotFound, path, false};
+    std::string candidate = joined(resolved.path, name);
+    if (fs.files.count(candidate) == 0 && fs.directories.count(candidate) == 0 &&
+        !findIgnoringCase(fs, resolved.path, name, candidate)) {
+      return {last ? OsFault::fileNotFound : OsFault::pathNotFound, joined(resolved.path, name),
+              false};
+    }
+    resolved.path = candidate;
+    resolved.isDirectory = fs.directories.count(candidate) != 0;
+  }
+  return resolved;
+}
+
+void record(JournalKind kind, const std::string& path, int64_t offset, std::string bytes) {
+  MemoryFileSystem& fs = memoryFiles();
+  fs.journal.push_back({kind, path, offset, std::move(bytes), fs.calls, false});
+}
+
+void recordFlush(JournalKind kind, const std::string& path) {
+  MemoryFileSystem& fs = memoryFiles();
+  for (JournalEntry& entry : fs.journal) {
+    bool covered =
+        kind == JournalKind::flushData
+            ? entry.path == path &&
+                  (entry.kind == JournalKind::write || entry.kind == JournalKind::cut)
+            : entry.kind == JournalKind::create && test::parentDirectory(entry.path) == path;
+    entry.durable = entry.durable || covered;
+  }
+  fs.journal.push_back({kind, path, 0, "", fs.calls, true});
+}
+
+test::MemoryHandle* handleOf(const OsFile& file) {
+  MemoryFileSystem& fs = memoryFiles();
+  if (file.handle < 0 || static_cast<size_t>(file.handle) >= fs.handles.size()) return nullptr;
+  test::MemoryHandle& handle = fs.handles[static_cast<size_t>(file.handle)];
+  return handle.inUse ? &handle : nullptr;
+}
+
+int64_t bytesHeld(const MemoryFileSystem& fs) {
+  return std::accumulate(fs.files.begin(), fs.files.end(), int64_t{0},
+                         [](int64_t sum, const auto& file) {
+                           return sum + static_cast<int64_t>(file.second.bytes.size());
+                         });
+}
+
+}  // namespace
+
+OsFault pathStart(std::string_view name, PathStart& start) {
+  start = PathStart{};
+  start.root = "/";
+  if (!name.empty() && (name[0] == '/' || name[0] == '\\')) {
+    start.consumed = 1;
+    return OsFault::none;
+  }
+  if (name.size() >= 2 && name[1] == ':' && upperCase(name[0]) >= 'A' &&
+      upperCase(name[0]) <= 'Z') {
+    return OsFault::deviceUnavailable;
+  }
+  const MemoryFileSystem& fs = memoryFiles();
+  if (fs.workingDirectory.size() > longestPath) return OsFault::nameTooLong;
+  if (fs.directories.count(fs.workingDirectory) == 0) return OsFault::pathNotFound;
+  size_t at = 1;
+  while (at < fs.workingDirectory.size()) {
+    size_t end = std::min(fs.workingDirectory.find('/', at), fs.workingDirectory.size());
+    start.components.push_back(fs.workingDirectory.substr(at, end - at));
+    at = end + 1;
+  }
+  return OsFault::none;
+}
+
+OsFault systemPath(const PathStart& start, const std::vector<std::string>& components,
+                   std::string& path) {
+  path = start.root;
+  for (const std::vector<std::string>* part : {&start.components, &components}) {
+    for (const std::string& component : *part) {
+      if (component.find('\0') != std::string::npos) return OsFault::badName;
+      if (component.size() > longestComponent) return OsFault::nameTooLong;
+      if (path.back() != '/') path += '/';
+      path += component;
+    }
+  }
+  return path.size() > longestPath ? OsFault::nameTooLong : OsFault::none;
+}
+
+// Nothing is cached between calls: every lookup reads the live tables.
+void startFileRun() {}
+
+OsFault openFile(const std::string& path, FileAccess access, OsFile& file) {
+  MemoryFileSystem& fs = memoryFiles();
+  ++fs.calls;
+  Resolved found = resolve(fs, path);
+  if (found.fault != OsFault::none) return found.fault;
+  if (found.isDirectory) return OsFault::isDirectory;
+  const test::MemoryFile& stored = fs.files.at(found.path);
+  if (stored.readOnly && access != FileAccess::readOnly) return OsFault::accessRefused;
+  auto free = std::find_if(fs.handles.begin(), fs.handles.end(),
+                           [](const test::MemoryHandle& h) { return !h.inUse; });
+  if (free == fs.handles.end()) {
+    if (fs.handles.size() >= fs.handleLimit) return OsFault::noFreeHandle;
+    free = fs.handles.insert(fs.handles.end(), test::MemoryHandle{});
+  }
+  *free = {true, found.path, access != FileAccess::writeOnly, access != FileAccess::readOnly};
+  file.handle = static_cast<OsHandle>(free - fs.handles.begin());
+  file.isDevice = false;
+  file.length = static_cast<int64_t>(stored.bytes.size());
+  return OsFault::none;
+}
+
+OsFault createEmptyFile(const std::string& path) {
+  MemoryFileSystem& fs = memoryFiles();
+  ++fs.calls;
+  Resolved found = resolve(fs, path);
+  if (found.fault == OsFault::none) {
+    if (found.isDirectory) return OsFault::isDirectory;
+    if (fs.files.at(found.path).readOnly) return OsFault::accessRefused;
+  } else if (found.fault != OsFault::fileNotFound) {
+    return found.fault;
+  } else {
+    if (!fs.directories.at(test::parentDirectory(found.path)).writable) {
+      return OsFault::accessRefused;
+    }
+    fs.files[found.path] = {};
+    record(JournalKind::create, found.path, 0, "");
+  }
+  // As on POSIX: the directory is flushed so that the name survives a power
+  // cut, except where it cannot even be opened (one that cannot be listed).
+  std::string directory = test::parentDirectory(found.path);
+  if (fs.directories.at(directory).listable) recordFlush(JournalKind::flushDirectory, directory);
+  return OsFault::none;
+}
+
+OsTransfer readFileAt(const OsFile& file, uint8_t* bytes, uint32_t count, int64_t offset) {
+  MemoryFileSystem& fs = memoryFiles();
+  ++fs.calls;
+  test::MemoryHandle* handle = handleOf(file);
+  if (handle == nullptr || !handle->canRead) return {0, OsFault::wrongAccess};
+  if (offset < 0) return {0, OsFault::other};
+  const std::string& stored = fs.files.at(handle->path).bytes;
+  auto at = static_cast<size_t>(offset);
+  size_t done = at < stored.size() ? std::min<size_t>(count, stored.size() - at) : 0;
+  std::copy_n(stored.begin() + static_cast<std::ptrdiff_t>(std::min(at, stored.size())), done,
+              bytes);
+  return {static_cast<uint32_t>(done), OsFault::none};
+}
+
+OsTransfer writeFileAt(const OsFile& file, const uint8_t* bytes, uint32_t count, int64_t offset) {
+  MemoryFileSystem& fs = memoryFiles();
+  ++fs.calls;
+  test::MemoryHandle* handle = handleOf(file);
+  if (handle == nullptr || !handle->canWrite) return {0, OsFault::wrongAccess};
+  if (offset < 0) return {0, OsFault::other};
+  std::string& stored = fs.files.at(handle->path).bytes;
+  // A full disk takes what fits of the write, then refuses the rest.
+  int64_t done = count;
+  if (fs.capacity >= 0) {
+    auto size = static_cast<int64_t>(stored.size());
+    int64_t largest = std::max(size, fs.capacity - bytesHeld(fs) + size);
+    done = std::clamp<int64_t>(largest - offset, 0, count);
+  }
+  if (done > 0) {
+    std::string written(reinterpret_cast<const char*>(bytes), static_cast<size_t>(done));
+    auto at = static_cast<size_t>(offset);
+    if (stored.size() < at + written.size()) stored.resize(at + written.size(), '\0');
+    stored.replace(at, written.size(), written);
+    record(JournalKind::write, handle->path, offset, std::move(written));
+  }
+  return {static_cast<uint32_t>(done), done < count ? OsFault::noRoom : OsFault::none};
+}
+
+OsFault truncateFile(const OsFile& file) {
+  MemoryFileSystem& fs = memoryFiles();
+  ++fs.calls;
+  test::MemoryHandle* handle = handleOf(file);
+  if (handle == nullptr) return OsFault::wrongAccess;
+  // Linux refuses to cut a file that the descriptor may not write (EINVAL).
+  if (!handle->canWrite) return OsFault::other;
+  fs.files.at(handle->path).bytes.clear();
+  record(JournalKind::cut, handle->path, 0, "");
+  return OsFault::none;
+}
+
+OsFault flushFileToDisk(const OsFile& file) {
+  MemoryFileSystem& fs = memoryFiles();
+  ++fs.calls;
+  test::MemoryHandle* handle = handleOf(file);
+  if (handle == nullptr) return OsFault::wrongAccess;
+  if (!fs.flushesIgnoredFor.empty() && lastComponent(handle->path) == fs.flushesIgnoredFor) {
+    return OsFault::none;
+  }
+  recordFlush(JournalKind::flushData, handle->path);
+  return OsFault::none;
+}
+
+OsFault closeFile(const OsFile& file) {
+  MemoryFileSystem& fs = memoryFiles();
+  ++fs.calls;
+  test::MemoryHandle* handle = handleOf(file);
+  if (handle == nullptr) return OsFault::wrongAccess;
+  *handle = {};
+  return OsFault::none;
+}
+
+}  // namespace talmira
+
+namespace talmira::test {
+
+MemoryFileSystem& memoryFiles() {
+  static MemoryFileSystem fs;
+  return fs;
+}
+
+void loadMemoryDisk(const DiskImage& disk) {
+  MemoryFileSystem& fs = memoryFiles();
+  fs = MemoryFileSystem{};
+  for (const std::string& directory : disk.directories) fs.directories[directory] = {};
+  for (const auto& [path, bytes] : disk.files) fs.files[path] = {bytes, false};
+}
+
+DiskImage memoryDisk() {
+  const MemoryFileSystem& fs = memoryFiles();
+  DiskImage disk;
+  for (const auto& [path, directory] : fs.directories) disk.directories.insert(path);
+  for (const auto& [path, file] : fs.files) disk.files[path] = file.bytes;
+  return disk;
+}
+
+}  // namespace talmira::test

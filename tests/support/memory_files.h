@@ -1,0 +1,62 @@
+// A file system in memory: the sibling of the platform's file half that a
+// test links in place of the real one, so that a whole run touches no disk.
+// It answers as the POSIX half does in the same situations (a missing file or
+// directory, a directory in place of a file, a read-only file, a full disk),
+// matches names ignoring ASCII letter case where no entry has the exact
+// spelling, and keeps a journal of every write, cut, creation and flush with
+// whether it has reached the disk: a data flush makes a file's bytes and
+// length durable, never a new name; only its directory's flush does.
+//
+// Its state is one plain record that tests set up and inspect directly.
+#pragma once
+
+#include "support/disk_image.h"
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace talmira::test {
+
+struct MemoryDirectory {
+  bool listable = true;  // false: entries can be opened by name but not listed (mode 0300)
+  bool writable = true;  // false: no file can be created in it
+};
+
+struct MemoryFile {
+  std::string bytes;
+  bool readOnly = false;
+};
+
+struct MemoryHandle {
+  bool inUse = false;
+  std::string path;
+  bool canRead = false;
+  bool canWrite = false;
+};
+
+struct MemoryFileSystem {
+  std::map<std::string, MemoryDirectory> directories{{"/", {}}};
+  std::map<std::string, MemoryFile> files;
+  std::string workingDirectory = "/";
+  int64_t capacity = -1;  // the bytes that all files may hold together; -1: no limit
+  size_t handleLimit = 64;
+  // Test switch: data flushes of files whose last component has this
+  // spelling are answered as done but reach nothing and are not journaled.
+  std::string flushesIgnoredFor;
+
+  std::vector<MemoryHandle> handles;  // a handle is an index into this table
+  std::vector<JournalEntry> journal;
+  uint32_t calls = 0;  // the file calls made since the disk was loaded
+};
+
+MemoryFileSystem& memoryFiles();
+
+// Puts a disk in place, every file on it durable and writable: nothing
+// open, the journal empty, the working directory "/", no limits or switches.
+void loadMemoryDisk(const DiskImage& disk);
+// The files and directories as reads see them (durable or not).
+DiskImage memoryDisk();
+
+}  // namespace talmira::test

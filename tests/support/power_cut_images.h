@@ -1,0 +1,68 @@
+// The disk images that a power cut could leave, built from a run's journal.
+//
+// A kill leaves every write in the page cache, where it still reaches the
+// disk; a power cut does not. At a crash point (after the first n entries of
+// the journal) each file that the journal touched has a durable part, its
+// bytes at the start and every write and cut up to its last data flush, and
+// pending writes and cuts after that flush. On ext4 and XFS a pending write
+// may be lost, may land after a later one, and may land in part, a sector at
+// a time; a new name is lost unless its directory was flushed after it. So
+// each file in turn takes these variants, while every other file takes none
+// or all of its pending writes:
+//  - every subset of its pending writes when there are at most
+//    `everySubsetUpTo`; beyond that none, all, every prefix in program order
+//    and `randomSubsets` random subsets;
+//  - for each subset, the other orders of writes that overlap one another
+//    (writes to distinct bytes land the same in any order): every order of a
+//    group of up to `everyOrderUpTo`, beyond that the reversed order;
+//  - for each subset, each write in it that crosses a sector boundary of the
+//    file persisted as a part of its sectors (every proper part of up to four
+//    sectors, else every proper prefix and suffix), one write at a time;
+// and a file whose name is not durable is also absent. A write that lands
+// beyond the end of the file extends it, the gap reading as zeros.
+//
+// The random subsets of a file at a crash point depend only on the seed, the
+// crash point and the file's path, so a failing image can be made again
+// from the three.
+#pragma once
+
+#include "support/disk_image.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace talmira::test {
+
+struct PowerCutLimits {
+  size_t everySubsetUpTo = 8;
+  size_t randomSubsets = 64;
+  size_t everyOrderUpTo = 4;
+  int64_t sectorSize = 512;
+};
+
+struct PowerCutImage {
+  // Each file that the journal touched as the power cut left it; nullopt
+  // when its name was lost. Every other file is as at the start.
+  std::map<std::string, std::optional<std::string>> files;
+  // How the image was made, for a failure to name it: per file, which of its
+  // pending journal entries (numbered from 1) landed, in which order, torn.
+  std::string how;
+  // Equal for equal disks, whatever the crash point: over the files that
+  // differ from the start.
+  uint64_t hash = 0;
+};
+
+// The distinct images of a power cut after the first `crashPoint` entries.
+std::vector<PowerCutImage> powerCutImages(const DiskImage& start,
+                                          const std::vector<JournalEntry>& journal,
+                                          size_t crashPoint, uint64_t seed,
+                                          const PowerCutLimits& limits = {});
+
+// The disk that the next run finds: the start with the image's files.
+DiskImage diskAfter(const DiskImage& start, const PowerCutImage& image);
+
+}  // namespace talmira::test
