@@ -163,10 +163,12 @@ int main(int argc, char** argv) {
   }
   for (const auto& [found, file, name] :
        {std::tuple{indexFound, &index, "messpnt.ext"}, std::tuple{textFound, &text, "mess.ext"}}) {
-    if (found == Found::missing)
+    if (found == Found::missing) {
       std::cerr << "talmira-messages: no " << name << " in " << dir << "\n";
-    if (found == Found::unreadable)
+    }
+    if (found == Found::unreadable) {
       std::cerr << "talmira-messages: cannot read " << file->path << "\n";
+    }
   }
   if (indexFound != Found::open || textFound != Found::open) {
     return 1;
