@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <sstream>
 #include <string_view>
 
 namespace {
@@ -308,7 +309,7 @@ std::size_t countedIndexSize(const MessageFiles& files) {
 }
 
 Listing listMessages(const MessageFiles& files, FileReader& text, ByteForm form,
-                     std::ostream& out) {
+                     std::ostringstream& out, void (*emit)(std::ostringstream& out)) {
   // An empty index is what the host leaves when it created the file and wrote nothing: count 0.
   const bool countCutShort = files.indexSize == 1;
   const std::int16_t count = countOf(files);
@@ -321,10 +322,12 @@ Listing listMessages(const MessageFiles& files, FileReader& text, ByteForm form,
   out << "texts " << files.textName << ": " << amount(files.textSize, "byte") << "\n\n";
   if (countCutShort) {
     out << "damaged: count cut short\n";
+    emit(out);
     return Listing::damaged;
   }
   if (count < 0) {
     out << "damaged: negative count\n";
+    emit(out);
     return Listing::damaged;
   }
 
@@ -352,7 +355,11 @@ Listing listMessages(const MessageFiles& files, FileReader& text, ByteForm form,
     }
     unsigned damage = 0;
     const TextSource source{text, buffer, partner[static_cast<std::size_t>(number)], form};
-    if (!listEntry(files, number, readEntry(files.index, offset), source, damage, out)) {
+    const bool listed =
+        listEntry(files, number, readEntry(files.index, offset), source, damage, out);
+    // Written out message by message, so that the listing of a large index takes little memory.
+    emit(out);
+    if (!listed) {
       return Listing::textUnreadable;
     }
     addDamage(tally, damage, 1);
@@ -362,5 +369,6 @@ Listing listMessages(const MessageFiles& files, FileReader& text, ByteForm form,
   }
   printLeftovers(files, count, out);
   printSummary(count, tally, out);
+  emit(out);
   return tally.damagedMessages == 0 ? Listing::sound : Listing::damaged;
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <istream>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,9 @@ bool readAt(FileReader& reader, std::int64_t offset, unsigned char* bytes, std::
 // has them.
 std::size_t countedIndexSize(const MessageFiles& files);
 
-// Writes the listing described at the top of talmira_messages.cpp to out, reading each text from
-// text at its position. A text that cannot be read ends the listing after its message line.
-Listing listMessages(const MessageFiles& files, FileReader& text, ByteForm form, std::ostream& out);
+// Makes the listing described at the top of talmira_messages.cpp in out, reading each text from
+// text at its position, and hands out to emit after the heading, after each message and at the
+// end, so that out never holds more than one message. A text that cannot be read ends the
+// listing after its message line.
+Listing listMessages(const MessageFiles& files, FileReader& text, ByteForm form,
+                     std::ostringstream& out, void (*emit)(std::ostringstream& out));

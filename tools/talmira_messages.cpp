@@ -81,7 +81,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <iostream>
+#include <sstream>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <vector>
 
@@ -106,6 +108,14 @@ struct OpenedFile {
 };
 
 enum class Found { open, missing, noDirectory, unreadable };
+
+// The listing goes out as the program's console text does: exact bytes to a pipe or a file, and
+// on a console of a system that takes text otherwise, the same text as that system shows it.
+void writeOut(std::ostringstream& out) {
+  const std::string bytes = out.str();
+  talmira::writeStandardOutput(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+  out.str({});
+}
 
 Found openMessageFile(const talmira::DataDirectory& directory, const char* name, OpenedFile& file) {
   file.path = talmira::normalizeFileName(talmira::dataFilePath(directory, name)).path;
@@ -136,7 +146,9 @@ bool readIndex(OpenedFile& file, MessageFiles& files) {
 int main(int argc, char** argv) {
   const std::vector<std::string> arguments = talmira::programArguments(argc, argv);
   if (arguments.size() == 1 && (arguments[0] == "--help" || arguments[0] == "--version")) {
-    std::cout << (arguments[0] == "--help" ? usage : version);
+    const std::string_view answer = arguments[0] == "--help" ? usage : version;
+    talmira::writeStandardOutput(reinterpret_cast<const std::uint8_t*>(answer.data()),
+                                 answer.size());
     return 0;
   }
   if (arguments.size() != 1) {
@@ -186,7 +198,8 @@ int main(int argc, char** argv) {
   const ByteForm form = talmira::standardOutputIsTerminal() && talmira::terminalTakesUtf8()
                             ? ByteForm::glyph
                             : ByteForm::hexEscape;
-  const Listing listing = listMessages(files, text.reader, form, std::cout);
+  std::ostringstream out;
+  const Listing listing = listMessages(files, text.reader, form, out, writeOut);
   if (listing == Listing::textUnreadable) {
     std::cerr << "talmira-messages: cannot read " << text.path << "\n";
   }
