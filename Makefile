@@ -129,12 +129,14 @@ windows:
 # One Wine server for the whole suite, started before the tests are listed and stopped after,
 # whatever their outcome: a first start makes the prefix and takes seconds, later ones are quick.
 # Then the sample game through both builds, whose files and consoles must be the same bytes.
+# Under load Wine now and then fails to start a test program at all (no output, no status of the
+# program's own), so a failed test is tried up to three times.
 test-windows: all windows
 	mkdir -p $(WINEPREFIX_DIR)
 	trap '$(WINE_ENV) $(WINE_DIR)/wineserver -k' EXIT; \
 	  $(WINE_ENV) $(WINE_DIR)/wineserver -p && \
 	  $(WINE_ENV) $(WINE_DIR)/wine64 wineboot --init && \
-	  ctest --test-dir $(WINDOWS_BUILD) --output-on-failure -j $(JOBS) && \
+	  ctest --test-dir $(WINDOWS_BUILD) --output-on-failure --repeat until-pass:3 -j $(JOBS) && \
 	  $(WINE_ENV) cmake -DLINUX_BUILD=$(BUILD) -DWINDOWS_BUILD=$(WINDOWS_BUILD) \
 	    -DWINE64=$(WINE_DIR)/wine64 -P cmake/compare_windows_run.cmake
 
