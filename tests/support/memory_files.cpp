@@ -120,12 +120,8 @@ int64_t bytesHeld(const MemoryFileSystem& fs) {
 }  // namespace
 
 OsFault pathStart(std::string_view name, PathStart& start) {
-  start = PathStart{};
-  start.root = "/";
-  if (!name.empty() && (name[0] == '/' || name[0] == '\\')) {
-    start.consumed = 1;
-    return OsFault::none;
-  }
+  start = {"/", {}, 0};
+  if (!name.empty() && (name[0] == '/' || name[0] == '\\')) return OsFault::none;
   if (name.size() >= 2 && name[1] == ':' && upperCase(name[0]) >= 'A' &&
       upperCase(name[0]) <= 'Z') {
     return OsFault::deviceUnavailable;
@@ -142,16 +138,15 @@ OsFault pathStart(std::string_view name, PathStart& start) {
   return OsFault::none;
 }
 
+// The components are whole: the file layer has put the working directory's
+// before a relative name's.
 OsFault systemPath(const PathStart& start, const std::vector<std::string>& components,
                    std::string& path) {
   path = start.root;
-  for (const std::vector<std::string>* part : {&start.components, &components}) {
-    for (const std::string& component : *part) {
-      if (component.find('\0') != std::string::npos) return OsFault::badName;
-      if (component.size() > longestComponent) return OsFault::nameTooLong;
-      if (path.back() != '/') path += '/';
-      path += component;
-    }
+  for (const std::string& component : components) {
+    if (component.size() > longestComponent) return OsFault::nameTooLong;
+    if (path.back() != '/') path += '/';
+    path += component;
   }
   return path.size() > longestPath ? OsFault::nameTooLong : OsFault::none;
 }
