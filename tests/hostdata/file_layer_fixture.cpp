@@ -2,9 +2,12 @@
 // faults put into the system calls beneath the file layer.
 #include "file_layer_fixture.h"
 #include "posix_faults.h"
+#include "run/run.h"
 
 #include <fcntl.h>
+#include <unistd.h>
 #include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -151,11 +154,34 @@ void FileLayerTest::fillDisk() const { injectFault({CallKind::pwrite, 1, ENOSPC,
 
 int FileLayerTest::writesMade() const { return callsMade(CallKind::pwrite); }
 
-void FileLayerTest::enterDirectory() const {
+void FileLayerTest::enterDirectory(const std::string& name) const {
   savedWorkingDirectory = std::filesystem::current_path();
-  std::filesystem::current_path(testDirectory);
+  std::filesystem::current_path(name.empty() ? testDirectory : pathOf(name));
 }
 
 void FileLayerTest::leaveDirectory() const { std::filesystem::current_path(savedWorkingDirectory); }
+
+// The console is a file for the run's length: the run then never waits for a key.
+int FileLayerTest::runJob(const std::string& argument, std::string& console) const {
+  std::FILE* caught = std::tmpfile();
+  EXPECT_NE(caught, nullptr);
+  if (caught == nullptr) return -1;
+  std::fflush(stdout);
+  int saved = ::dup(STDOUT_FILENO);
+  ::dup2(::fileno(caught), STDOUT_FILENO);
+  std::string program = "talmira";
+  std::string word = argument;
+  char* argv[] = {program.data(), word.data(), nullptr};
+  int status = run(2, argv);
+  ::dup2(saved, STDOUT_FILENO);
+  ::close(saved);
+  std::rewind(caught);
+  console.clear();
+  for (int c = std::fgetc(caught); c != EOF; c = std::fgetc(caught)) {
+    console += static_cast<char>(c);
+  }
+  std::fclose(caught);
+  return status;
+}
 
 }  // namespace talmira::test

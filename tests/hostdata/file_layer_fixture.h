@@ -39,9 +39,13 @@ class FileLayerTest : public ::testing::Test {
   void fillDisk() const;
   // The transfers that wrote bytes to a file since the case started.
   int writesMade() const;
-  // Relative names are taken under the test's directory, until leaveDirectory.
-  void enterDirectory() const;
+  // Relative names are taken under the test's directory, or under the
+  // directory of that name in it, until leaveDirectory.
+  void enterDirectory(const std::string& name = "") const;
   void leaveDirectory() const;
+  // Runs the whole job in this process with `talmira ARGUMENT`, catching
+  // what it writes to the console; gives the exit status.
+  int runJob(const std::string& argument, std::string& console) const;
 };
 
 // A suite of the file layer that runs on either half: instantiated with

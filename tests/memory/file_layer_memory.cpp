@@ -1,6 +1,8 @@
 // The file layer's fixture on the in-memory half: the test's directory is
 // /files on a disk in memory, loaded afresh for every case.
 #include "hostdata/file_layer_fixture.h"
+#include "run/run.h"
+#include "support/memory_console.h"
 #include "support/memory_files.h"
 
 #include <numeric>
@@ -83,7 +85,19 @@ int FileLayerTest::writesMade() const {
   return writes;
 }
 
-void FileLayerTest::enterDirectory() const { memoryFiles().workingDirectory = testDirectory; }
+int FileLayerTest::runJob(const std::string& argument, std::string& console) const {
+  memoryConsole() = {};
+  std::string program = "talmira";
+  std::string word = argument;
+  char* argv[] = {program.data(), word.data(), nullptr};
+  int status = run(2, argv);
+  console = memoryConsole().output;
+  return status;
+}
+
+void FileLayerTest::enterDirectory(const std::string& name) const {
+  memoryFiles().workingDirectory = name.empty() ? testDirectory : pathOf(name);
+}
 
 void FileLayerTest::leaveDirectory() const { memoryFiles().workingDirectory.assign(1, '/'); }
 
