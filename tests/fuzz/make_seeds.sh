@@ -109,6 +109,12 @@ cut_to "$work/cut/pdata.hst" $((2 + 85 * 2 + 1))
 cut_to "$work/cut/xyplan.dat" 15
 pack "$work/cut" files-cut-short
 
+# No race takes part, and the index ends inside its only counted entry: nothing is appended, so
+# the entry stays cut.
+mkdir "$work/cut-alone"
+printf '\001\000\000\012' >"$work/cut-alone/messpnt.ext"
+pack "$work/cut-alone" index-cut-no-participants
+
 # 32764 + 4 new messages would pass 32767.
 small_game "$work/limit"
 word 32764 >"$work/limit/messpnt.ext"

@@ -225,6 +225,9 @@ int32_t expectedTextStart(const DataFiles& old, int16_t oldCount) {
 // The entries and texts that a normal end appended.
 void checkNewMessages(const DataFiles& old, const Bytes& newIndex, int16_t oldCount,
                       int participants, int32_t textStart) {
+  // Without participants nothing is appended: an index cut inside its last
+  // counted entry stays as short as it was.
+  if (participants == 0) return;
   const auto textLength = static_cast<int32_t>(
       18 + 1 + turnLine(old).size() + 1 + 1 + (nameLength + 8) * static_cast<size_t>(participants));
   const size_t firstEntry = 2 + entryLength * static_cast<size_t>(oldCount);
