@@ -7,6 +7,7 @@
 #                   FUZZ_SECONDS each (needs clang)
 #   make fuzz-long  a long pass of both in libFuzzer's fork mode: FUZZ_SECONDS each, FUZZ_JOBS
 #                   processes, on a corpus kept in $(FUZZ_BUILD)/long-corpus between passes
+#   make fuzz-coverage   the line coverage of src/ over that corpus (or the seeds), by llvm-cov
 #   make install    build, then install the programs and manual pages under PREFIX (/usr/local)
 #   make package    build the Debian package $(BUILD)/talmira_VERSION_ARCH.deb
 #   make check-man  render the manual pages with every warning on; any warning fails
@@ -20,6 +21,9 @@ BUILD ?= build
 SANITIZE_BUILD ?= build-sanitize
 FUZZ_BUILD ?= build-fuzz
 FUZZ_MEMORY_BUILD ?= build-fuzz-memory
+FUZZ_COVERAGE_BUILD ?= build-fuzz-coverage
+LLVM_PROFDATA ?= llvm-profdata
+LLVM_COV ?= llvm-cov
 LINT_BUILD ?= build-lint
 FUZZ_SECONDS ?= 60
 FUZZ_JOBS ?= 2
@@ -29,8 +33,8 @@ DEMO_GAME = $(BUILD)/demo-game
 PREFIX ?= /usr/local
 PACKAGE_CHECK ?= root
 
-.PHONY: all test demo test-sanitize fuzz fuzz-build fuzz-long clean install package check-man \
-	check-package lint bench check-sqrt
+.PHONY: all test demo test-sanitize fuzz fuzz-build fuzz-long fuzz-coverage clean install package \
+	check-man check-package lint bench check-sqrt
 
 all:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
@@ -93,6 +97,23 @@ fuzz-long: fuzz-build
 	$(WHOLE_JOB_FUZZER) -fork=$(FUZZ_JOBS) -max_total_time=$(FUZZ_SECONDS) $(FUZZ_OPTIONS) \
 	  -artifact_prefix=$(FUZZ_BUILD)/findings/ $(FUZZ_BUILD)/long-corpus
 
+# The target on real files, built with clang's source coverage, runs every input of the corpus
+# once; llvm-cov then reports the lines of src/ that they ran.
+FUZZ_COVERAGE_FLAGS = -fprofile-instr-generate -fcoverage-mapping
+fuzz-coverage:
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_COVERAGE_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DTALMIRA_FUZZ=ON -DTALMIRA_FUZZ_SANITIZERS=undefined -DCMAKE_CXX_FLAGS="$(FUZZ_COVERAGE_FLAGS)" \
+	  -DCMAKE_EXE_LINKER_FLAGS="$(FUZZ_COVERAGE_FLAGS)" $(CMAKE_FLAGS)
+	cmake --build $(FUZZ_COVERAGE_BUILD) -j $(JOBS) --target whole_job_fuzzer
+	rm -rf $(FUZZ_COVERAGE_BUILD)/profiles
+	corpus=$(FUZZ_BUILD)/long-corpus; [ -d $$corpus ] || corpus=tests/fuzz/corpus; \
+	  LLVM_PROFILE_FILE=$(FUZZ_COVERAGE_BUILD)/profiles/%p.profraw \
+	  $(FUZZ_COVERAGE_BUILD)/tests/fuzz/whole_job_fuzzer -runs=0 $$corpus
+	$(LLVM_PROFDATA) merge -sparse -o $(FUZZ_COVERAGE_BUILD)/corpus.profdata \
+	  $(FUZZ_COVERAGE_BUILD)/profiles/*.profraw
+	$(LLVM_COV) report $(FUZZ_COVERAGE_BUILD)/tests/fuzz/whole_job_fuzzer \
+	  -instr-profile=$(FUZZ_COVERAGE_BUILD)/corpus.profdata $(CURDIR)/src
+
 install: all
 	cmake --install $(BUILD) --prefix $(PREFIX)
 
@@ -124,4 +145,5 @@ bench: all
 	bash bench/run.sh $(BUILD)
 
 clean:
-	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD) $(FUZZ_MEMORY_BUILD) $(LINT_BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD) $(FUZZ_MEMORY_BUILD) $(FUZZ_COVERAGE_BUILD) \
+	  $(LINT_BUILD)
