@@ -3,7 +3,11 @@
 #   make test       build and run every test
 #   make demo       run talmira on a freshly made sample game and show the messages
 #   make test-sanitize   the tests again, built with AddressSanitizer and UBSan
-#   make fuzz       the whole job under libFuzzer for FUZZ_SECONDS (needs clang)
+#   make fuzz       the whole job under libFuzzer, on real files and on the in-memory disk, for
+#                   FUZZ_SECONDS each (needs clang)
+#   make fuzz-long  a long pass of both in libFuzzer's fork mode: FUZZ_SECONDS each, FUZZ_JOBS
+#                   processes, on a corpus kept in $(FUZZ_BUILD)/long-corpus between passes
+#   make fuzz-coverage   the line coverage of src/ over that corpus (or the seeds), by llvm-cov
 #   make install    build, then install the programs and manual pages under PREFIX (/usr/local)
 #   make package    build the Debian package $(BUILD)/talmira_VERSION_ARCH.deb
 #   make check-man  render the manual pages with every warning on; any warning fails
@@ -22,9 +26,14 @@
 BUILD ?= build
 SANITIZE_BUILD ?= build-sanitize
 FUZZ_BUILD ?= build-fuzz
+FUZZ_MEMORY_BUILD ?= build-fuzz-memory
+FUZZ_COVERAGE_BUILD ?= build-fuzz-coverage
+LLVM_PROFDATA ?= llvm-profdata
+LLVM_COV ?= llvm-cov
 LINT_BUILD ?= build-lint
 WINDOWS_LINT_BUILD ?= build-lint-windows
 FUZZ_SECONDS ?= 60
+FUZZ_JOBS ?= 2
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 DEMO_GAME = $(BUILD)/demo-game
@@ -36,8 +45,8 @@ WINE_DIR ?= /usr/lib/wine
 WINEPREFIX_DIR = $(abspath $(WINDOWS_BUILD))/wine-prefix
 WINE_ENV = WINEPREFIX=$(WINEPREFIX_DIR) WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=
 
-.PHONY: all test demo test-sanitize fuzz clean install package check-man check-package lint bench \
-        check-sqrt windows test-windows package-windows
+.PHONY: all test demo test-sanitize fuzz fuzz-build fuzz-long fuzz-coverage clean install package \
+	check-man check-package lint bench check-sqrt windows test-windows package-windows
 
 all:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
@@ -63,18 +72,59 @@ test-sanitize:
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 	ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS)
 
-# Fuzzes a fresh copy of the seed corpus, so the repository's corpus stays as make_seeds.sh made
-# it; the inputs found on the way stay in $(FUZZ_BUILD)/corpus until the next run. A crash, a
-# sanitizer report, a broken invariant or a hang leaves its input in $(FUZZ_BUILD)/findings and
-# fails the target.
-fuzz:
+# The target on real files runs under AddressSanitizer and UBSan; the one on the in-memory disk
+# under UBSan alone, built apart, as it runs some ten times as many inputs a second.
+WHOLE_JOB_FUZZER = $(FUZZ_BUILD)/tests/fuzz/whole_job_fuzzer
+MEMORY_JOB_FUZZER = $(FUZZ_MEMORY_BUILD)/tests/fuzz/memory_job_fuzzer
+FUZZ_OPTIONS = -timeout=10 -print_final_stats=1
+
+fuzz-build:
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALMIRA_FUZZ=ON $(CMAKE_FLAGS)
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target whole_job_fuzzer
-	rm -rf $(FUZZ_BUILD)/corpus $(FUZZ_BUILD)/findings
-	cp -r tests/fuzz/corpus $(FUZZ_BUILD)/corpus
-	mkdir $(FUZZ_BUILD)/findings
-	$(FUZZ_BUILD)/tests/fuzz/whole_job_fuzzer -max_total_time=$(FUZZ_SECONDS) -timeout=10 \
-	  -print_final_stats=1 -artifact_prefix=$(FUZZ_BUILD)/findings/ $(FUZZ_BUILD)/corpus
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_MEMORY_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALMIRA_FUZZ=ON \
+	  -DTALMIRA_FUZZ_SANITIZERS=undefined $(CMAKE_FLAGS)
+	cmake --build $(FUZZ_MEMORY_BUILD) -j $(JOBS) --target memory_job_fuzzer
+
+# Fuzzes a fresh copy of the seed corpus with each target, so the repository's corpus stays as
+# make_seeds.sh made it; the inputs found on the way stay in BUILD/corpus until the next run. A
+# crash, a sanitizer report, a broken invariant or a hang leaves its input in BUILD/findings and
+# fails the target.
+fuzz: fuzz-build
+	for build in $(FUZZ_BUILD) $(FUZZ_MEMORY_BUILD); do \
+	  rm -rf $$build/corpus $$build/findings && cp -r tests/fuzz/corpus $$build/corpus && \
+	  mkdir $$build/findings || exit 1; \
+	done
+	$(WHOLE_JOB_FUZZER) -max_total_time=$(FUZZ_SECONDS) $(FUZZ_OPTIONS) \
+	  -artifact_prefix=$(FUZZ_BUILD)/findings/ $(FUZZ_BUILD)/corpus
+	$(MEMORY_JOB_FUZZER) -max_total_time=$(FUZZ_SECONDS) $(FUZZ_OPTIONS) \
+	  -artifact_prefix=$(FUZZ_MEMORY_BUILD)/findings/ $(FUZZ_MEMORY_BUILD)/corpus
+
+# The in-memory target first, which covers ground fast, then the target on real files over
+# what it found.
+fuzz-long: fuzz-build
+	mkdir -p $(FUZZ_BUILD)/long-corpus $(FUZZ_BUILD)/findings $(FUZZ_MEMORY_BUILD)/findings
+	cp tests/fuzz/corpus/* $(FUZZ_BUILD)/long-corpus/
+	$(MEMORY_JOB_FUZZER) -fork=$(FUZZ_JOBS) -max_total_time=$(FUZZ_SECONDS) $(FUZZ_OPTIONS) \
+	  -artifact_prefix=$(FUZZ_MEMORY_BUILD)/findings/ $(FUZZ_BUILD)/long-corpus
+	$(WHOLE_JOB_FUZZER) -fork=$(FUZZ_JOBS) -max_total_time=$(FUZZ_SECONDS) $(FUZZ_OPTIONS) \
+	  -artifact_prefix=$(FUZZ_BUILD)/findings/ $(FUZZ_BUILD)/long-corpus
+
+# The target on real files, built with clang's source coverage, runs every input of the corpus
+# once; llvm-cov then reports the lines of src/ that they ran.
+FUZZ_COVERAGE_FLAGS = -fprofile-instr-generate -fcoverage-mapping
+fuzz-coverage:
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_COVERAGE_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DTALMIRA_FUZZ=ON -DTALMIRA_FUZZ_SANITIZERS=undefined -DCMAKE_CXX_FLAGS="$(FUZZ_COVERAGE_FLAGS)" \
+	  -DCMAKE_EXE_LINKER_FLAGS="$(FUZZ_COVERAGE_FLAGS)" $(CMAKE_FLAGS)
+	cmake --build $(FUZZ_COVERAGE_BUILD) -j $(JOBS) --target whole_job_fuzzer
+	rm -rf $(FUZZ_COVERAGE_BUILD)/profiles
+	corpus=$(FUZZ_BUILD)/long-corpus; [ -d $$corpus ] || corpus=tests/fuzz/corpus; \
+	  LLVM_PROFILE_FILE=$(FUZZ_COVERAGE_BUILD)/profiles/%p.profraw \
+	  $(FUZZ_COVERAGE_BUILD)/tests/fuzz/whole_job_fuzzer -runs=0 $$corpus
+	$(LLVM_PROFDATA) merge -sparse -o $(FUZZ_COVERAGE_BUILD)/corpus.profdata \
+	  $(FUZZ_COVERAGE_BUILD)/profiles/*.profraw
+	$(LLVM_COV) report $(FUZZ_COVERAGE_BUILD)/tests/fuzz/whole_job_fuzzer \
+	  -instr-profile=$(FUZZ_COVERAGE_BUILD)/corpus.profdata $(CURDIR)/src
 
 install: all
 	cmake --install $(BUILD) --prefix $(PREFIX)
@@ -146,4 +196,5 @@ package-windows: windows
 	cmake -DBUILD=$(WINDOWS_BUILD) -P cmake/check_windows_package.cmake
 
 clean:
-	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD) $(LINT_BUILD) $(WINDOWS_BUILD) $(WINDOWS_LINT_BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD) $(FUZZ_MEMORY_BUILD) $(FUZZ_COVERAGE_BUILD) \
+	  $(LINT_BUILD) $(WINDOWS_BUILD) $(WINDOWS_LINT_BUILD)

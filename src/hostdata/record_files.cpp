@@ -4,6 +4,7 @@
 #include "hostdata/file_names.h"
 #include "hostdata/file_slots.h"
 
+#include <cstring>
 #include <limits>
 
 namespace talmira {
@@ -66,7 +67,7 @@ void readField(int slot, uint8_t* field, uint16_t length) {
   OsTransfer transfer = readFileAt(open.file, field, length, open.offset);
   if (transfer.fault != OsFault::none) raiseFileFailure(slot, transfer.fault);
   // Bytes the file does not have read as zero; the position stays at the end.
-  for (uint32_t i = transfer.done; i < length; ++i) field[i] = 0;
+  std::memset(field + transfer.done, 0, length - transfer.done);
   advance(open, transfer.done);
 }
 

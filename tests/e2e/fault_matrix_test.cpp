@@ -123,9 +123,10 @@ TEST_P(FaultMatrix, EveryCallOfTheRunFailed) {
     game.expectCleanRunRecovers(counted, what);
     if (::testing::Test::HasFailure()) return;
   }
-  if (failedCalls < calls) {
-    std::cout << "sanitizer build: " << failedCalls << " of " << calls << " calls failed\n";
-  }
+  std::cout << failedCalls << " faults injected";
+  if (failedCalls < calls)
+    std::cout << " (sanitizer build: " << failedCalls << " of " << calls << " calls)";
+  std::cout << "\n";
 }
 
 std::string caseName(const ::testing::TestParamInfo<MatrixCase>& param) {

@@ -114,6 +114,12 @@ cp -r "$work/cut" "$work/cut-alone"
 byte 0 | patch "$work/cut-alone/gen.hst" 46
 pack "$work/cut-alone" cut-entry-no-participant
 
+# No race takes part, and the index ends inside its only counted entry: nothing is appended, so
+# the entry stays cut.
+mkdir "$work/cut-alone"
+printf '\001\000\000\012' >"$work/cut-alone/messpnt.ext"
+pack "$work/cut-alone" index-cut-no-participants
+
 # 32764 + 4 new messages would pass 32767.
 small_game "$work/limit"
 word 32764 >"$work/limit/messpnt.ext"

@@ -7,9 +7,9 @@
 // file is absent (and takes no bytes). A header cut short reads as zeros, and
 // a file whose length runs past the input gets whatever is left of it.
 //
-// The files go into one temporary directory, made at start-up (in /dev/shm
-// when there is one, so that fdatasync costs nothing) and emptied before each
-// input; then `talmira DIR` runs with standard output on /dev/null. The
+// The files go into the target's data directory (fuzz_files.h: real files or
+// the in-memory disk), emptied before each input; then `talmira DIR` runs
+// with its console going nowhere. The
 // expected figures are read from the input with the program's own reading
 // rule (bytes past the end of a file are zeros), never from its code; the
 // message files are read by their layout in publish/message_format.h, and
@@ -47,10 +47,8 @@
 #include "run/run.h"
 #include "support/host_files.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "fuzz_files.h"
+
 #include <algorithm>
 #include <array>
 #include <cstddef>
@@ -89,29 +87,11 @@ using DataFiles = std::array<HostFile, fileCount>;
 
 std::string directory;
 
-// Unlinks every entry of the data directory; false when one stays.
-bool removeEntries() {
-  DIR* listing = ::opendir(directory.c_str());
-  if (listing == nullptr) return false;
-  bool removed = true;
-  while (const dirent* entry = ::readdir(listing)) {
-    if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
-    removed = ::unlinkat(::dirfd(listing), entry->d_name, 0) == 0 && removed;
-  }
-  ::closedir(listing);
-  return removed;
-}
-
-void discardDirectory() {
-  removeEntries();
-  ::rmdir(directory.c_str());
-}
-
 // libFuzzer keeps the input that aborts; the directory would only be left behind in memory.
 void check(bool holds, const char* what) {
   if (holds) return;
   std::fprintf(stderr, "whole_job_fuzzer: %s\n", what);
-  if (!directory.empty()) discardDirectory();
+  talmira::fuzz::discardDataDirectory();
   std::abort();
 }
 
@@ -136,8 +116,6 @@ size_t entryPosition(int32_t k) { return static_cast<size_t>(talmira::messageEnt
 // A field of the entry that starts at `entry`, by its position within the entry.
 size_t fieldPosition(size_t entry, int32_t at) { return entry + static_cast<size_t>(at) - 1; }
 
-std::string pathOf(const char* name) { return directory + "/" + name; }
-
 DataFiles splitInput(const uint8_t* data, size_t size) {
   DataFiles files;
   size_t next = 2 * fileCount;
@@ -155,51 +133,18 @@ DataFiles splitInput(const uint8_t* data, size_t size) {
 }
 
 void writeDataFile(const char* name, const Bytes& bytes) {
-  int fd = ::open(pathOf(name).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-  check(fd >= 0, "cannot create a data file");
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t written = ::write(fd, bytes.data() + done, bytes.size() - done);
-    check(written > 0, "cannot write a data file");
-    done += static_cast<size_t>(written);
-  }
-  check(::close(fd) == 0, "cannot close a data file");
+  check(talmira::fuzz::putDataFile(name, bytes), "cannot write a data file");
 }
 
-// At most `limit` bytes, none when the file is absent: a damaged index may
-// have sent a write far out into a sparse file.
-Bytes readDataFile(const char* name, size_t limit) {
+// `length` bytes from the 0-based offset, fewer where the file ends, none
+// when it is absent.
+Bytes readDataFileAt(const char* name, uint64_t offset, size_t length) {
   Bytes bytes;
-  int fd = ::open(pathOf(name).c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return bytes;
-  uint8_t block[65536];
-  while (bytes.size() < limit) {
-    ssize_t got = ::read(fd, block, std::min(sizeof block, limit - bytes.size()));
-    check(got >= 0, "cannot read a data file");
-    if (got == 0) break;
-    bytes.insert(bytes.end(), block, block + got);
-  }
-  ::close(fd);
+  check(talmira::fuzz::getDataFile(name, offset, length, bytes), "cannot read a data file");
   return bytes;
 }
 
-// `length` bytes from the 0-based offset, fewer where the file ends.
-Bytes readDataFileAt(const char* name, off_t offset, size_t length) {
-  Bytes bytes(length);
-  int fd = ::open(pathOf(name).c_str(), O_RDONLY | O_CLOEXEC);
-  check(fd >= 0, "cannot open a data file");
-  size_t done = 0;
-  while (done < length) {
-    ssize_t got =
-        ::pread(fd, bytes.data() + done, length - done, offset + static_cast<off_t>(done));
-    check(got >= 0, "cannot read a data file");
-    if (got == 0) break;
-    done += static_cast<size_t>(got);
-  }
-  ::close(fd);
-  bytes.resize(done);
-  return bytes;
-}
+Bytes readDataFile(const char* name, size_t limit) { return readDataFileAt(name, 0, limit); }
 
 int participantCount(const DataFiles& old) {
   int count = 0;
@@ -238,6 +183,9 @@ int32_t expectedTextStart(const DataFiles& old, int16_t oldCount) {
 // The entries and texts that a normal end appended.
 void checkNewMessages(const DataFiles& old, const Bytes& newIndex, int16_t oldCount,
                       int participants, int32_t textStart) {
+  // Without participants nothing is appended: an index cut inside its last
+  // counted entry stays as short as it was.
+  if (participants == 0) return;
   const auto textLength = static_cast<int32_t>(
       18 + 1 + turnLine(old).size() + 1 + 1 + (nameLength + 8) * static_cast<size_t>(participants));
   // With no race taking part nothing is appended, not even after a cut entry.
@@ -259,7 +207,7 @@ void checkNewMessages(const DataFiles& old, const Bytes& newIndex, int16_t oldCo
         static_cast<int32_t>(longAt(newIndex, fieldPosition(entry, talmira::entryTextPositionAt)));
     check(int64_t{position} == int64_t{textStart} + int64_t{j} * textLength,
           "a new text does not start where the old index says the new texts start");
-    Bytes text = readDataFileAt(fileNames[textFile], static_cast<off_t>(position) - 1,
+    Bytes text = readDataFileAt(fileNames[textFile], static_cast<uint64_t>(position) - 1,
                                 static_cast<size_t>(textLength));
     check(text.size() == static_cast<size_t>(textLength) &&
               std::equal(std::begin(heading), std::end(heading), text.begin()),
@@ -334,28 +282,15 @@ void checkScoreLog(const DataFiles& old, int participants) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  std::string base = "/tmp";
-  struct stat shm {};
-  if (::stat("/dev/shm", &shm) == 0 && S_ISDIR(shm.st_mode) && ::access("/dev/shm", W_OK) == 0) {
-    base = "/dev/shm";
-  } else if (const char* tmp = std::getenv("TMPDIR"); tmp != nullptr && *tmp != '\0') {
-    base = tmp;
-  }
-  std::string pattern = base + "/talmira-fuzz-XXXXXX";
-  check(::mkdtemp(pattern.data()) != nullptr, "cannot make the data directory");
-  directory = pattern;
-  std::atexit(discardDirectory);
-
-  int devNull = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-  check(devNull >= 0 && ::dup2(devNull, STDOUT_FILENO) == STDOUT_FILENO,
-        "cannot send standard output to /dev/null");
-  ::close(devNull);
+  directory = talmira::fuzz::makeDataDirectory();
+  check(!directory.empty(), "cannot make the data directory");
+  std::atexit(talmira::fuzz::discardDataDirectory);
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   DataFiles old = splitInput(data, size);
-  check(removeEntries(), "cannot empty the data directory");
+  check(talmira::fuzz::emptyDataDirectory(), "cannot empty the data directory");
   for (size_t k = 0; k < fileCount; ++k) {
     if (old[k].present) writeDataFile(fileNames[k], old[k].bytes);
   }

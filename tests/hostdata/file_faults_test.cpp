@@ -1,6 +1,7 @@
 // What each refusal of the system gives, through the real file layer with
-// the fault put into the system call beneath it.
-#include "file_layer_fixture.h"
+// the fault put into the system call beneath it. These cases need the POSIX
+// half: an errno, an interrupted call, a character device, a directory flush.
+#include "posix_faults.h"
 
 #include <cerrno>
 #include <filesystem>
@@ -109,12 +110,6 @@ TEST_F(FileFaults, CreatingFlushesTheDirectory) {
   injectFault({});
   openBinary(pathOf("new"), 1);
   EXPECT_EQ(callsMade(CallKind::fdatasync), 0);
-}
-
-TEST_F(FileFaults, ADirectoryIsNoFile) {
-  std::filesystem::create_directory(directory / "race.nm");
-  EXPECT_EQ(failureOf([&] { openBinary(pathOf("race.nm"), 1); }), "Path/File access error");
-  EXPECT_EQ(failureOf([&] { openOutput(pathOf("race.nm"), 1); }), "Path/File access error");
 }
 
 TEST_F(FileFaults, Transfers) {

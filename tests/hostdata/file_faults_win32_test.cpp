@@ -1,6 +1,6 @@
 // What each error code of Windows gives at each step, through the real file
 // layer with the code put into the Win32Calls table beneath it.
-#include "file_layer_fixture.h"
+#include "file_layer_fixture_win32.h"
 
 #include "platform/win32_calls.h"
 

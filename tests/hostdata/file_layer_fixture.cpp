@@ -1,9 +1,16 @@
+// The file layer's fixture on the POSIX half: a temporary directory, with
+// faults put into the system calls beneath the file layer.
 #include "file_layer_fixture.h"
+#include "posix_faults.h"
+#include "run/run.h"
 
 #include "platform/posix_calls.h"
 
 #include <fcntl.h>
+#include <unistd.h>
 #include <cerrno>
+#include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -15,6 +22,8 @@ namespace {
 InjectedFault armed;
 int counts[6];
 std::string refusedSuffix;
+std::string testDirectory;
+std::filesystem::path savedWorkingDirectory;
 
 bool failsNow(CallKind kind) {
   int made = ++counts[static_cast<int>(kind)];
@@ -69,7 +78,10 @@ int faultyClose(int fd) {
 
 }  // namespace
 
-void refuseWritableOpens(const std::string& suffix) { refusedSuffix = suffix; }
+const char* linkedFileHalf() { return "posix"; }
+
+std::string nameOfHalf(const ::testing::TestParamInfo<std::string>& info) { return info.param; }
+
 void injectFault(const InjectedFault& fault) {
   armed = fault;
   for (int& count : counts) count = 0;
@@ -78,9 +90,10 @@ int callsMade(CallKind kind) { return counts[static_cast<int>(kind)]; }
 
 void FileLayerTest::SetUp() {
   std::random_device seed;
-  directory = std::filesystem::temp_directory_path() /
-              ("talmira-files-" + std::to_string(seed()) + std::to_string(seed()));
-  std::filesystem::create_directory(directory);
+  std::filesystem::path made = std::filesystem::temp_directory_path() /
+                               ("talmira-files-" + std::to_string(seed()) + std::to_string(seed()));
+  std::filesystem::create_directory(made);
+  testDirectory = made.string();
   armed = {};
   refusedSuffix.clear();
   for (int& count : counts) count = 0;
@@ -101,7 +114,7 @@ void FileLayerTest::startCase() {
   startFileRun();
   injectFault({});
   refusedSuffix.clear();
-  for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+  for (const auto& entry : std::filesystem::directory_iterator(testDirectory)) {
     std::filesystem::remove_all(entry.path());
   }
 }
@@ -110,16 +123,67 @@ void FileLayerTest::TearDown() {
   armed = {};
   closeAllFiles();
   posixCalls = realPosixCalls;
-  std::filesystem::remove_all(directory);
+  std::filesystem::remove_all(testDirectory);
+}
+
+const std::string& FileLayerTest::directory() const { return testDirectory; }
+
+std::string FileLayerTest::pathOf(const std::string& name) const {
+  return testDirectory + "/" + name;
 }
 
 void FileLayerTest::writeBytes(const std::string& name, const std::string& bytes) const {
-  std::ofstream(directory / name, std::ios::binary) << bytes;
+  std::ofstream(pathOf(name), std::ios::binary) << bytes;
 }
 
 std::string FileLayerTest::readBytes(const std::string& name) const {
-  std::ifstream in(directory / name, std::ios::binary);
+  std::ifstream in(pathOf(name), std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+bool FileLayerTest::exists(const std::string& name) const {
+  return std::filesystem::exists(pathOf(name));
+}
+
+void FileLayerTest::makeDirectory(const std::string& name) const {
+  std::filesystem::create_directory(pathOf(name));
+}
+
+// Permissions do not stop root, who runs CI: the open is refused instead.
+void FileLayerTest::makeReadOnly(const std::string& name) const { refusedSuffix = "/" + name; }
+
+void FileLayerTest::fillDisk() const { injectFault({CallKind::pwrite, 1, ENOSPC, true}); }
+
+int FileLayerTest::writesMade() const { return callsMade(CallKind::pwrite); }
+
+void FileLayerTest::enterDirectory(const std::string& name) const {
+  savedWorkingDirectory = std::filesystem::current_path();
+  std::filesystem::current_path(name.empty() ? testDirectory : pathOf(name));
+}
+
+void FileLayerTest::leaveDirectory() const { std::filesystem::current_path(savedWorkingDirectory); }
+
+// The console is a file for the run's length: the run then never waits for a key.
+int FileLayerTest::runJob(const std::string& argument, std::string& console) const {
+  std::FILE* caught = std::tmpfile();
+  EXPECT_NE(caught, nullptr);
+  if (caught == nullptr) return -1;
+  std::fflush(stdout);
+  int saved = ::dup(STDOUT_FILENO);
+  ::dup2(::fileno(caught), STDOUT_FILENO);
+  std::string program = "talmira";
+  std::string word = argument;
+  char* argv[] = {program.data(), word.data(), nullptr};
+  int status = run(2, argv);
+  ::dup2(saved, STDOUT_FILENO);
+  ::close(saved);
+  std::rewind(caught);
+  console.clear();
+  for (int c = std::fgetc(caught); c != EOF; c = std::fgetc(caught)) {
+    console += static_cast<char>(c);
+  }
+  std::fclose(caught);
+  return status;
 }
 
 }  // namespace talmira::test

@@ -1,7 +1,8 @@
-// A temporary directory for the file layer's tests, the failure a step
-// raises, and faults put into the system calls beneath the file layer. Each
-// system has its own sibling of the faults: file_layer_fixture.cpp fills the
-// PosixCalls table, file_layer_fixture_win32.cpp the Win32Calls table.
+// The file layer's tests run on each half of the platform's files: the POSIX
+// half on a temporary directory, and the in-memory half on a disk in memory.
+// A test program links the program's code over one of them, so each program
+// runs the suite on the half it links; the fixture's steps below mean the same
+// situation on both.
 #pragma once
 
 #include "base/run_failure.h"
@@ -11,32 +12,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdint>
-#include <filesystem>
 #include <string>
 
 namespace talmira::test {
 
-// The calls by their POSIX names; on Windows they are CreateFileW, ReadFile,
-// WriteFile, SetEndOfFile, FlushFileBuffers and CloseHandle.
-enum class CallKind { open, pread, pwrite, ftruncate, fdatasync, close };
-
-// Fails the nth call of a kind, counted from the moment the fault is put
-// in, with `error` (an errno on POSIX, an error code of the system on
-// Windows); persistent faults fail every later call of the kind too.
-struct InjectedFault {
-  CallKind kind = CallKind::open;
-  int nth = 0;
-  int error = 0;
-  bool persistent = false;
-};
-
-// Opens for writing on paths that end in `suffix` are refused, as the
-// system refuses them for a file the user may only read.
-void refuseWritableOpens(const std::string& suffix);
-void injectFault(const InjectedFault& fault);
-// The calls of a kind made since the last fault was put in (or the start).
-int callsMade(CallKind kind);
+// "posix" or "memory": the half this program links.
+const char* linkedFileHalf();
 
 class FileLayerTest : public ::testing::Test {
  protected:
@@ -45,12 +26,35 @@ class FileLayerTest : public ::testing::Test {
   // Starts the next case of a table: nothing open, no fault, an empty directory.
   void startCase();
 
-  std::string pathOf(const std::string& name) const { return (directory / name).string(); }
+  // The test's directory, and the absolute path of a name in it.
+  const std::string& directory() const;
+  std::string pathOf(const std::string& name) const;
   void writeBytes(const std::string& name, const std::string& bytes) const;
   std::string readBytes(const std::string& name) const;
-
-  std::filesystem::path directory;
+  bool exists(const std::string& name) const;
+  void makeDirectory(const std::string& name) const;
+  // The file may be opened for reading only, as for a user who may not write it.
+  void makeReadOnly(const std::string& name) const;
+  // No further byte fits on the disk.
+  void fillDisk() const;
+  // The transfers that wrote bytes to a file since the case started.
+  int writesMade() const;
+  // Relative names are taken under the test's directory, or under the
+  // directory of that name in it, until leaveDirectory.
+  void enterDirectory(const std::string& name = "") const;
+  void leaveDirectory() const;
+  // Runs the whole job in this process with `talmira ARGUMENT`, catching
+  // what it writes to the console; gives the exit status.
+  int runJob(const std::string& argument, std::string& console) const;
 };
+
+// A suite of the file layer that runs on either half: instantiated with
+//   INSTANTIATE_TEST_SUITE_P(FileHalves, Suite,
+//                            ::testing::Values(std::string(linkedFileHalf())), nameOfHalf);
+// its tests are named by the half they ran on.
+class FileHalfTest : public FileLayerTest, public ::testing::WithParamInterface<std::string> {};
+
+std::string nameOfHalf(const ::testing::TestParamInfo<std::string>& info);
 
 // The failure text that `step` raises, or "" when it raises none.
 template <typename Step>

@@ -1,7 +1,7 @@
 // The faults of the file layer's tests on Windows, put into the Win32Calls
 // table: the open is CreateFileW, the transfers ReadFile and WriteFile, the
 // cut SetEndOfFile, the flush FlushFileBuffers and the release CloseHandle.
-#include "file_layer_fixture.h"
+#include "file_layer_fixture_win32.h"
 
 #include "platform/win32_calls.h"
 #include "support/wide_text.h"

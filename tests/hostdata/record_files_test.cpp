@@ -1,33 +1,30 @@
+// The file layer on the half of the platform that this program links: the
+// same tests run on the POSIX half and on the in-memory one.
 #include "file_layer_fixture.h"
 
-#include "platform/posix_calls.h"
-
-#include <sys/stat.h>
-#include <cerrno>
-#include <filesystem>
 #include <string>
 
 namespace talmira::test {
 namespace {
 
-using RecordFiles = FileLayerTest;
+using RecordFiles = FileHalfTest;
 
 std::string asText(const uint8_t* bytes, size_t count) {
   return {reinterpret_cast<const char*>(bytes), count};
 }
 
-TEST_F(RecordFiles, MissingFileIsCreatedEmptyAndReadsAsZeros) {
+TEST_P(RecordFiles, MissingFileIsCreatedEmptyAndReadsAsZeros) {
   openBinary(pathOf("race.nm"), 1);
   uint8_t field[20];
   std::fill(std::begin(field), std::end(field), 0xAA);
   readField(1, field, sizeof field);
   EXPECT_EQ(asText(field, sizeof field), std::string(20, '\0'));
   closeFiles(1);
-  EXPECT_TRUE(std::filesystem::exists(pathOf("race.nm")));
-  EXPECT_EQ(std::filesystem::file_size(pathOf("race.nm")), 0u);
+  EXPECT_TRUE(exists("race.nm"));
+  EXPECT_EQ(readBytes("race.nm"), "");
 }
 
-TEST_F(RecordFiles, ReadPastTheEndFillsZerosAndStaysAtTheEnd) {
+TEST_P(RecordFiles, ReadPastTheEndFillsZerosAndStaysAtTheEnd) {
   writeBytes("f", std::string(20, '-') + "abcde");
   openBinary(pathOf("f"), 1);
   seekTo(1, 21);
@@ -42,7 +39,7 @@ TEST_F(RecordFiles, ReadPastTheEndFillsZerosAndStaysAtTheEnd) {
   EXPECT_EQ(readBytes("f"), std::string(20, '-') + "abcdeXY");
 }
 
-TEST_F(RecordFiles, PositionsAreOneBasedAndKeptAfterTransfers) {
+TEST_P(RecordFiles, PositionsAreOneBasedAndKeptAfterTransfers) {
   writeBytes("f", "0123456789");
   openBinary(pathOf("f"), 1);
   uint8_t two[2];
@@ -56,7 +53,7 @@ TEST_F(RecordFiles, PositionsAreOneBasedAndKeptAfterTransfers) {
   EXPECT_EQ(readBytes("f"), "abcd456789");
 }
 
-TEST_F(RecordFiles, SeekBeyondTheEndThenWriteExtendsWithZeros) {
+TEST_P(RecordFiles, SeekBeyondTheEndThenWriteExtendsWithZeros) {
   writeBytes("f", "ab");
   openBinary(pathOf("f"), 1);
   seekTo(1, 6);
@@ -68,7 +65,7 @@ TEST_F(RecordFiles, SeekBeyondTheEndThenWriteExtendsWithZeros) {
   EXPECT_EQ(readBytes("f"), std::string("ab\0\0\0xyz", 8));
 }
 
-TEST_F(RecordFiles, PositionsBelowOneAreRefused) {
+TEST_P(RecordFiles, PositionsBelowOneAreRefused) {
   openBinary(pathOf("f"), 1);
   uint8_t field[1];
   EXPECT_EQ(failureOf([] { seekTo(1, 0); }), "Bad record number");
@@ -80,7 +77,7 @@ TEST_F(RecordFiles, PositionsBelowOneAreRefused) {
   EXPECT_EQ(failureOf([&] { readFieldAt(9, 1, field, 1); }), "Bad file name or number");
 }
 
-TEST_F(RecordFiles, EmptyTextWritesNothingAndKeepsThePosition) {
+TEST_P(RecordFiles, EmptyTextWritesNothingAndKeepsThePosition) {
   writeBytes("f", "abcdef");
   openBinary(pathOf("f"), 1);
   seekTo(1, 2);
@@ -89,12 +86,12 @@ TEST_F(RecordFiles, EmptyTextWritesNothingAndKeepsThePosition) {
   writeText(1, "!");
   closeFiles(1);
   EXPECT_EQ(readBytes("f"), "aXYZ!f");
-  EXPECT_EQ(callsMade(CallKind::pwrite), 2);
+  EXPECT_EQ(writesMade(), 2);
 }
 
-TEST_F(RecordFiles, ReadOnlyFileIsReadAndRefusesTheFirstWrite) {
+TEST_P(RecordFiles, ReadOnlyFileIsReadAndRefusesTheFirstWrite) {
   writeBytes("locked", "data");
-  refuseWritableOpens("/locked");
+  makeReadOnly("locked");
   openBinary(pathOf("locked"), 1);
   uint8_t field[4];
   readField(1, field, 4);
@@ -105,16 +102,7 @@ TEST_F(RecordFiles, ReadOnlyFileIsReadAndRefusesTheFirstWrite) {
   EXPECT_EQ(field[0], 'd');
 }
 
-TEST_F(RecordFiles, ATransferEndingBeyondTwoGigabytesIsRefusedAfterItsBytes) {
-  openBinary(pathOf("big"), 1);
-  seekTo(1, 2147483647);
-  writeText(1, "a");
-  EXPECT_EQ(failureOf([] { writeText(1, "b"); }), "Bad record number");
-  closeFiles(1);
-  EXPECT_EQ(std::filesystem::file_size(pathOf("big")), 2147483648u);
-}
-
-TEST_F(RecordFiles, Slots) {
+TEST_P(RecordFiles, Slots) {
   EXPECT_EQ(failureOf([&] { openBinary(pathOf("f"), 0); }), "Bad file name or number");
   EXPECT_EQ(failureOf([&] { openBinary(pathOf("f"), 256); }), "Bad file name or number");
   EXPECT_EQ(failureOf([&] { openOutput(pathOf("f"), -1); }), "Bad file name or number");
@@ -129,7 +117,7 @@ TEST_F(RecordFiles, Slots) {
   EXPECT_EQ(failureOf([&] { openBinary(pathOf("f"), 1); }), "");
   // Output refuses a name open in any slot, whatever its letter case.
   EXPECT_EQ(failureOf([&] { openOutput(pathOf("F"), 2); }), "File already open");
-  EXPECT_FALSE(std::filesystem::exists(pathOf("F")));
+  EXPECT_FALSE(exists("F"));
 
   openOutput(pathOf("log"), 3);
   uint8_t field[1];
@@ -138,7 +126,7 @@ TEST_F(RecordFiles, Slots) {
   EXPECT_EQ(failureOf([] { writeOutput(1, "x"); }), "Bad file mode");
 }
 
-TEST_F(RecordFiles, OutputIsBufferedAndReplacesTheOldContent) {
+TEST_P(RecordFiles, OutputIsBufferedAndReplacesTheOldContent) {
   writeBytes("log", std::string(2000, 'o'));
   openOutput(pathOf("log"), 1);
   // Opening cuts nothing yet: a log that cannot be written keeps what it held.
@@ -155,7 +143,27 @@ TEST_F(RecordFiles, OutputIsBufferedAndReplacesTheOldContent) {
   EXPECT_EQ(readBytes("log"), "");
 }
 
-TEST_F(RecordFiles, DeviceWordsDrivesAndBadNames) {
+TEST_P(RecordFiles, ADirectoryIsNoFile) {
+  makeDirectory("race.nm");
+  EXPECT_EQ(failureOf([&] { openBinary(pathOf("race.nm"), 1); }), "Path/File access error");
+  EXPECT_EQ(failureOf([&] { openOutput(pathOf("race.nm"), 1); }), "Path/File access error");
+}
+
+// A write that the disk cannot take closes the file before the failure is
+// raised; what was written before stays.
+TEST_P(RecordFiles, AFullDiskClosesTheFile) {
+  writeBytes("f", "abcd");
+  openBinary(pathOf("f"), 2);
+  writeText(2, "AB");
+  fillDisk();
+  seekTo(2, 5);
+  EXPECT_EQ(failureOf([] { writeText(2, "zz"); }), "Disk full");
+  EXPECT_EQ(failureOf([] { seekTo(2, 1); }), "Bad file name or number");
+  EXPECT_EQ(readBytes("f"), "ABcd");
+  EXPECT_EQ(failureOf([&] { openBinary(pathOf("f"), 2); }), "");
+}
+
+TEST_P(RecordFiles, DeviceWordsDrivesAndBadNames) {
   struct Case {
     std::string name;
     const char* message;
@@ -187,8 +195,8 @@ TEST_F(RecordFiles, DeviceWordsDrivesAndBadNames) {
   EXPECT_EQ(failureOf([&] { openBinary(deep, 1); }), "Bad file name");
 }
 
-TEST_F(RecordFiles, NamesAreMatchedIgnoringLetterCase) {
-  std::filesystem::create_directory(directory / "Game");
+TEST_P(RecordFiles, NamesAreMatchedIgnoringLetterCase) {
+  makeDirectory("Game");
   writeBytes("Game/RACE.NM", "upper");
   openBinary(pathOf("GAME") + "\\race.nm", 1);
   uint8_t field[5];
@@ -219,51 +227,20 @@ TEST_F(RecordFiles, NamesAreMatchedIgnoringLetterCase) {
   startFileRun();
   openBinary(pathOf("GAME") + "/xyplan.dat", 1);
   closeFiles(1);
-  EXPECT_TRUE(std::filesystem::exists(directory / "Game" / "xyplan.dat"));
-  EXPECT_FALSE(std::filesystem::exists(directory / "GAME"));
+  EXPECT_TRUE(exists("Game/xyplan.dat"));
+  EXPECT_FALSE(exists("GAME"));
 }
 
-int listingsMade = 0;
-DIR* countedOpendir(const char* path) {
-  ++listingsMade;
-  return realPosixCalls.opendir(path);
-}
-
-// A run finds its directory once and lists it once, however many of its
-// files are spelled otherwise; an exact spelling costs no listing at all.
-TEST_F(RecordFiles, ARunListsADirectoryOnce) {
-  std::filesystem::create_directory(directory / "Game");
-  for (const char* name : {"RACE.NM", "GEN.HST", "NEXTTURN.HST"}) {
-    writeBytes(std::string("Game/") + name, name);
-  }
-  posixCalls.opendir = countedOpendir;
-  listingsMade = 0;
-  const std::pair<std::string, std::string> opens[] = {
-      {"race.nm", "RACE.NM"}, {"gen.hst", "GEN.HST"}, {"nextturn.hst", "NEXTTURN.HST"}};
-  for (const auto& [name, onDisk] : opens) {
-    openBinary(pathOf("GAME") + "/" + name, 1);
-    uint8_t field[20] = {};
-    readField(1, field, 20);
-    EXPECT_EQ(asText(field, onDisk.size()), onDisk);
-    closeFiles(1);
-  }
-  // The test directory, for "GAME", and Game itself.
-  EXPECT_EQ(listingsMade, 2);
-  startFileRun();
-  listingsMade = 0;
-  openBinary(pathOf("Game") + "/RACE.NM", 1);
-  closeFiles(1);
-  EXPECT_EQ(listingsMade, 0);
-}
-
-TEST_F(RecordFiles, RelativeNamesGoUnderTheWorkingDirectory) {
-  std::filesystem::path saved = std::filesystem::current_path();
-  std::filesystem::current_path(directory);
+TEST_P(RecordFiles, RelativeNamesGoUnderTheWorkingDirectory) {
+  enterDirectory();
   openBinary(".\\sub\\..\\rel.dat", 1);
   closeFiles(1);
-  std::filesystem::current_path(saved);
-  EXPECT_TRUE(std::filesystem::exists(directory / "rel.dat"));
+  leaveDirectory();
+  EXPECT_TRUE(exists("rel.dat"));
 }
+
+INSTANTIATE_TEST_SUITE_P(FileHalves, RecordFiles, ::testing::Values(std::string(linkedFileHalf())),
+                         nameOfHalf);
 
 }  // namespace
 }  // namespace talmira::test

@@ -11,7 +11,7 @@ std::vector<std::string> programArguments(int argc, char** argv) {
 
 // A run in memory has no process-wide settings to make: no signal can come
 // from a pipe or a file size limit, and no standard stream is a descriptor.
-void prepareProcess() {}
+bool prepareProcess() { return true; }
 
 void writeStandardOutput(const uint8_t* bytes, size_t count) {
   test::memoryConsole().output.append(reinterpret_cast<const char*>(bytes), count);

@@ -4,6 +4,7 @@
 #include "platform/platform.h"
 
 #include <algorithm>
+#include <cstring>
 #include <numeric>
 
 namespace talmira {
@@ -120,12 +121,8 @@ int64_t bytesHeld(const MemoryFileSystem& fs) {
 }  // namespace
 
 OsFault pathStart(std::string_view name, PathStart& start) {
-  start = PathStart{};
-  start.root = "/";
-  if (!name.empty() && (name[0] == '/' || name[0] == '\\')) {
-    start.consumed = 1;
-    return OsFault::none;
-  }
+  start = {"/", {}, 0};
+  if (!name.empty() && (name[0] == '/' || name[0] == '\\')) return OsFault::none;
   if (name.size() >= 2 && name[1] == ':' && upperCase(name[0]) >= 'A' &&
       upperCase(name[0]) <= 'Z') {
     return OsFault::deviceUnavailable;
@@ -142,16 +139,15 @@ OsFault pathStart(std::string_view name, PathStart& start) {
   return OsFault::none;
 }
 
+// The components are whole: the file layer has put the working directory's
+// before a relative name's.
 OsFault systemPath(const PathStart& start, const std::vector<std::string>& components,
                    std::string& path) {
   path = start.root;
-  for (const std::vector<std::string>* part : {&start.components, &components}) {
-    for (const std::string& component : *part) {
-      if (component.find('\0') != std::string::npos) return OsFault::badName;
-      if (component.size() > longestComponent) return OsFault::nameTooLong;
-      if (path.back() != '/') path += '/';
-      path += component;
-    }
+  for (const std::string& component : components) {
+    if (component.size() > longestComponent) return OsFault::nameTooLong;
+    if (path.back() != '/') path += '/';
+    path += component;
   }
   return path.size() > longestPath ? OsFault::nameTooLong : OsFault::none;
 }
@@ -165,7 +161,7 @@ OsFault openFile(const std::string& path, FileAccess access, OsFile& file) {
   Resolved found = resolve(fs, path);
   if (found.fault != OsFault::none) return found.fault;
   if (found.isDirectory) return OsFault::isDirectory;
-  const test::MemoryFile& stored = fs.files.at(found.path);
+  test::MemoryFile& stored = fs.files.at(found.path);
   if (stored.readOnly && access != FileAccess::readOnly) return OsFault::accessRefused;
   auto free = std::find_if(fs.handles.begin(), fs.handles.end(),
                            [](const test::MemoryHandle& h) { return !h.inUse; });
@@ -173,7 +169,8 @@ OsFault openFile(const std::string& path, FileAccess access, OsFile& file) {
     if (fs.handles.size() >= fs.handleLimit) return OsFault::noFreeHandle;
     free = fs.handles.insert(fs.handles.end(), test::MemoryHandle{});
   }
-  *free = {true, found.path, access != FileAccess::writeOnly, access != FileAccess::readOnly};
+  *free = {true, found.path, &stored, access != FileAccess::writeOnly,
+           access != FileAccess::readOnly};
   file.handle = static_cast<OsHandle>(free - fs.handles.begin());
   file.isDevice = false;
   file.length = static_cast<int64_t>(stored.bytes.size());
@@ -209,11 +206,10 @@ OsTransfer readFileAt(const OsFile& file, uint8_t* bytes, uint32_t count, int64_
   test::MemoryHandle* handle = handleOf(file);
   if (handle == nullptr || !handle->canRead) return {0, OsFault::wrongAccess};
   if (offset < 0) return {0, OsFault::other};
-  const std::string& stored = fs.files.at(handle->path).bytes;
+  const std::string& stored = handle->file->bytes;
   auto at = static_cast<size_t>(offset);
   size_t done = at < stored.size() ? std::min<size_t>(count, stored.size() - at) : 0;
-  std::copy_n(stored.begin() + static_cast<std::ptrdiff_t>(std::min(at, stored.size())), done,
-              bytes);
+  if (done > 0) std::memcpy(bytes, stored.data() + at, done);
   return {static_cast<uint32_t>(done), OsFault::none};
 }
 
@@ -223,7 +219,7 @@ OsTransfer writeFileAt(const OsFile& file, const uint8_t* bytes, uint32_t count,
   test::MemoryHandle* handle = handleOf(file);
   if (handle == nullptr || !handle->canWrite) return {0, OsFault::wrongAccess};
   if (offset < 0) return {0, OsFault::other};
-  std::string& stored = fs.files.at(handle->path).bytes;
+  std::string& stored = handle->file->bytes;
   // A full disk takes what fits of the write, then refuses the rest.
   int64_t done = count;
   if (fs.capacity >= 0) {
@@ -248,7 +244,7 @@ OsFault truncateFile(const OsFile& file) {
   if (handle == nullptr) return OsFault::wrongAccess;
   // Linux refuses to cut a file that the descriptor may not write (EINVAL).
   if (!handle->canWrite) return OsFault::other;
-  fs.files.at(handle->path).bytes.clear();
+  handle->file->bytes.clear();
   record(JournalKind::cut, handle->path, 0, "");
   return OsFault::none;
 }
@@ -286,6 +282,8 @@ MemoryFileSystem& memoryFiles() {
 void loadMemoryDisk(const DiskImage& disk) {
   MemoryFileSystem& fs = memoryFiles();
   fs = MemoryFileSystem{};
+  // A whole job journals some two hundred entries: made room for at once.
+  fs.journal.reserve(512);
   for (const std::string& directory : disk.directories) fs.directories[directory] = {};
   for (const auto& [path, bytes] : disk.files) fs.files[path] = {bytes, false};
 }

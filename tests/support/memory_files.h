@@ -32,6 +32,7 @@ struct MemoryFile {
 struct MemoryHandle {
   bool inUse = false;
   std::string path;
+  MemoryFile* file = nullptr;  // the entry of `files`, which stays in place while it is open
   bool canRead = false;
   bool canWrite = false;
 };

@@ -293,7 +293,8 @@ uint64_t hashOf(const DiskImage& start, const PowerCutImage& image) {
     if (content.has_value() == atStart && (!content || *content == found->second)) continue;
     hash = fnv(hash, path);
     hash = fnv(hash, content ? "+" + std::to_string(content->size()) + ":" : std::string("-"));
-    if (content) hash = fnv(hash, *content);
+    // The library's hash of the bytes, which is much faster than this one.
+    if (content) hash = (hash ^ std::hash<std::string_view>{}(*content)) * 0x100000001b3ULL;
   }
   return hash;
 }

@@ -1,0 +1,64 @@
+// The file layer's tests on Windows: a temporary directory, the failure a
+// step raises, and faults put into the Win32Calls table beneath the file
+// layer.
+#pragma once
+
+#include "base/run_failure.h"
+#include "hostdata/file_closing.h"
+#include "hostdata/line_output.h"
+#include "hostdata/record_files.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+namespace talmira::test {
+
+// The calls by their POSIX names, for CreateFileW, ReadFile, WriteFile,
+// SetEndOfFile, FlushFileBuffers and CloseHandle.
+enum class CallKind { open, pread, pwrite, ftruncate, fdatasync, close };
+
+// Fails the nth call of a kind, counted from the moment the fault is put
+// in, with `error`, an error code of the system; persistent faults fail every later call of the kind too.
+struct InjectedFault {
+  CallKind kind = CallKind::open;
+  int nth = 0;
+  int error = 0;
+  bool persistent = false;
+};
+
+// Opens for writing on paths that end in `suffix` are refused, as the
+// system refuses them for a file the user may only read.
+void refuseWritableOpens(const std::string& suffix);
+void injectFault(const InjectedFault& fault);
+// The calls of a kind made since the last fault was put in (or the start).
+int callsMade(CallKind kind);
+
+class FileLayerTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  // Starts the next case of a table: nothing open, no fault, an empty directory.
+  void startCase();
+
+  std::string pathOf(const std::string& name) const { return (directory / name).string(); }
+  void writeBytes(const std::string& name, const std::string& bytes) const;
+  std::string readBytes(const std::string& name) const;
+
+  std::filesystem::path directory;
+};
+
+// The failure text that `step` raises, or "" when it raises none.
+template <typename Step>
+std::string failureOf(Step step) {
+  try {
+    step();
+  } catch (const RunFailure& failure) {
+    return failure.message;
+  }
+  return "";
+}
+
+}  // namespace talmira::test

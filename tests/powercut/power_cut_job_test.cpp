@@ -1,0 +1,295 @@
+// A power cut at every point of a whole job. The job runs once on the
+// in-memory disk, which journals every write, cut, creation and flush; then,
+// after each file call (and between the creation of a file and its
+// directory's flush, which the POSIX half makes as separate calls), every
+// disk that a power cut could leave there is built and checked once, as are
+// the messages that the next run appends on it. The figures come from the
+// test's own game and the old message files it starts from, never from the
+// program's functions:
+//   - the index counts the old messages, or the old ones and all eleven new;
+//   - no old entry and no byte of an old text changed;
+//   - every counted new entry goes to the next race of the ranking, points
+//     right after the text before it, and that text holds exactly the bytes
+//     of the message;
+//   - the next run ends normally and leaves what the image counted, and its
+//     own eleven messages after it, under the same rules.
+#include "run/run.h"
+#include "support/memory_console.h"
+#include "support/memory_files.h"
+#include "support/power_cut_images.h"
+#include "support/ring_game.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <iostream>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace talmira::test {
+namespace {
+
+const std::string gameDirectory = "/game";
+const std::string indexPath = gameDirectory + "/messpnt.ext";
+const std::string textsPath = gameDirectory + "/mess.ext";
+constexpr int16_t turn = 77;
+constexpr size_t entryLength = 8;
+
+// Under the sanitizers a run costs many times as long: the random subsets of
+// a file's writes are left out, and the next run is made on every fourth
+// image only; every image is still checked itself.
+constexpr bool sanitizedBuild = TALMIRA_SANITIZED != 0;
+constexpr size_t sanitizedRandomSubsets = 0;
+constexpr size_t sanitizedNextRunShare = 4;
+
+std::string word(int32_t value) {
+  auto raw = static_cast<uint32_t>(value);
+  return {static_cast<char>(raw & 0xFF), static_cast<char>((raw >> 8) & 0xFF)};
+}
+
+std::string longWord(int32_t value) {
+  auto raw = static_cast<uint32_t>(value);
+  return word(static_cast<int32_t>(raw & 0xFFFF)) + word(static_cast<int32_t>(raw >> 16));
+}
+
+// The count as the program reads it: bytes missing at the end read as zero.
+int16_t countOf(const std::string& index) {
+  auto byte = [&](size_t at) { return at < index.size() ? static_cast<uint8_t>(index[at]) : 0u; };
+  return static_cast<int16_t>(static_cast<uint16_t>(byte(0) | byte(1) << 8));
+}
+
+// Whether `bytes` hold `expected` from the offset `at` on.
+bool holdsAt(const std::string& bytes, size_t at, const std::string& expected) {
+  return expected.empty() || (at + expected.size() <= bytes.size() &&
+                              bytes.compare(at, expected.size(), expected) == 0);
+}
+
+// What an index counts: its count, the bytes of its counted entries, and
+// the bytes of mess.ext up to the end of the last counted text.
+struct Counted {
+  int16_t count = 0;
+  std::string entries;
+  std::string texts;
+};
+
+// The messages of two earlier turns, each as the job appends them, and a
+// score log of the last one.
+void addOldMessages(DiskImage& disk) {
+  Counted old;
+  for (int16_t earlier : {int16_t{turn - 2}, int16_t{turn - 1}}) {
+    const std::string message = ringGameMessage(earlier);
+    for (int16_t race : ringGameRanking()) {
+      old.entries += word(race) + longWord(static_cast<int32_t>(old.texts.size() + 1)) +
+                     word(static_cast<int32_t>(message.size()));
+      old.texts += message;
+      ++old.count;
+    }
+  }
+  disk.files[indexPath] = word(old.count) + old.entries;
+  disk.files[textsPath] = old.texts;
+  disk.files[gameDirectory + "/talmira.log"] = "\r\nTurno 76\r\n\r\nthe last turn's scores\r\n";
+}
+
+DiskImage startDisk(bool withOldMessages) {
+  DiskImage disk;
+  disk.directories.insert(gameDirectory);
+  for (const auto& [name, bytes] : ringGameFiles(turn))
+    disk.files[gameDirectory + "/" + name] = bytes;
+  if (withOldMessages) addOldMessages(disk);
+  return disk;
+}
+
+std::string fileOn(const DiskImage& disk, const std::string& path) {
+  auto found = disk.files.find(path);
+  return found == disk.files.end() ? "" : found->second;
+}
+
+Counted countedAtStart(const DiskImage& start) {
+  std::string index = fileOn(start, indexPath);
+  Counted counted{countOf(index), "", fileOn(start, textsPath)};
+  if (index.size() > 2) counted.entries = index.substr(2);
+  return counted;
+}
+
+// The invariant that the message files break, or "" when they keep every
+// one; `counted` becomes what they count. The new messages are those of the
+// job, appended after what `before` counted; `mustAppend`: all of them.
+std::string brokenInvariant(const Counted& before, const std::string& index,
+                            const std::string& texts, bool mustAppend, Counted& counted) {
+  static const std::string message = ringGameMessage(turn);
+  static const std::vector<int16_t> ranking = ringGameRanking();
+  const auto races = static_cast<int16_t>(ranking.size());
+  int16_t count = countOf(index);
+  if (count != before.count + races && (mustAppend || count != before.count)) {
+    return mustAppend ? "the count is not raised by eleven"
+                      : "the count is neither the old one nor the old one plus eleven";
+  }
+  if (!holdsAt(index, 2, before.entries)) return "an old entry changed";
+  if (!holdsAt(texts, 0, before.texts)) return "an old text changed";
+  counted = before;
+  counted.count = count;
+  if (count == before.count) return "";
+  for (size_t j = 0; j < ranking.size(); ++j) {
+    auto position = static_cast<int32_t>(before.texts.size() + j * message.size() + 1);
+    std::string entry =
+        word(ranking[j]) + longWord(position) + word(static_cast<int32_t>(message.size()));
+    size_t at = 2 + before.entries.size() + j * entryLength;
+    if (!holdsAt(index, at, entry)) return "a counted entry is not as written";
+    if (!holdsAt(texts, static_cast<size_t>(position - 1), message)) {
+      return "a counted entry's text is not on the disk";
+    }
+    counted.entries += entry;
+    counted.texts += message;
+  }
+  return "";
+}
+
+// The exit status of a job on the disk, which it leaves in memory.
+int runJob(const DiskImage& disk, const std::string& flushesIgnoredFor = "") {
+  loadMemoryDisk(disk);
+  memoryFiles().flushesIgnoredFor = flushesIgnoredFor;
+  memoryConsole() = {};
+  char program[] = "talmira";
+  std::string directory = gameDirectory;
+  char* argv[] = {program, directory.data(), nullptr};
+  return run(2, argv);
+}
+
+std::string withThousands(size_t value) {
+  std::string digits = std::to_string(value);
+  for (size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
+  return digits;
+}
+
+struct Violation {
+  std::string invariant;
+  size_t crashPoint = 0;  // from 1
+  uint32_t call = 0;      // the file call after which the power went
+  std::string image;
+};
+
+struct Enumeration {
+  size_t crashPoints = 0;
+  size_t images = 0;
+  uint32_t countWriteCall = 0;  // the call that wrote the new count
+  std::vector<Violation> violations;
+};
+
+// Checks an image and, with `runNext`, the next run on it; "" when they keep
+// the invariants.
+std::string checkImage(const DiskImage& start, const PowerCutImage& image, bool runNext) {
+  DiskImage disk = diskAfter(start, image);
+  Counted counted;
+  std::string broken = brokenInvariant(countedAtStart(start), fileOn(disk, indexPath),
+                                       fileOn(disk, textsPath), false, counted);
+  if (!broken.empty() || !runNext) return broken;
+  if (runJob(disk) != 0) return "the next run did not end normally: " + memoryConsole().output;
+  DiskImage after = memoryDisk();
+  Counted appended;
+  broken =
+      brokenInvariant(counted, fileOn(after, indexPath), fileOn(after, textsPath), true, appended);
+  return broken.empty() ? "" : "after the next run, " + broken;
+}
+
+Enumeration enumeratePowerCuts(const DiskImage& start, uint64_t seed,
+                               const std::string& flushesIgnoredFor) {
+  EXPECT_EQ(runJob(start, flushesIgnoredFor), 0) << memoryConsole().output;
+  const std::vector<JournalEntry> journal = memoryFiles().journal;
+  const uint32_t calls = memoryFiles().calls;
+
+  PowerCutLimits limits;
+  if (sanitizedBuild) limits.randomSubsets = sanitizedRandomSubsets;
+  Enumeration enumeration;
+  for (const JournalEntry& entry : journal) {
+    if (entry.kind == JournalKind::write && entry.path == indexPath && entry.offset == 0) {
+      enumeration.countWriteCall = entry.call;
+    }
+  }
+  std::set<uint64_t> seen;
+  size_t entries = 0;
+  for (uint32_t call = 1; call <= calls; ++call) {
+    // A call that journals nothing leaves the images of the point before it.
+    if (entries == journal.size() || journal[entries].call != call) {
+      ++enumeration.crashPoints;
+      continue;
+    }
+    for (; entries < journal.size() && journal[entries].call == call; ++entries) {
+      ++enumeration.crashPoints;
+      for (const PowerCutImage& image : powerCutImages(start, journal, entries + 1, seed, limits)) {
+        if (!seen.insert(image.hash).second) continue;
+        ++enumeration.images;
+        bool runNext = !sanitizedBuild || enumeration.images % sanitizedNextRunShare == 0;
+        std::string broken = checkImage(start, image, runNext);
+        if (!broken.empty()) {
+          enumeration.violations.push_back({broken, enumeration.crashPoints, call, image.how});
+        }
+      }
+    }
+  }
+  return enumeration;
+}
+
+// The seed of the random subsets: TALMIRA_POWER_CUT_SEED, or 1.
+uint64_t seedOfThisRun() {
+  const char* given = std::getenv("TALMIRA_POWER_CUT_SEED");
+  return given != nullptr && *given != '\0' ? std::strtoull(given, nullptr, 10) : 1;
+}
+
+void report(const std::string& what, const Enumeration& enumeration, uint64_t seed) {
+  std::cout << what << ": " << withThousands(enumeration.crashPoints) << " crash points, "
+            << withThousands(enumeration.images) << " images (seed " << seed << ")";
+  if (sanitizedBuild) {
+    std::cout << "; reduced for the sanitizers: " << sanitizedRandomSubsets
+              << " random subsets of a file's writes instead of 64, and the next run on one image"
+              << " in " << sanitizedNextRunShare;
+  }
+  std::cout << "\n";
+}
+
+void expectEveryImageHolds(bool withOldMessages, const std::string& what) {
+  const uint64_t seed = seedOfThisRun();
+  Enumeration enumeration = enumeratePowerCuts(startDisk(withOldMessages), seed, "");
+  report(what, enumeration, seed);
+  EXPECT_GT(enumeration.images, enumeration.crashPoints / 8);
+  for (size_t shown = 0; shown < enumeration.violations.size() && shown < 10; ++shown) {
+    const Violation& v = enumeration.violations[shown];
+    ADD_FAILURE() << v.invariant << "\n  seed " << seed << ", crash point " << v.crashPoint
+                  << " (after file call " << v.call << ")\n  image: " << v.image;
+  }
+  EXPECT_EQ(enumeration.violations.size(), 0u);
+}
+
+TEST(PowerCutJob, OnADirectoryWithMessages) {
+  expectEveryImageHolds(true, "a job on two turns' messages");
+}
+
+TEST(PowerCutJob, OnADirectoryWithoutMessageFilesOrLog) {
+  expectEveryImageHolds(false, "a job on a directory without message files or log");
+}
+
+// With the flush of mess.ext dropped, the count can reach the disk before
+// the texts it counts: the enumeration finds exactly that, and only once
+// the new count has been written.
+TEST(PowerCutJob, FindsTheTextFlushDroppedBeforeTheCount) {
+  const uint64_t seed = seedOfThisRun();
+  Enumeration enumeration = enumeratePowerCuts(startDisk(true), seed, "mess.ext");
+  report("the same job with the flush of mess.ext dropped", enumeration, seed);
+  ASSERT_GT(enumeration.countWriteCall, 0u);
+  ASSERT_FALSE(enumeration.violations.empty());
+  std::cout << withThousands(enumeration.violations.size()) << " images break the invariants,"
+            << " the first at crash point " << enumeration.violations.front().crashPoint
+            << " (after file call " << enumeration.violations.front().call
+            << "); the new count was written by file call " << enumeration.countWriteCall << "\n";
+  for (const Violation& v : enumeration.violations) {
+    EXPECT_TRUE(v.invariant == "a counted entry's text is not on the disk" ||
+                v.invariant == "after the next run, a counted entry's text is not on the disk")
+        << v.invariant << " at crash point " << v.crashPoint << ": " << v.image;
+    EXPECT_GE(v.call, enumeration.countWriteCall) << v.invariant << ": " << v.image;
+  }
+}
+
+}  // namespace
+}  // namespace talmira::test
