@@ -21,7 +21,8 @@ namespace talmira::test {
 enum class CallKind { open, pread, pwrite, ftruncate, fdatasync, close };
 
 // Fails the nth call of a kind, counted from the moment the fault is put
-// in, with `error`, an error code of the system; persistent faults fail every later call of the kind too.
+// in, with `error`, an error code of the system; persistent faults fail every later call of the
+// kind too.
 struct InjectedFault {
   CallKind kind = CallKind::open;
   int nth = 0;
