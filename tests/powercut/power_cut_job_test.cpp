@@ -243,8 +243,8 @@ void report(const std::string& what, const Enumeration& enumeration, uint64_t se
             << withThousands(enumeration.images) << " images (seed " << seed << ")";
   if (sanitizedBuild) {
     std::cout << "; reduced for the sanitizers: " << sanitizedRandomSubsets
-              << " random subsets of a file's writes instead of 64, and the next run on one image"
-              << " in " << sanitizedNextRunShare;
+              << " random subsets of a file's writes where the normal build takes 64, and the next"
+              << " run on one image in " << sanitizedNextRunShare;
   }
   std::cout << "\n";
 }
