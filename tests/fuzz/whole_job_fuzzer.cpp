@@ -188,8 +188,7 @@ void checkNewMessages(const DataFiles& old, const Bytes& newIndex, int16_t oldCo
   if (participants == 0) return;
   const auto textLength = static_cast<int32_t>(
       18 + 1 + turnLine(old).size() + 1 + 1 + (nameLength + 8) * static_cast<size_t>(participants));
-  // With no race taking part nothing is appended, not even after a cut entry.
-  check(participants == 0 || newIndex.size() >= entryPosition(oldCount + participants + 1) - 1,
+  check(newIndex.size() >= entryPosition(oldCount + participants + 1) - 1,
         "a new entry is missing");
   static const uint8_t heading[18] = {73, 73, 73, 45, 93, 98, 91, 97, 82,
                                       84, 84, 86, 92, 45, 75, 75, 75, 26};
