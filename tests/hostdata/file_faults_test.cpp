@@ -1,7 +1,9 @@
 // What each refusal of the system gives, through the real file layer with
 // the fault put into the system call beneath it. These cases need the POSIX
 // half: an errno, an interrupted call, a character device, a directory flush.
-#include "posix_faults.h"
+#include "file_layer_fixture.h"
+#include "injected_faults.h"
+#include "platform/posix_calls.h"
 
 #include <cerrno>
 #include <filesystem>

@@ -1,10 +1,9 @@
 // The file layer's fixture on the POSIX half: a temporary directory, with
 // faults put into the system calls beneath the file layer.
 #include "file_layer_fixture.h"
-#include "posix_faults.h"
-#include "run/run.h"
-
+#include "injected_faults.h"
 #include "platform/posix_calls.h"
+#include "run/run.h"
 
 #include <fcntl.h>
 #include <unistd.h>

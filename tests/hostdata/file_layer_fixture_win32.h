@@ -7,6 +7,7 @@
 #include "hostdata/file_closing.h"
 #include "hostdata/line_output.h"
 #include "hostdata/record_files.h"
+#include "injected_faults.h"
 
 #include <gtest/gtest.h>
 
@@ -16,26 +17,9 @@
 
 namespace talmira::test {
 
-// The calls by their POSIX names, for CreateFileW, ReadFile, WriteFile,
-// SetEndOfFile, FlushFileBuffers and CloseHandle.
-enum class CallKind { open, pread, pwrite, ftruncate, fdatasync, close };
-
-// Fails the nth call of a kind, counted from the moment the fault is put
-// in, with `error`, an error code of the system; persistent faults fail every later call of the
-// kind too.
-struct InjectedFault {
-  CallKind kind = CallKind::open;
-  int nth = 0;
-  int error = 0;
-  bool persistent = false;
-};
-
 // Opens for writing on paths that end in `suffix` are refused, as the
 // system refuses them for a file the user may only read.
 void refuseWritableOpens(const std::string& suffix);
-void injectFault(const InjectedFault& fault);
-// The calls of a kind made since the last fault was put in (or the start).
-int callsMade(CallKind kind);
 
 class FileLayerTest : public ::testing::Test {
  protected:

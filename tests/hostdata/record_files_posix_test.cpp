@@ -1,6 +1,8 @@
 // The file layer on what only the POSIX half has: sparse files of any size,
 // and the listings that letter-case matching makes.
-#include "posix_faults.h"
+#include "file_layer_fixture.h"
+#include "injected_faults.h"
+#include "platform/posix_calls.h"
 
 #include <filesystem>
 #include <string>

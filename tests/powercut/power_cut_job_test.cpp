@@ -18,6 +18,7 @@
 #include "support/memory_files.h"
 #include "support/power_cut_images.h"
 #include "support/ring_game.h"
+#include "support/stored_bytes.h"
 
 #include <gtest/gtest.h>
 
@@ -44,16 +45,6 @@ constexpr size_t entryLength = 8;
 constexpr bool sanitizedBuild = TALMIRA_SANITIZED != 0;
 constexpr size_t sanitizedRandomSubsets = 0;
 constexpr size_t sanitizedNextRunShare = 4;
-
-std::string word(int32_t value) {
-  auto raw = static_cast<uint32_t>(value);
-  return {static_cast<char>(raw & 0xFF), static_cast<char>((raw >> 8) & 0xFF)};
-}
-
-std::string longWord(int32_t value) {
-  auto raw = static_cast<uint32_t>(value);
-  return word(static_cast<int32_t>(raw & 0xFFFF)) + word(static_cast<int32_t>(raw >> 16));
-}
 
 // The count as the program reads it: bytes missing at the end read as zero.
 int16_t countOf(const std::string& index) {

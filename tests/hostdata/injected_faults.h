@@ -1,17 +1,16 @@
-// Faults put into the POSIX calls beneath the file layer, for the tests that
-// only the POSIX half can run: what each errno gives, interrupted calls,
-// devices, and the calls a step makes.
+// Faults put into the system calls beneath the file layer, the same on each
+// system: the calls by their POSIX names (on Windows CreateFileW, ReadFile,
+// WriteFile, SetEndOfFile, FlushFileBuffers and CloseHandle). Each system's
+// fixture defines them over its table of calls.
 #pragma once
-
-#include "file_layer_fixture.h"
-#include "platform/posix_calls.h"
 
 namespace talmira::test {
 
 enum class CallKind { open, pread, pwrite, ftruncate, fdatasync, close };
 
 // Fails the nth call of a kind, counted from the moment the fault is put
-// in, with `error`; persistent faults fail every later call of the kind too.
+// in, with `error`, an error code of the system; persistent faults fail
+// every later call of the kind too.
 struct InjectedFault {
   CallKind kind = CallKind::open;
   int nth = 0;
