@@ -295,8 +295,9 @@ void printSummary(std::int16_t count, const DamageTally& tally, std::ostream& ou
 
 std::string visibleBytes(std::string_view bytes) {
   std::string shown;
-  for (const char byte : bytes)
+  for (const char byte : bytes) {
     appendVisible(shown, static_cast<unsigned char>(byte), ByteForm::hexEscape);
+  }
   return shown;
 }
 
