@@ -293,6 +293,14 @@ void printSummary(std::int16_t count, const DamageTally& tally, std::ostream& ou
 
 }  // namespace
 
+std::string visibleBytes(std::string_view bytes) {
+  std::string shown;
+  for (const char byte : bytes) {
+    appendVisible(shown, static_cast<unsigned char>(byte), ByteForm::hexEscape);
+  }
+  return shown;
+}
+
 bool readAt(FileReader& reader, std::int64_t offset, unsigned char* bytes, std::size_t count) {
   if (count == 0) {
     return true;
@@ -319,7 +327,8 @@ Listing listMessages(const MessageFiles& files, FileReader& text, ByteForm form,
   } else {
     out << ", count " << count << "\n";
   }
-  out << "texts " << files.textName << ": " << amount(files.textSize, "byte") << "\n\n";
+  out << "texts " << files.textName << ": "
+      << (files.textMissing ? std::string("not there") : amount(files.textSize, "byte")) << "\n\n";
   if (countCutShort) {
     out << "damaged: count cut short\n";
     emit(out);
@@ -327,6 +336,12 @@ Listing listMessages(const MessageFiles& files, FileReader& text, ByteForm form,
   }
   if (count < 0) {
     out << "damaged: negative count\n";
+    emit(out);
+    return Listing::damaged;
+  }
+  // Counted texts that are nowhere: the host would deliver messages it cannot read.
+  if (files.textMissing && count > 0) {
+    out << "damaged: no " << files.textName << "\n";
     emit(out);
     return Listing::damaged;
   }

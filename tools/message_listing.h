@@ -8,6 +8,7 @@
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // The host's two message files as found on disk, with the names under which they were found and
@@ -18,6 +19,7 @@ struct MessageFiles {
   std::int64_t indexSize = 0;
   std::vector<unsigned char> index;
   std::string textName;
+  bool textMissing = false;  // no mess.ext at all: sound only while the count is 0
   std::int64_t textSize = 0;
 };
 
@@ -27,6 +29,10 @@ enum class Listing { sound, damaged, textUnreadable };
 // a line aside: as \xNN in upper-case hexadecimal, or as its code page 437 glyph in UTF-8 (0 as a
 // blank), as a race sees it; either way no control byte reaches a terminal.
 enum class ByteForm { hexEscape, glyph };
+
+// The bytes as the listing shows them on a pipe: printable ASCII as it is, every other byte as
+// \xNN, so that a name from the command line or the disk reaches a terminal with no control byte.
+std::string visibleBytes(std::string_view bytes);
 
 // A message file as the system opened it: each read is one read of the file at its offset.
 struct FileReader {

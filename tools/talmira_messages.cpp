@@ -25,7 +25,9 @@
 //
 //   sound: 2 messages
 //
-// - Two header lines, then an empty line.
+// - Two header lines, then an empty line. Without mess.ext the second is
+//   "texts mess.ext: not there": an index that counts no message needs no texts (a run that could
+//   create messpnt.ext but not mess.ext, on a file system out of inodes, leaves just that).
 // - One block per counted entry: "message K: recipient R, position P, length L", then its text
 //   decoded (stored byte - 13, modulo 256), one "  | " line per line of text; the carriage return
 //   that ends a line is the line end, an empty line shows as "  |". Printable ASCII (32 to 126) is
@@ -54,16 +56,22 @@
 //   position below 1, negative length, text past the end of the file, stored byte below 13,
 //   overlapping text.
 //   A damaged count ends the listing after the header: "damaged: negative count" or, for an index
-//   of a single byte (header "count cut short"), "damaged: count cut short". An empty index reads
-//   as count 0, as the host reads it.
+//   of a single byte (header "count cut short"), "damaged: count cut short"; so do counted
+//   messages without mess.ext, "damaged: no mess.ext". An empty index reads as count 0, as the
+//   host reads it.
 //
-// Problems with the directory or the files go to standard error, as
-// "talmira-messages: no messpnt.ext in DIR" or "talmira-messages: cannot read PATH". A read that
-// fails part-way stops the listing there: what was listed stays, up to the line of the message
-// whose text could not be read, and no summary follows.
+// Problems with the directory or the files go to standard error: "talmira-messages: DIR does not
+// exist", "talmira-messages: DIR is not a directory", "talmira-messages: DIR: FAILURE" for a name
+// that the file layer refuses (FAILURE is talmira's text, such as "Bad file name"),
+// "talmira-messages: no messpnt.ext in DIR" or "talmira-messages: cannot read PATH"; "no mess.ext
+// in DIR" only when the index cannot be listed either, since beside an index that can be read a
+// missing mess.ext is for the listing to judge. DIR and PATH show every byte outside printable
+// ASCII as "\xNN", as the listing does on a pipe, so that no name sends the terminal a control
+// byte. A read that fails part-way stops the listing there: what was listed stays, up to the
+// line of the message whose text could not be read, and no summary follows.
 //
-// Exit status: 0 when everything counted is sound, 1 when anything is damaged or a file is missing
-// or unreadable, 2 for wrong usage.
+// Exit status: 0 when everything counted is sound, 1 when anything is damaged, messpnt.ext is
+// missing or a file cannot be read, 2 for wrong usage.
 //
 // A single argument that is exactly "--help" or "--version" prints the usage or the name and
 // version on standard output instead, with exit status 0; a directory of that name is reached as
@@ -94,8 +102,9 @@ constexpr char usage[] =
     "Lists the message index messpnt.ext of the game host's data directory DIR\n"
     "and decodes every counted message of mess.ext as the race will receive it,\n"
     "noting bytes that belong to no message and naming any damage. Reads only.\n"
-    "Exit status: 0 when everything counted is sound, 1 when something is\n"
-    "damaged or a file is missing or cannot be read, 2 for wrong usage.\n"
+    "Exit status: 0 when everything counted is sound (an index that counts\n"
+    "no message needs no mess.ext), 1 when something is damaged, missing or\n"
+    "cannot be read, 2 for wrong usage.\n"
     "A directory named --help is given as ./--help.\n";
 
 constexpr char version[] = "talmira-messages " TALMIRA_VERSION "\n";
@@ -127,6 +136,21 @@ Found openMessageFile(const talmira::DataDirectory& directory, const char* name,
   }
 }
 
+// The system tells only that the way to a file in DIR failed. DIR itself, opened, tells a name
+// that leads nowhere from one that names something other than a directory; null when DIR is a
+// directory, so that the file's own name led nowhere (a symlink loop, say).
+const char* whyNoDirectory(const talmira::DataDirectory& directory) {
+  talmira::OsFile file;
+  switch (talmira::openFile(talmira::normalizeFileName(directory.spelling).path,
+                            talmira::FileAccess::readOnly, file)) {
+    case talmira::OsFault::isDirectory: return nullptr;
+    case talmira::OsFault::fileNotFound:
+    case talmira::OsFault::pathNotFound: return "does not exist";
+    case talmira::OsFault::none: talmira::closeFile(file); return "is not a directory";
+    default: return "is not a directory";
+  }
+}
+
 // The count first, then as many entries as it counts.
 bool readIndex(OpenedFile& file, MessageFiles& files) {
   FileReader& reader = file.reader;
@@ -155,43 +179,49 @@ int main(int argc, char** argv) {
     std::cerr << "usage: talmira-messages DIR\n";
     return 2;
   }
-  const std::string& dir = arguments[0];
+  const std::string dir = visibleBytes(arguments[0]);
   OpenedFile index;
   OpenedFile text;
   Found indexFound = Found::unreadable;
   Found textFound = Found::unreadable;
+  const char* noDirectory = nullptr;
   try {
     const talmira::DataDirectory directory =
         talmira::resolveDataDirectory(talmira::readCommandArgument(arguments));
     indexFound = openMessageFile(directory, "messpnt.ext", index);
     textFound = openMessageFile(directory, "mess.ext", text);
+    if (indexFound == Found::noDirectory || textFound == Found::noDirectory) {
+      noDirectory = whyNoDirectory(directory);
+    }
   } catch (const talmira::RunFailure& failure) {
     std::cerr << "talmira-messages: " << dir << ": " << failure.message << "\n";
     return 1;
   }
-  if (indexFound == Found::noDirectory || textFound == Found::noDirectory) {
-    std::cerr << "talmira-messages: " << dir << " is not a directory\n";
+  if (noDirectory != nullptr) {
+    std::cerr << "talmira-messages: " << dir << " " << noDirectory << "\n";
     return 1;
   }
-  for (const auto& [found, file, name] :
-       {std::tuple{indexFound, &index, "messpnt.ext"}, std::tuple{textFound, &text, "mess.ext"}}) {
-    if (found == Found::missing) {
-      std::cerr << "talmira-messages: no " << name << " in " << dir << "\n";
+  // Without mess.ext the listing itself tells whether anything is lost.
+  if (indexFound != Found::open || (textFound != Found::open && textFound != Found::missing)) {
+    for (const auto& [found, file, name] : {std::tuple{indexFound, &index, "messpnt.ext"},
+                                            std::tuple{textFound, &text, "mess.ext"}}) {
+      if (found == Found::missing) {
+        std::cerr << "talmira-messages: no " << name << " in " << dir << "\n";
+      }
+      if (found == Found::unreadable || found == Found::noDirectory) {
+        std::cerr << "talmira-messages: cannot read " << visibleBytes(file->path) << "\n";
+      }
     }
-    if (found == Found::unreadable) {
-      std::cerr << "talmira-messages: cannot read " << file->path << "\n";
-    }
-  }
-  if (indexFound != Found::open || textFound != Found::open) {
     return 1;
   }
   MessageFiles files;
   files.indexName = "messpnt.ext";
   files.indexSize = index.reader.file.length;
   files.textName = "mess.ext";
+  files.textMissing = textFound == Found::missing;
   files.textSize = text.reader.file.length;
   if (!readIndex(index, files)) {
-    std::cerr << "talmira-messages: cannot read " << index.path << "\n";
+    std::cerr << "talmira-messages: cannot read " << visibleBytes(index.path) << "\n";
     return 1;
   }
   // A terminal shows each byte as the races will see it; a pipe or a file gets plain ASCII.
@@ -201,7 +231,7 @@ int main(int argc, char** argv) {
   std::ostringstream out;
   const Listing listing = listMessages(files, text.reader, form, out, writeOut);
   if (listing == Listing::textUnreadable) {
-    std::cerr << "talmira-messages: cannot read " << text.path << "\n";
+    std::cerr << "talmira-messages: cannot read " << visibleBytes(text.path) << "\n";
   }
   return listing == Listing::sound ? 0 : 1;
 }

@@ -165,13 +165,114 @@ TEST(TalmiraMessages, ReportsMissingFilesOnStandardError) {
   EXPECT_EQ(result.exitStatus, 1);
 }
 
-TEST(TalmiraMessages, ReportsADirectoryThatIsNotThere) {
-  const MessageDir dir;
-  const std::string absent = dir.data + "/absent";
-  const RunResult result = runMessages({absent});
-  EXPECT_EQ(result.out, "");
-  EXPECT_EQ(result.err, "talmira-messages: " + absent + " is not a directory\n");
-  EXPECT_EQ(result.exitStatus, 1);
+// An index that counts no message needs no texts: this is what a run that could create
+// messpnt.ext but not mess.ext (a file system out of inodes) leaves. Counted messages without
+// mess.ext are damage, and the count still shows.
+TEST(TalmiraMessages, ListsAnIndexWithoutMessExt) {
+  struct Case {
+    const char* what;
+    std::string index;
+    std::string listing;
+    int exitStatus;
+  };
+  const Case cases[] = {
+      {"an empty index", "",
+       "index messpnt.ext: 0 bytes, count 0\n"
+       "texts mess.ext: not there\n"
+       "\n"
+       "sound: 0 messages\n",
+       0},
+      {"a count of 0", indexBytes(0, {}),
+       "index messpnt.ext: 2 bytes, count 0\n"
+       "texts mess.ext: not there\n"
+       "\n"
+       "sound: 0 messages\n",
+       0},
+      {"a count of 0 and an entry left by an interrupted append", indexBytes(0, {{3, 1, 41}}),
+       "index messpnt.ext: 10 bytes, count 0\n"
+       "texts mess.ext: not there\n"
+       "\n"
+       "note: 8 bytes of messpnt.ext after the last counted entry belong to no message\n"
+       "sound: 0 messages\n",
+       0},
+      {"a count of 2", indexBytes(2, {{3, 1, 41}, {7, 42, 41}}),
+       "index messpnt.ext: 18 bytes, count 2\n"
+       "texts mess.ext: not there\n"
+       "\n"
+       "damaged: no mess.ext\n",
+       1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const MessageDir dir;
+    writeFileBytes(dir.data + "/messpnt.ext", c.index);
+    const RunResult result = dir.list();
+    EXPECT_EQ(result.out, c.listing);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.exitStatus, c.exitStatus);
+  }
+}
+
+// Each complaint says what stands in the way, and shows the names with every byte outside
+// printable ASCII as \xNN, so that none reaches the terminal as a control code.
+TEST(TalmiraMessages, SaysWhyADirectoryCannotBeListed) {
+  // Shown raw, this name would set the terminal's title and clear its screen.
+  const std::string controls = "\x1b]0;owned\x07\x1b[2J";
+  const std::string shownControls = "\\x1B]0;owned\\x07\\x1B[2J";
+  struct Case {
+    const char* what;
+    std::string argument;  // under the scratch directory
+    void (*arrange)(const std::string& scratch);
+    std::string err;  // <scratch> stands for the scratch directory
+  };
+  const Case cases[] = {
+      {"a directory that is not there", "absent", [](const std::string&) {},
+       "talmira-messages: <scratch>/absent does not exist\n"},
+      {"a directory under one that is not there", "absent/game", [](const std::string&) {},
+       "talmira-messages: <scratch>/absent/game does not exist\n"},
+      {"a file", "file", [](const std::string& scratch) { writeFileBytes(scratch + "/file", ""); },
+       "talmira-messages: <scratch>/file is not a directory\n"},
+      {"a directory under a file", "file/game",
+       [](const std::string& scratch) { writeFileBytes(scratch + "/file", ""); },
+       "talmira-messages: <scratch>/file/game does not exist\n"},
+      {"an index that is a symlink to itself", "game",
+       [](const std::string& scratch) {
+         makeDirectory(scratch + "/game");
+         std::filesystem::create_symlink("messpnt.ext", scratch + "/game/messpnt.ext");
+         writeFileBytes(scratch + "/game/mess.ext", "");
+       },
+       "talmira-messages: cannot read <scratch>/game/messpnt.ext\n"},
+      {"a name with terminal controls that is not there", controls, [](const std::string&) {},
+       "talmira-messages: <scratch>/" + shownControls + " does not exist\n"},
+      {"no index in a directory whose name holds terminal controls", controls,
+       [](const std::string& scratch) {
+         makeDirectory(scratch + "/\x1b]0;owned\x07\x1b[2J");
+         writeFileBytes(scratch + "/\x1b]0;owned\x07\x1b[2J/mess.ext", "");
+       },
+       "talmira-messages: no messpnt.ext in <scratch>/" + shownControls + "\n"},
+      {"an index that is a directory, in a directory whose name holds terminal controls", controls,
+       [](const std::string& scratch) {
+         makeDirectory(scratch + "/\x1b]0;owned\x07\x1b[2J");
+         makeDirectory(scratch + "/\x1b]0;owned\x07\x1b[2J/messpnt.ext");
+         writeFileBytes(scratch + "/\x1b]0;owned\x07\x1b[2J/mess.ext", "");
+       },
+       "talmira-messages: cannot read <scratch>/" + shownControls + "/messpnt.ext\n"},
+      {"a name that the system refuses, holding terminal controls",
+       controls + std::string(250, 'a'), [](const std::string&) {},
+       "talmira-messages: <scratch>/" + shownControls + std::string(250, 'a') +
+           ": Bad file name\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const TempDir scratch;
+    c.arrange(scratch.path);
+    const RunResult result = runMessages({scratch.at(c.argument)});
+    std::string err = c.err;
+    err.replace(err.find("<scratch>"), 9, scratch.path);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, err);
+    EXPECT_EQ(result.exitStatus, 1);
+  }
 }
 
 TEST(TalmiraMessages, WrongUsageExitsWithTwo) {
@@ -200,17 +301,18 @@ TEST(TalmiraMessages, HelpAndVersion) {
       "Lists the message index messpnt.ext of the game host's data directory DIR\n"
       "and decodes every counted message of mess.ext as the race will receive it,\n"
       "noting bytes that belong to no message and naming any damage. Reads only.\n"
-      "Exit status: 0 when everything counted is sound, 1 when something is\n"
-      "damaged or a file is missing or cannot be read, 2 for wrong usage.\n"
+      "Exit status: 0 when everything counted is sound (an index that counts\n"
+      "no message needs no mess.ext), 1 when something is damaged, missing or\n"
+      "cannot be read, 2 for wrong usage.\n"
       "A directory named --help is given as ./--help.\n";
   const Case cases[] = {
       {{"--help"}, usage, "", 0},
       {{"--version"}, "talmira-messages " TALMIRA_VERSION "\n", "", 0},
-      {{"--HELP"}, "", "talmira-messages: --HELP is not a directory\n", 1},
-      {{" --help"}, "", "talmira-messages:  --help is not a directory\n", 1},
-      {{"-h"}, "", "talmira-messages: -h is not a directory\n", 1},
-      {{"/?"}, "", "talmira-messages: /? is not a directory\n", 1},
-      {{"--version "}, "", "talmira-messages: --version  is not a directory\n", 1},
+      {{"--HELP"}, "", "talmira-messages: --HELP does not exist\n", 1},
+      {{" --help"}, "", "talmira-messages:  --help does not exist\n", 1},
+      {{"-h"}, "", "talmira-messages: -h does not exist\n", 1},
+      {{"/?"}, "", "talmira-messages: /? does not exist\n", 1},
+      {{"--version "}, "", "talmira-messages: --version  does not exist\n", 1},
       {{"--help", "x"}, "", "usage: talmira-messages DIR\n", 2},
   };
   for (const Case& c : cases) {
