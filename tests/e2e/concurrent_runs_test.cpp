@@ -1,0 +1,80 @@
+// Sixteen runs started together on one directory, round after round. The
+// lock on the index makes them append one after the other: every round adds
+// sixteen runs' messages, each entry pointing at a whole report right after
+// the text before it, and no earlier entry or text changes.
+#include "host_with_messages.h"
+
+#include <gtest/gtest.h>
+
+#include <iostream>
+#include <string>
+#include <vector>
+
+namespace talmira::test {
+namespace {
+
+constexpr int runsAtOnce = 16;
+constexpr int rounds = 50;
+// Under the sanitizers every run costs several times as long.
+constexpr int sanitizedRounds = 10;
+
+TEST(ConcurrentRuns, SixteenRunsAtOnceAppendOneAfterTheOther) {
+  const HostWithMessages host;
+  const std::string console = runTalmira({host.dir.path}).out;
+  host.restore();
+  // The races in the order of the report, as the first run's entries name them.
+  std::vector<int16_t> ranking;
+  for (int k = 0; k < HostWithMessages::races; ++k) {
+    ranking.push_back(wordAt(host.oldIndex(), 3 + 8 * static_cast<size_t>(k)));
+  }
+  const int roundsRun = sanitizedBuild ? sanitizedRounds : rounds;
+  for (int round = 1; round <= roundsRun; ++round) {
+    const std::string what = "round " + std::to_string(round);
+    const std::string indexBefore = readFileBytes(host.dir.at("messpnt.ext"));
+    const std::string textsBefore = readFileBytes(host.dir.at("mess.ext"));
+    const int16_t countBefore = wordAt(indexBefore, 1);
+
+    Stream input = openInputStream("");
+    std::vector<ChildId> children;
+    std::vector<Pipe> outputs;
+    for (int r = 0; r < runsAtOnce; ++r) {
+      Pipe output = makeOutputPipe();
+      children.push_back(
+          startChild({TALMIRA_BINARY, {host.dir.path}}, {input, output.writeEnd, output.writeEnd}));
+      closeDescriptor(output.writeEnd);
+      outputs.push_back(output);
+    }
+    closeDescriptor(input);
+    for (int r = 0; r < runsAtOnce; ++r) {
+      const ChildEnd end = reapChild(children[static_cast<size_t>(r)]);
+      std::string out;
+      while (readAvailable(outputs[static_cast<size_t>(r)].readEnd, out)) {
+      }
+      closeDescriptor(outputs[static_cast<size_t>(r)].readEnd);
+      EXPECT_EQ(end.exitStatus, 0) << what << ", run " << r << "\n" << out;
+      EXPECT_EQ(out, console) << what << ", run " << r;
+    }
+
+    const std::string index = readFileBytes(host.dir.at("messpnt.ext"));
+    const std::string texts = readFileBytes(host.dir.at("mess.ext"));
+    const auto count = static_cast<int16_t>(countBefore + runsAtOnce * HostWithMessages::races);
+    ASSERT_EQ(wordAt(index, 1), count) << what;
+    ASSERT_GE(texts.size(), textsBefore.size()) << what;
+    EXPECT_EQ(index.substr(2, indexBefore.size() - 2), indexBefore.substr(2)) << what;
+    EXPECT_EQ(texts.substr(0, textsBefore.size()), textsBefore) << what;
+    host.expectMessages(index, texts, countBefore, count, what);
+    for (int16_t k = countBefore; k < count; ++k) {
+      EXPECT_EQ(wordAt(index, 3 + 8 * static_cast<size_t>(k)),
+                ranking[static_cast<size_t>(k % HostWithMessages::races)])
+          << what << ": recipient of entry " << k + 1;
+    }
+    if (::testing::Test::HasFailure()) return;
+  }
+  std::cout << roundsRun << " rounds of " << runsAtOnce << " runs at once";
+  if (roundsRun < rounds)
+    std::cout << " (sanitizer build: " << roundsRun << " of " << rounds << ")";
+  std::cout << "\n";
+}
+
+}  // namespace
+}  // namespace talmira::test
