@@ -62,6 +62,14 @@
 // fails part-way stops the listing there: what was listed stays, up to the line of the message
 // whose text could not be read, and no summary follows.
 //
+// The count and the counted entries are read under a shared lock of messpnt.ext, the lock that
+// talmira holds exclusively while it appends, so that a listing never counts half of an append:
+// it waits for the append, up to 30 seconds, and mess.ext is opened after the lock is taken, so
+// its size covers every counted text. The lock is given up before anything is listed, so a
+// listing that waits on a slow reader (a pager) holds up no run. A lock that is still held at
+// the end of the wait gives "talmira-messages: PATH is locked by another program", and nothing
+// is listed.
+//
 // Exit status: 0 when everything counted is sound, 1 when anything is damaged or a file is missing
 // or unreadable, 2 for wrong usage.
 //
@@ -73,6 +81,7 @@
 
 #include "base/run_failure.h"
 #include "hostdata/data_directory.h"
+#include "hostdata/file_locks.h"
 #include "hostdata/file_names.h"
 #include "platform/platform.h"
 #include "publish/message_format.h"
@@ -107,7 +116,7 @@ struct OpenedFile {
   FileReader reader;
 };
 
-enum class Found { open, missing, noDirectory, unreadable };
+enum class Found { open, missing, noDirectory, unreadable, locked };
 
 // The listing goes out as the program's console text does: exact bytes to a pipe or a file, and
 // on a console of a system that takes text otherwise, the same text as that system shows it.
@@ -123,6 +132,15 @@ Found openMessageFile(const talmira::DataDirectory& directory, const char* name,
     case talmira::OsFault::none: return Found::open;
     case talmira::OsFault::fileNotFound: return Found::missing;
     case talmira::OsFault::pathNotFound: return Found::noDirectory;
+    default: return Found::unreadable;
+  }
+}
+
+// Waits for an append that holds the index, if any.
+Found lockIndex(OpenedFile& index) {
+  switch (talmira::waitForLock(index.reader.file, talmira::FileLock::shared)) {
+    case talmira::OsFault::none: return Found::open;
+    case talmira::OsFault::sharingViolation: return Found::locked;
     default: return Found::unreadable;
   }
 }
@@ -164,6 +182,7 @@ int main(int argc, char** argv) {
     const talmira::DataDirectory directory =
         talmira::resolveDataDirectory(talmira::readCommandArgument(arguments));
     indexFound = openMessageFile(directory, "messpnt.ext", index);
+    if (indexFound == Found::open) indexFound = lockIndex(index);
     textFound = openMessageFile(directory, "mess.ext", text);
   } catch (const talmira::RunFailure& failure) {
     std::cerr << "talmira-messages: " << dir << ": " << failure.message << "\n";
@@ -181,6 +200,9 @@ int main(int argc, char** argv) {
     if (found == Found::unreadable) {
       std::cerr << "talmira-messages: cannot read " << file->path << "\n";
     }
+    if (found == Found::locked) {
+      std::cerr << "talmira-messages: " << file->path << " is locked by another program\n";
+    }
   }
   if (indexFound != Found::open || textFound != Found::open) {
     return 1;
@@ -194,6 +216,8 @@ int main(int argc, char** argv) {
     std::cerr << "talmira-messages: cannot read " << index.path << "\n";
     return 1;
   }
+  // The listing needs nothing more of the index: closed, it holds up no append.
+  talmira::closeFile(index.reader.file);
   // A terminal shows each byte as the races will see it; a pipe or a file gets plain ASCII.
   const ByteForm form = talmira::standardOutputIsTerminal() && talmira::terminalTakesUtf8()
                             ? ByteForm::glyph

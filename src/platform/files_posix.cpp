@@ -355,10 +355,16 @@ OsFault lockFile(OsFile& file, FileLock lock) {
   whole.l_whence = SEEK_SET;
   whole.l_start = 0;
   whole.l_len = 0;  // to the end, however far the file grows
-  while (posixCalls.fcntl(static_cast<int>(file.handle), F_OFD_SETLK, &whole) != 0) {
+  auto fd = static_cast<int>(file.handle);
+  while (posixCalls.fcntl(fd, F_OFD_SETLK, &whole) != 0) {
     if (errno != EINTR) return faultOf(errno, PosixCall::lock);
   }
   file.locked = true;
+  if (file.isDevice) return OsFault::none;
+  // Another locker may have changed the file between the open and the lock.
+  struct stat info {};
+  if (posixCalls.fstat(fd, &info) != 0) return faultOf(errno, PosixCall::status);
+  file.length = static_cast<int64_t>(info.st_size);
   return OsFault::none;
 }
 

@@ -220,6 +220,11 @@ OsFault lockFile(OsFile& file, FileLock lock) {
     return faultOf(GetLastError());
   }
   file.locked = true;
+  if (file.isDevice) return OsFault::none;
+  // Another locker may have changed the file between the open and the lock.
+  LARGE_INTEGER size{};
+  if (win32Calls.getFileSizeEx(handleOf(file), &size) == FALSE) return faultOf(GetLastError());
+  file.length = size.QuadPart;
   return OsFault::none;
 }
 

@@ -111,7 +111,7 @@ struct OsFile {
   OsHandle handle = -1;
   bool isDevice = false;  // a character device or a pipe: no positions
   bool locked = false;    // holds a lock of lockFile, which closeFile gives up
-  int64_t length = 0;     // the file's length when it was opened; 0 for a device
+  int64_t length = 0;     // the file's length when it was opened or locked; 0 for a device
 };
 
 // The result of a transfer: the bytes moved, and why it stopped short.
@@ -153,7 +153,9 @@ enum class FileLock : uint8_t { shared, exclusive };
 // while another holds an exclusive one, an exclusive while another holds
 // either (two opens of one file are two holders, in one process too). Gives
 // sharingViolation when refused so, locksUnsupported where the file system
-// keeps none. The close gives the lock up.
+// keeps none. Once the lock is taken the file's length is read again, as
+// another locker may have changed the file since the open. The close gives
+// the lock up.
 OsFault lockFile(OsFile& file, FileLock lock);
 
 }  // namespace talmira

@@ -4,10 +4,14 @@
 // the text before it, and no earlier entry or text changes.
 #include "host_with_messages.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <iostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace talmira::test {
@@ -74,6 +78,47 @@ TEST(ConcurrentRuns, SixteenRunsAtOnceAppendOneAfterTheOther) {
   if (roundsRun < rounds)
     std::cout << " (sanitizer build: " << roundsRun << " of " << rounds << ")";
   std::cout << "\n";
+}
+
+// A run that finds the index locked waits, and then judges the message files as the holder
+// left them, not as they were when it opened them: here the holder leaves an index that ends
+// inside its one counted entry, so the run must put its texts after the end of mess.ext, and
+// the counted text stays as it was.
+TEST(ConcurrentRuns, ARunThatWaitedTakesTheFilesAsTheHolderLeftThem) {
+  const TempDir dir;
+  writeGame(dir.path, threeRaceGame());
+  const std::string index = dir.at("messpnt.ext");
+  writeFileBytes(index, word(0));
+  writeFileBytes(dir.at("mess.ext"), "");
+  const int held = ::open(index.c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  struct flock whole {};
+  whole.l_type = F_WRLCK;
+  whole.l_whence = SEEK_SET;
+  ASSERT_EQ(::fcntl(held, F_OFD_SETLK, &whole), 0);
+
+  Stream input = openInputStream("");
+  Pipe output = makeOutputPipe();
+  const ChildId child =
+      startChild({TALMIRA_BINARY, {dir.path}}, {input, output.writeEnd, output.writeEnd});
+  closeDescriptor(input);
+  closeDescriptor(output.writeEnd);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_FALSE(childHasEnded(child));
+  const std::string oldText = encoded(std::string(100, 'x'));
+  writeFileBytes(dir.at("mess.ext"), oldText);
+  writeFileBytes(index, word(1) + indexEntry(1, 1, 100).substr(0, 5));
+  ::close(held);
+
+  const ChildEnd end = reapChild(child);
+  std::string out;
+  while (readAvailable(output.readEnd, out)) {
+  }
+  closeDescriptor(output.readEnd);
+  EXPECT_EQ(end.exitStatus, 0) << out;
+  const std::string texts = readFileBytes(dir.at("mess.ext"));
+  EXPECT_EQ(texts.substr(0, oldText.size()), oldText);
+  EXPECT_EQ(wordAt(readFileBytes(index), 1), 4);
 }
 
 }  // namespace

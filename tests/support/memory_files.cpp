@@ -278,6 +278,7 @@ OsFault lockFile(OsFile& file, FileLock lock) {
   handle->locked = true;
   handle->lockedExclusively = exclusive;
   file.locked = true;
+  file.length = static_cast<int64_t>(handle->file->bytes.size());
   return OsFault::none;
 }
 
