@@ -8,7 +8,7 @@
  *
  * The participants come from gen.hst itself, as in the real run. Any failed
  * call ends the program with status 1. */
-#define _POSIX_C_SOURCE 200809L
+#define _GNU_SOURCE
 #include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -114,6 +114,9 @@ int main(int argc, char** argv) {
   closeFile(fd);
 
   int index = openIn(dir, "messpnt.ext", O_RDWR);
+  /* The lock that makes two runs at once append one after the other. */
+  struct flock whole = {.l_type = F_WRLCK, .l_whence = SEEK_SET, .l_start = 0, .l_len = 0};
+  if (fcntl(index, F_OFD_SETLK, &whole) != 0) fail("fcntl");
   int texts = openIn(dir, "mess.ext", O_RDWR);
   unsigned char countBytes[2] = {0, 0};
   readAt(index, countBytes, 2, 0);

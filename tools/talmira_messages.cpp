@@ -70,8 +70,16 @@
 // byte. A read that fails part-way stops the listing there: what was listed stays, up to the
 // line of the message whose text could not be read, and no summary follows.
 //
+// The count and the counted entries are read under a shared lock of messpnt.ext, the lock that
+// talmira holds exclusively while it appends, so that a listing never counts half of an append:
+// it waits for the append, up to 30 seconds, and mess.ext is opened after the lock is taken, so
+// its size covers every counted text. The lock is given up before anything is listed, so a
+// listing that waits on a slow reader (a pager) holds up no run. A lock that is still held at
+// the end of the wait gives "talmira-messages: PATH is locked by another program", and nothing
+// is listed.
+//
 // Exit status: 0 when everything counted is sound, 1 when anything is damaged, messpnt.ext is
-// missing or a file cannot be read, 2 for wrong usage.
+// missing, a file cannot be read or the index stays locked, 2 for wrong usage.
 //
 // A single argument that is exactly "--help" or "--version" prints the usage or the name and
 // version on standard output instead, with exit status 0; a directory of that name is reached as
@@ -81,6 +89,7 @@
 
 #include "base/run_failure.h"
 #include "hostdata/data_directory.h"
+#include "hostdata/file_locks.h"
 #include "hostdata/file_names.h"
 #include "platform/platform.h"
 #include "publish/message_format.h"
@@ -116,7 +125,7 @@ struct OpenedFile {
   FileReader reader;
 };
 
-enum class Found { open, missing, noDirectory, unreadable };
+enum class Found { open, missing, noDirectory, unreadable, locked };
 
 // The listing goes out as the program's console text does: exact bytes to a pipe or a file, and
 // on a console of a system that takes text otherwise, the same text as that system shows it.
@@ -148,6 +157,15 @@ const char* whyNoDirectory(const talmira::DataDirectory& directory) {
     case talmira::OsFault::pathNotFound: return "does not exist";
     case talmira::OsFault::none: talmira::closeFile(file); return "is not a directory";
     default: return "is not a directory";
+  }
+}
+
+// Waits for an append that holds the index, if any.
+Found lockIndex(OpenedFile& index) {
+  switch (talmira::waitForLock(index.reader.file, talmira::FileLock::shared)) {
+    case talmira::OsFault::none: return Found::open;
+    case talmira::OsFault::sharingViolation: return Found::locked;
+    default: return Found::unreadable;
   }
 }
 
@@ -189,6 +207,7 @@ int main(int argc, char** argv) {
     const talmira::DataDirectory directory =
         talmira::resolveDataDirectory(talmira::readCommandArgument(arguments));
     indexFound = openMessageFile(directory, "messpnt.ext", index);
+    if (indexFound == Found::open) indexFound = lockIndex(index);
     textFound = openMessageFile(directory, "mess.ext", text);
     if (indexFound == Found::noDirectory || textFound == Found::noDirectory) {
       noDirectory = whyNoDirectory(directory);
@@ -211,6 +230,10 @@ int main(int argc, char** argv) {
       if (found == Found::unreadable || found == Found::noDirectory) {
         std::cerr << "talmira-messages: cannot read " << visibleBytes(file->path) << "\n";
       }
+      if (found == Found::locked) {
+        std::cerr << "talmira-messages: " << visibleBytes(file->path)
+                  << " is locked by another program\n";
+      }
     }
     return 1;
   }
@@ -224,6 +247,8 @@ int main(int argc, char** argv) {
     std::cerr << "talmira-messages: cannot read " << visibleBytes(index.path) << "\n";
     return 1;
   }
+  // The listing needs nothing more of the index: closed, it holds up no append.
+  talmira::closeFile(index.reader.file);
   // A terminal shows each byte as the races will see it; a pipe or a file gets plain ASCII.
   const ByteForm form = talmira::standardOutputIsTerminal() && talmira::terminalTakesUtf8()
                             ? ByteForm::glyph

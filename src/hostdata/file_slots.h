@@ -22,7 +22,8 @@ inline constexpr uint16_t outputBufferSize = 512;
 // file is opened or created, so that running out of memory touches no file.
 struct OpenSlot {
   FileKind kind = FileKind::binaryRecord;
-  // The system enforces the access it granted; the slot need not keep it.
+  // The access that the system granted at the open.
+  FileAccess access = FileAccess::readWrite;
   OsFile file;
   std::string key;  // the normalized name, upper-cased
   // The 0-based offset of the next byte to transfer (for a line output

@@ -11,6 +11,7 @@ void openOutput(std::string_view name, int slot) {
     raiseFailure(failure::fileAlreadyOpen);
   }
   OpenSlot& open = takeSlot(slot, FileKind::lineOutput, std::move(normalized.key));
+  open.access = FileAccess::writeOnly;
   OsFault fault =
       openSlotFile(slot, normalized.path, FileAccess::writeOnly, FileStep::createOutput);
   if (fault != OsFault::none) {

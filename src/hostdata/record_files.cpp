@@ -1,6 +1,7 @@
 #include "hostdata/record_files.h"
 
 #include "base/run_failure.h"
+#include "hostdata/file_locks.h"
 #include "hostdata/file_names.h"
 #include "hostdata/file_slots.h"
 
@@ -47,6 +48,7 @@ void openBinary(std::string_view name, int slot) {
   // the system grants decides what the slot may do.
   for (FileAccess fallback : {FileAccess::writeOnly, FileAccess::readOnly}) {
     if (!refusedAccess(fault)) break;
+    open.access = fallback;
     fault = openFile(normalized.path, fallback, open.file);
   }
   if (fault != OsFault::none) {
@@ -102,5 +104,14 @@ void flushToDisk(int slot) {
 }
 
 int64_t fileLengthAt(int slot) { return binarySlotAt(slot).file.length; }
+
+void lockExclusively(int slot) {
+  OpenSlot& open = binarySlotAt(slot);
+  // A file that could be opened for reading only fails at its first write,
+  // as it always has: it is left unlocked, as POSIX would refuse it the lock.
+  if (open.access == FileAccess::readOnly) return;
+  OsFault fault = waitForLock(open.file, FileLock::exclusive);
+  if (fault != OsFault::none) raiseFileFailure(slot, fault);
+}
 
 }  // namespace talmira

@@ -20,8 +20,14 @@ void writeText(int slot, std::string_view text);
 void writeFieldAt(int slot, int32_t position, const uint8_t* field, uint16_t length);
 // Forces what was written to the slot's file to stable storage.
 void flushToDisk(int slot);
-// The length of the binary record file in the slot when it was opened, in
-// bytes (0 for a device); what the run wrote since is not in it.
+// The length of the binary record file in the slot when it was opened, or
+// locked, in bytes (0 for a device); what the run wrote since is not in it.
 int64_t fileLengthAt(int slot);
+// Takes the slot's file for this run alone, against every program that
+// takes the same lock: waits while another holds it, as waitForLock does,
+// then raises "Permission denied". A file opened for reading only is left
+// unlocked, as is one on a file system that keeps no locks. The close gives
+// the lock up.
+void lockExclusively(int slot);
 
 }  // namespace talmira

@@ -345,6 +345,29 @@ OsFault flushFileToDisk(const OsFile& file) {
   return file.isDevice ? OsFault::none : syncDescriptor(static_cast<int>(file.handle));
 }
 
+// The lock of an open file description, not of the process: a second open
+// of the file, in this process too, is another holder, and the lock goes
+// with this open's close alone, not with the close of any other descriptor
+// of the file.
+OsFault lockFile(OsFile& file, FileLock lock) {
+  struct flock whole {};
+  whole.l_type = lock == FileLock::exclusive ? F_WRLCK : F_RDLCK;
+  whole.l_whence = SEEK_SET;
+  whole.l_start = 0;
+  whole.l_len = 0;  // to the end, however far the file grows
+  auto fd = static_cast<int>(file.handle);
+  while (posixCalls.fcntl(fd, F_OFD_SETLK, &whole) != 0) {
+    if (errno != EINTR) return faultOf(errno, PosixCall::lock);
+  }
+  file.locked = true;
+  if (file.isDevice) return OsFault::none;
+  // Another locker may have changed the file between the open and the lock.
+  struct stat info {};
+  if (posixCalls.fstat(fd, &info) != 0) return faultOf(errno, PosixCall::status);
+  file.length = static_cast<int64_t>(info.st_size);
+  return OsFault::none;
+}
+
 OsFault closeFile(const OsFile& file) {
   // An interrupted close has released the descriptor all the same on Linux,
   // so it is never repeated.

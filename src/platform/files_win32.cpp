@@ -18,6 +18,8 @@ const Win32Calls realWin32Calls = {
     .setEndOfFile = SetEndOfFile,
     .flushFileBuffers = FlushFileBuffers,
     .closeHandle = CloseHandle,
+    .lockFileEx = LockFileEx,
+    .unlockFileEx = UnlockFileEx,
     .getFileType = GetFileType,
     .getFileSizeEx = GetFileSizeEx,
     .getFileAttributes = GetFileAttributesW,
@@ -85,6 +87,8 @@ OsFault faultOf(DWORD error, const std::wstring* path = nullptr) {
     case ERROR_NO_SYSTEM_RESOURCES: return OsFault::outOfMemory;
     case ERROR_FILENAME_EXCED_RANGE: return OsFault::nameTooLong;
     case ERROR_INVALID_NAME: return OsFault::badName;
+    // Only a lock meets it: a file system that keeps no locks.
+    case ERROR_NOT_SUPPORTED: return OsFault::locksUnsupported;
     default: return OsFault::other;
   }
 }
@@ -104,6 +108,12 @@ OVERLAPPED at(int64_t offset) {
   place.OffsetHigh = static_cast<DWORD>(static_cast<uint64_t>(offset) >> 32);
   return place;
 }
+
+// The locked range: the last 64 KiB below 2^63, far past any data, since a
+// lock on Windows bars the reads and writes of other handles in its range, and
+// a host that takes no lock must read and write as before.
+constexpr int64_t lockedRangeStart = INT64_MAX - 0xFFFF;
+constexpr DWORD lockedRangeLength = 0x10000;
 
 }  // namespace
 
@@ -202,7 +212,30 @@ OsFault flushFileToDisk(const OsFile& file) {
   return faultOf(GetLastError());
 }
 
+OsFault lockFile(OsFile& file, FileLock lock) {
+  OVERLAPPED place = at(lockedRangeStart);
+  const DWORD flags =
+      LOCKFILE_FAIL_IMMEDIATELY | (lock == FileLock::exclusive ? LOCKFILE_EXCLUSIVE_LOCK : 0);
+  if (win32Calls.lockFileEx(handleOf(file), flags, 0, lockedRangeLength, 0, &place) == FALSE) {
+    return faultOf(GetLastError());
+  }
+  file.locked = true;
+  if (file.isDevice) return OsFault::none;
+  // Another locker may have changed the file between the open and the lock.
+  LARGE_INTEGER size{};
+  if (win32Calls.getFileSizeEx(handleOf(file), &size) == FALSE) return faultOf(GetLastError());
+  file.length = size.QuadPart;
+  return OsFault::none;
+}
+
 OsFault closeFile(const OsFile& file) {
+  // Windows frees the locks of a closed handle only some time after the
+  // close, so a run that follows at once could find the lock still held.
+  // A refused release is passed over: the close releases it all the same.
+  if (file.locked) {
+    OVERLAPPED place = at(lockedRangeStart);
+    win32Calls.unlockFileEx(handleOf(file), 0, lockedRangeLength, 0, &place);
+  }
   if (win32Calls.closeHandle(handleOf(file)) != FALSE) return OsFault::none;
   return faultOf(GetLastError());
 }

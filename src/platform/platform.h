@@ -29,6 +29,13 @@ std::vector<std::string> programArguments(int argc, char** argv);
 // stream can be held by neither: the run must not start.
 bool prepareProcess();
 
+// Milliseconds on a clock that only goes forward: not the time of day, which
+// the user may set back.
+int64_t monotonicMilliseconds();
+// Sleeps for about this long; a signal that interrupts the sleep does not
+// shorten it.
+void pauseFor(uint32_t milliseconds);
+
 // ---- The console ----------------------------------------------------------
 
 // Writes go straight out, interrupted writes are resumed, and every other
@@ -67,6 +74,7 @@ enum class OsFault : uint8_t {
   deviceIo,           // the device failed the transfer
   writeFault,         // the device failed a write
   outOfMemory,        // the system had no memory for the request
+  locksUnsupported,   // the file system or the device keeps no locks
   other,
 };
 
@@ -102,7 +110,8 @@ using OsHandle = intptr_t;
 struct OsFile {
   OsHandle handle = -1;
   bool isDevice = false;  // a character device or a pipe: no positions
-  int64_t length = 0;     // the file's length when it was opened; 0 for a device
+  bool locked = false;    // holds a lock of lockFile, which closeFile gives up
+  int64_t length = 0;     // the file's length when it was opened or locked; 0 for a device
 };
 
 // The result of a transfer: the bytes moved, and why it stopped short.
@@ -134,5 +143,19 @@ OsFault truncateFile(const OsFile& file);
 // Forces the written data of the file to stable storage.
 OsFault flushFileToDisk(const OsFile& file);
 OsFault closeFile(const OsFile& file);
+
+// A lock that programs which take it see and wait for. Programs that take
+// none read and write as if there were none: on POSIX the whole file is
+// locked, as advice to other lockers; on Windows, whose locks bar reads and
+// writes, a range far past any data (the last 64 KiB below 2^63).
+enum class FileLock : uint8_t { shared, exclusive };
+// Tries once to take the lock for this open file: a shared lock is refused
+// while another holds an exclusive one, an exclusive while another holds
+// either (two opens of one file are two holders, in one process too). Gives
+// sharingViolation when refused so, locksUnsupported where the file system
+// keeps none. Once the lock is taken the file's length is read again, as
+// another locker may have changed the file since the open. The close gives
+// the lock up.
+OsFault lockFile(OsFile& file, FileLock lock);
 
 }  // namespace talmira

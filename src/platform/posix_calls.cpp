@@ -10,6 +10,7 @@ namespace talmira {
 namespace {
 
 int realOpen(const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); }
+int realFcntl(int fd, int command, struct flock* lock) { return ::fcntl(fd, command, lock); }
 int realFstat(int fd, struct stat* info) { return ::fstat(fd, info); }
 int realLstat(const char* path, struct stat* info) { return ::lstat(path, info); }
 
@@ -24,6 +25,7 @@ const PosixCalls realPosixCalls = {
     .write = ::write,
     .ftruncate = ::ftruncate,
     .fdatasync = ::fdatasync,
+    .fcntl = realFcntl,
     .fstat = realFstat,
     .lstat = realLstat,
     .opendir = ::opendir,
@@ -38,6 +40,13 @@ OsFault faultOf(int error, PosixCall call) {
     // The working directory is gone, or too deep to name.
     if (error == ERANGE || error == ENAMETOOLONG) return OsFault::nameTooLong;
     return error == ENOMEM ? OsFault::outOfMemory : OsFault::pathNotFound;
+  }
+  if (call == PosixCall::lock) {
+    // A lock that another holds refuses with either code; a file system that
+    // keeps no locks (some network file systems, a kernel without
+    // open-file-description locks) with one of the others.
+    if (error == EAGAIN || error == EACCES) return OsFault::sharingViolation;
+    if (error == ENOLCK || error == EINVAL || error == EOPNOTSUPP) return OsFault::locksUnsupported;
   }
   switch (error) {
     // Creating a file whose name was not found means its directory is gone.

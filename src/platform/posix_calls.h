@@ -8,6 +8,7 @@
 #include "platform/platform.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 
@@ -22,6 +23,8 @@ struct PosixCalls {
   ssize_t (*write)(int fd, const void* bytes, size_t count);
   int (*ftruncate)(int fd, off_t length);
   int (*fdatasync)(int fd);
+  // Only ever asked to set a lock: F_OFD_SETLK.
+  int (*fcntl)(int fd, int command, struct flock* lock);
   int (*fstat)(int fd, struct stat* info);
   int (*lstat)(const char* path, struct stat* info);
   DIR* (*opendir)(const char* path);
@@ -40,6 +43,7 @@ enum class PosixCall : uint8_t {
   status,            // fstat, lstat
   listing,           // opendir, readdir
   transfer,          // read, write, ftruncate, fdatasync, close
+  lock,              // fcntl setting a lock
   workingDirectory,  // getcwd
 };
 

@@ -22,6 +22,10 @@ std::vector<std::string> programArguments(int argc, char** argv) {
   return arguments;
 }
 
+int64_t monotonicMilliseconds() { return static_cast<int64_t>(GetTickCount64()); }
+
+void pauseFor(uint32_t milliseconds) { Sleep(milliseconds); }
+
 // A handle that is closed or missing is never handed to a file opened later,
 // so the standard ones need no holding: a write to a missing one goes
 // nowhere.

@@ -20,6 +20,10 @@ struct Win32Calls {
   BOOL(WINAPI* setEndOfFile)(HANDLE file);
   BOOL(WINAPI* flushFileBuffers)(HANDLE file);
   BOOL(WINAPI* closeHandle)(HANDLE file);
+  BOOL(WINAPI* lockFileEx)
+  (HANDLE file, DWORD flags, DWORD reserved, DWORD countLow, DWORD countHigh, LPOVERLAPPED at);
+  BOOL(WINAPI* unlockFileEx)
+  (HANDLE file, DWORD reserved, DWORD countLow, DWORD countHigh, LPOVERLAPPED at);
   DWORD(WINAPI* getFileType)(HANDLE file);
   BOOL(WINAPI* getFileSizeEx)(HANDLE file, PLARGE_INTEGER size);
   DWORD(WINAPI* getFileAttributes)(LPCWSTR path);

@@ -4,7 +4,9 @@
 // end of the index cuts the last counted entry, the new texts go after the
 // end of mess.ext instead, so that no counted text is written over. Texts and
 // entries reach the disk first and the count last, so an append that stops
-// anywhere announces nothing of itself.
+// anywhere announces nothing of itself. The index is locked from its open to
+// its close, before the count is read and mess.ext opened, so that two runs
+// at once append one after the other instead of over each other.
 #include "publish/host_messages.h"
 
 #include "base/run_failure.h"
@@ -71,6 +73,7 @@ int16_t encodeReportLines(ReportLines& report) {
 void appendHostMessages(const DataDirectory& directory, const Standings& standings,
                         const ReportLines& encoded, int16_t totalLength) {
   openBinary(dataFilePath(directory, "messpnt.ext"), indexSlot);
+  lockExclusively(indexSlot);
   openBinary(dataFilePath(directory, "mess.ext"), textSlot);
 
   uint8_t countBytes[messageCountLength];

@@ -40,6 +40,10 @@ std::string placeOf(const std::string& path) {
 std::string messageOf(const std::string& kind, const std::string& error, const std::string& path,
                       const std::string& mode) {
   if (error == "EIO") return "Device I/O error";
+  // A lock held a moment by another (EAGAIN, EACCES) is waited for; where the
+  // file system keeps no locks (ENOLCK, EINVAL, EOPNOTSUPP) the run goes on
+  // without one.
+  if (kind == "lock") return error == "ENOSPC" ? "Disk full" : "";
   // A refused open is tried again for writing only: fine for the texts, which
   // are only written, unless that open is refused too; every other file is
   // read first, which a write-only open refuses.
@@ -70,6 +74,13 @@ std::vector<MatrixCase> matrixCases(const char* mode) {
   std::vector<MatrixCase> cases;
   for (const char* kind : {"open", "pread", "pwrite", "ftruncate", "fdatasync", "close"}) {
     for (const char* error : {"ENOSPC", "EIO", "EACCES"}) cases.push_back({kind, error, mode});
+  }
+  // A lock held for good would be waited for 30 seconds: the in-process tests
+  // hold it with a shorter wait.
+  for (const char* error :
+       {"ENOSPC", "EIO", "EACCES", "EAGAIN", "ENOLCK", "EINVAL", "EOPNOTSUPP"}) {
+    bool held = std::string(error) == "EACCES" || std::string(error) == "EAGAIN";
+    if (!held || std::string(mode) == "once") cases.push_back({"lock", error, mode});
   }
   return cases;
 }

@@ -2,6 +2,7 @@
 // the fault put into the system call beneath it. These cases need the POSIX
 // half: an errno, an interrupted call, a character device, a directory flush.
 #include "file_layer_fixture.h"
+#include "hostdata/file_locks.h"
 #include "injected_faults.h"
 #include "platform/posix_calls.h"
 
@@ -208,6 +209,51 @@ TEST_F(FileFaults, FlushToDisk) {
   injectFault({CallKind::fdatasync, 1, ENOSPC, false});
   EXPECT_EQ(failureOf([] { flushToDisk(1); }), "Disk full");
   EXPECT_EQ(failureOf([] { flushToDisk(1); }), "Bad file name or number");
+}
+
+// The lock of the append: a lock that another holds is waited for, then
+// refused as "Permission denied"; a file system without locks leaves the file
+// unlocked and the run goes on; any other refusal is the errno's failure.
+TEST_F(FileFaults, LockingTheIndex) {
+  struct LockCase {
+    const char* what;
+    InjectedFault fault;
+    const char* message;
+    int calls;  // lock calls made; 0: tried again and again until the wait ran out
+  };
+  const LockCase cases[] = {
+      {"held for good", {CallKind::lock, 1, EAGAIN, true}, "Permission denied", 0},
+      {"held for good, as some systems say it",
+       {CallKind::lock, 1, EACCES, true},
+       "Permission denied",
+       0},
+      {"held a moment", {CallKind::lock, 1, EAGAIN, false}, "", 2},
+      {"held a moment, as some systems say it", {CallKind::lock, 1, EACCES, false}, "", 2},
+      {"interrupted", {CallKind::lock, 1, EINTR, false}, "", 2},
+      {"no locks on this file system", {CallKind::lock, 1, ENOLCK, true}, "", 1},
+      {"no open-file-description locks", {CallKind::lock, 1, EINVAL, true}, "", 1},
+      {"locks not supported", {CallKind::lock, 1, EOPNOTSUPP, true}, "", 1},
+      {"device failed", {CallKind::lock, 1, EIO, true}, "Device I/O error", 1},
+      {"no memory", {CallKind::lock, 1, ENOMEM, true}, "Out of memory", 1},
+      {"not a descriptor for it", {CallKind::lock, 1, EBADF, true}, "Path/File access error", 1},
+  };
+  const uint32_t savedLimit = lockWaitLimit;
+  lockWaitLimit = 50;
+  for (const LockCase& c : cases) {
+    startCase();
+    writeBytes("messpnt.ext", "ab");
+    openBinary(pathOf("messpnt.ext"), 1);
+    injectFault(c.fault);
+    EXPECT_EQ(failureOf([] { lockExclusively(1); }), c.message) << c.what;
+    if (c.calls == 0) {
+      EXPECT_GT(callsMade(CallKind::lock), 2) << c.what;
+    } else {
+      EXPECT_EQ(callsMade(CallKind::lock), c.calls) << c.what;
+    }
+    // The file stays open, locked or not.
+    EXPECT_EQ(failureOf([] { writeText(1, "x"); }), "") << c.what;
+  }
+  lockWaitLimit = savedLimit;
 }
 
 // Character devices open like files; they have no positions, and every

@@ -19,7 +19,7 @@ namespace talmira::test {
 namespace {
 
 InjectedFault armed;
-int counts[6];
+int counts[7];
 std::string refusedSuffix;
 std::string testDirectory;
 std::filesystem::path savedWorkingDirectory;
@@ -66,6 +66,9 @@ int faultyFtruncate(int fd, off_t length) {
 int faultyFdatasync(int fd) {
   return failsNow(CallKind::fdatasync) ? -1 : realPosixCalls.fdatasync(fd);
 }
+int faultyFcntl(int fd, int command, struct flock* lock) {
+  return failsNow(CallKind::lock) ? -1 : realPosixCalls.fcntl(fd, command, lock);
+}
 int faultyClose(int fd) {
   if (failsNow(CallKind::close)) {
     // The descriptor is released all the same, as Linux does.
@@ -105,6 +108,7 @@ void FileLayerTest::SetUp() {
   posixCalls.write = faultyWrite;
   posixCalls.ftruncate = faultyFtruncate;
   posixCalls.fdatasync = faultyFdatasync;
+  posixCalls.fcntl = faultyFcntl;
   startFileRun();
 }
 

@@ -1,6 +1,7 @@
 // The faults of the file layer's tests on Windows, put into the Win32Calls
 // table: the open is CreateFileW, the transfers ReadFile and WriteFile, the
-// cut SetEndOfFile, the flush FlushFileBuffers and the release CloseHandle.
+// cut SetEndOfFile, the flush FlushFileBuffers, the release CloseHandle and
+// the lock LockFileEx.
 #include "file_layer_fixture_win32.h"
 
 #include "platform/win32_calls.h"
@@ -17,7 +18,7 @@ namespace talmira::test {
 namespace {
 
 InjectedFault armed;
-int counts[6];
+int counts[7];
 std::wstring refusedSuffix;
 
 bool failsNow(CallKind kind) {
@@ -71,6 +72,12 @@ BOOL WINAPI faultyCloseHandle(HANDLE file) {
   return FALSE;
 }
 
+BOOL WINAPI faultyLockFileEx(HANDLE file, DWORD flags, DWORD reserved, DWORD countLow,
+                             DWORD countHigh, LPOVERLAPPED at) {
+  if (failsNow(CallKind::lock)) return FALSE;
+  return realWin32Calls.lockFileEx(file, flags, reserved, countLow, countHigh, at);
+}
+
 }  // namespace
 
 void refuseWritableOpens(const std::string& suffix) { refusedSuffix = wideText(suffix); }
@@ -95,6 +102,7 @@ void FileLayerTest::SetUp() {
   win32Calls.setEndOfFile = faultySetEndOfFile;
   win32Calls.flushFileBuffers = faultyFlushFileBuffers;
   win32Calls.closeHandle = faultyCloseHandle;
+  win32Calls.lockFileEx = faultyLockFileEx;
   startFileRun();
 }
 

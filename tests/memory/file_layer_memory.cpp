@@ -86,7 +86,10 @@ int FileLayerTest::writesMade() const {
 }
 
 int FileLayerTest::runJob(const std::string& argument, std::string& console) const {
+  // The clock goes on from run to run, as a real one does.
+  const int64_t clock = memoryConsole().clock;
   memoryConsole() = {};
+  memoryConsole().clock = clock;
   std::string program = "talmira";
   std::string word = argument;
   char* argv[] = {program.data(), word.data(), nullptr};

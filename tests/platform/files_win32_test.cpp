@@ -37,6 +37,11 @@ BOOL WINAPI failingHandleCall(HANDLE) {
   return FALSE;
 }
 
+BOOL WINAPI failingLock(HANDLE, DWORD, DWORD, DWORD, DWORD, LPOVERLAPPED) {
+  SetLastError(failingError);
+  return FALSE;
+}
+
 DWORD WINAPI directoryAttributes(LPCWSTR) { return FILE_ATTRIBUTE_DIRECTORY; }
 
 class WindowsFiles : public testing::Test {
@@ -111,6 +116,7 @@ TEST_F(WindowsFiles, TransfersFlushesAndClosesMapTheSameCodes) {
   win32Calls.writeFile = failingWrite;
   win32Calls.flushFileBuffers = failingHandleCall;
   win32Calls.setEndOfFile = failingHandleCall;
+  win32Calls.lockFileEx = failingLock;
   uint8_t bytes[4] = {1, 2, 3, 4};
   for (const ErrorCase& c : errorCases) {
     SCOPED_TRACE("error " + std::to_string(c.error));
@@ -119,7 +125,12 @@ TEST_F(WindowsFiles, TransfersFlushesAndClosesMapTheSameCodes) {
     EXPECT_EQ(writeFileAt(file, bytes, 4, 0).fault, c.fault);
     EXPECT_EQ(flushFileToDisk(file), c.fault);
     EXPECT_EQ(truncateFile(file), c.fault);
+    EXPECT_EQ(lockFile(file, FileLock::exclusive), c.fault);
   }
+  // A file system that keeps no locks.
+  failingError = ERROR_NOT_SUPPORTED;
+  EXPECT_EQ(lockFile(file, FileLock::shared), OsFault::locksUnsupported);
+  EXPECT_FALSE(file.locked);
   win32Calls = realWin32Calls;
   EXPECT_EQ(closeFile(file), OsFault::none);
 }
@@ -186,6 +197,46 @@ TEST_F(WindowsFiles, AFileHeldWithoutSharingIsASharingViolation) {
   CloseHandle(held);
   EXPECT_EQ(openFile(at("mess.ext"), FileAccess::readOnly, file), OsFault::none);
   EXPECT_EQ(closeFile(file), OsFault::none);
+}
+
+// A lock belongs to the open that took it, so a second open of the file in
+// the same process is another holder; it lies far past the data, so a
+// program that takes no lock reads and writes as before; and it is given up
+// at the close, at once, so that a run that follows finds it free.
+TEST_F(WindowsFiles, ALockHoldsOffOtherLockersAlone) {
+  test::writeFileBytes(scratch.at("messpnt.ext"), "ab");
+  OsFile run;
+  OsFile other;
+  ASSERT_EQ(openFile(at("messpnt.ext"), FileAccess::readWrite, run), OsFault::none);
+  ASSERT_EQ(openFile(at("messpnt.ext"), FileAccess::readWrite, other), OsFault::none);
+  ASSERT_EQ(lockFile(run, FileLock::exclusive), OsFault::none);
+  EXPECT_EQ(lockFile(other, FileLock::shared), OsFault::sharingViolation);
+  EXPECT_EQ(lockFile(other, FileLock::exclusive), OsFault::sharingViolation);
+  HANDLE host = CreateFileW(test::wideText(at("messpnt.ext")).c_str(), GENERIC_READ | GENERIC_WRITE,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(host, INVALID_HANDLE_VALUE);
+  DWORD done = 0;
+  EXPECT_TRUE(WriteFile(host, "abcde", 5, &done, nullptr));
+  EXPECT_EQ(done, 5u);
+  char back[5] = {};
+  SetFilePointer(host, 0, nullptr, FILE_BEGIN);
+  EXPECT_TRUE(ReadFile(host, back, 5, &done, nullptr));
+  EXPECT_EQ(std::string(back, 5), "abcde");
+  CloseHandle(host);
+  EXPECT_EQ(closeFile(run), OsFault::none);
+  // The lock taken reads the length that the host left.
+  ASSERT_EQ(lockFile(other, FileLock::exclusive), OsFault::none);
+  EXPECT_EQ(other.length, 5);
+  EXPECT_EQ(closeFile(other), OsFault::none);
+
+  // Shared locks let each other be.
+  ASSERT_EQ(openFile(at("messpnt.ext"), FileAccess::readOnly, run), OsFault::none);
+  ASSERT_EQ(openFile(at("messpnt.ext"), FileAccess::readOnly, other), OsFault::none);
+  EXPECT_EQ(lockFile(run, FileLock::shared), OsFault::none);
+  EXPECT_EQ(lockFile(other, FileLock::shared), OsFault::none);
+  EXPECT_EQ(closeFile(run), OsFault::none);
+  EXPECT_EQ(closeFile(other), OsFault::none);
 }
 
 // Wine run as root writes to a read-only file all the same, so the refusal

@@ -6,6 +6,7 @@
 #include "hostdata/file_layer_fixture_win32.h"
 
 #include "hostdata/data_directory.h"
+#include "hostdata/file_locks.h"
 #include "platform/win32_calls.h"
 #include "publish/host_messages.h"
 #include "scoring/report_lines.h"
@@ -165,6 +166,38 @@ TEST_F(MessageCommit, AFailureAtAnyCallBeforeTheCountAnnouncesNothing) {
       EXPECT_EQ(readBytes("mess.ext").substr(0, 5), "ABCDE") << what;
     }
   }
+}
+
+// Another program that holds the index's lock, the range far past the data
+// that every talmira locks: the append waits for it and then fails with
+// "Permission denied", both files as they were; once the lock is given up,
+// the next append goes through.
+TEST_F(MessageCommit, AnIndexLockedByAnotherHandleIsWaitedForThenRefused) {
+  writeOldMessage();
+  HANDLE holder =
+      CreateFileW((directory / "messpnt.ext").wstring().c_str(), GENERIC_READ | GENERIC_WRITE,
+                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                  FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+  // The last 64 KiB below 2^63.
+  OVERLAPPED range{};
+  range.Offset = 0xFFFF0000u;
+  range.OffsetHigh = 0x7FFFFFFFu;
+  ASSERT_TRUE(LockFileEx(holder, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 0x10000, 0,
+                         &range));
+  const uint32_t savedLimit = lockWaitLimit;
+  lockWaitLimit = 200;
+  const ULONGLONG start = GetTickCount64();
+  EXPECT_EQ(failureOf([&] { append(); }), "Permission denied");
+  EXPECT_GE(GetTickCount64() - start, 200u);
+  lockWaitLimit = savedLimit;
+  closeAllFiles();
+  EXPECT_EQ(readBytes("messpnt.ext"), std::string("\x01\x00\x03\x00\x01\x00\x00\x00\x05\x00", 10));
+  EXPECT_EQ(readBytes("mess.ext"), "ABCDE");
+  UnlockFileEx(holder, 0, 0x10000, 0, &range);
+  CloseHandle(holder);
+  append();
+  EXPECT_EQ(count(), 3);
 }
 
 }  // namespace

@@ -38,6 +38,7 @@ static const struct ErrnoName errnoNames[] = {
     {"EEXIST", EEXIST},
     {"EOPNOTSUPP", EOPNOTSUPP},
     {"ENOMEM", ENOMEM},
+    {"ENOLCK", ENOLCK},
 };
 
 enum { errnoNameCount = sizeof errnoNames / sizeof errnoNames[0] };

@@ -11,8 +11,9 @@
 namespace talmira::test {
 
 // One injected fault: the nth call of `kind` (open, pread, pwrite,
-// ftruncate, fdatasync, close; read and write count as pread and pwrite,
-// fsync as fdatasync, fopen as open and fclose as close) fails with `error`
+// ftruncate, fdatasync, close, lock; read and write count as pread and
+// pwrite, fsync as fdatasync, fopen as open, fclose as close, and an fcntl
+// that sets a lock as lock) fails with `error`
 // (a name such as "ENOSPC", or a number). Modes: "once"; "persistent" (that
 // call and all later ones of the kind; EINTR is always once); "kill" (the
 // call is made, then the process dies by SIGKILL); "short" (a pread or pwrite

@@ -7,8 +7,8 @@
                           unset: nothing is counted
      TALMIRA_FAULT_LOG    file that gets "<kind> <ordinal> <path>\n" for every
                           counted call, appended before the call is made
-     TALMIRA_FAULT_KIND   open | pread | pwrite | ftruncate | fdatasync | close;
-                          unset: no fault, only counting and logging
+     TALMIRA_FAULT_KIND   open | pread | pwrite | ftruncate | fdatasync | close |
+                          lock; unset: no fault, only counting and logging
      TALMIRA_FAULT_NTH    ordinal (from 1) of the call of that kind to hit; 1
      TALMIRA_FAULT_ERRNO  error name (ENOSPC, EIO, ...) or number; EIO
      TALMIRA_FAULT_MODE   once | persistent | kill | short; once
@@ -17,9 +17,11 @@
                           null device, say, which no watched directory holds)
 
    The open variants count as "open", read/write as "pread"/"pwrite", fsync as
-   "fdatasync"; a stream opened with fopen counts as an open of its
+   "fdatasync", an fcntl that sets a lock (F_SETLK, F_SETLKW and their
+   open-file-description forms) as "lock"; fcntl's other commands pass
+   uncounted. A stream opened with fopen counts as an open of its
    descriptor, and fclose as its close. Ordinals are counted per kind and per process. Copies of a
-   descriptor (dup, dup2, fcntl) are not followed. A failed call does not
+   descriptor (dup, dup2, fcntl's F_DUPFD) are not followed. A failed call does not
    reach the system: a close that fails leaves its file open. EINTR is always
    injected once, so that a program that retries gets through. "short" halves
    the byte count of one pread or pwrite and does nothing to other kinds.
@@ -45,9 +47,18 @@
 
 #include "errno_names.h"
 
-enum Kind { kindOpen, kindPread, kindPwrite, kindFtruncate, kindFdatasync, kindClose, kindCount };
-static const char* const kindNames[kindCount] = {"open",      "pread",     "pwrite",
-                                                 "ftruncate", "fdatasync", "close"};
+enum Kind {
+  kindOpen,
+  kindPread,
+  kindPwrite,
+  kindFtruncate,
+  kindFdatasync,
+  kindClose,
+  kindLock,
+  kindCount
+};
+static const char* const kindNames[kindCount] = {"open",      "pread", "pwrite", "ftruncate",
+                                                 "fdatasync", "close", "lock"};
 
 enum Mode { modeOnce, modePersistent, modeKill, modeShort };
 static const char* const modeNames[] = {"once", "persistent", "kill", "short"};
@@ -67,6 +78,7 @@ typedef ssize_t (*WriteFn)(int, const void*, size_t);
 typedef int (*FtruncateFn)(int, off_t);
 typedef int (*Ftruncate64Fn)(int, off64_t);
 typedef int (*FdFn)(int);
+typedef int (*FcntlFn)(int, int, ...);
 typedef FILE* (*FopenFn)(const char*, const char*);
 typedef int (*FcloseFn)(FILE*);
 
@@ -83,6 +95,7 @@ static struct {
   FtruncateFn ftruncate;
   Ftruncate64Fn ftruncate64;
   FdFn fdatasync, fsync, close;
+  FcntlFn fcntl, fcntl64;
   FopenFn fopen, fopen64;
   FcloseFn fclose;
 } real;
@@ -162,6 +175,8 @@ static void resolveReal(void) {
   RESOLVE(fdatasync, "fdatasync");
   RESOLVE(fsync, "fsync");
   RESOLVE(close, "close");
+  RESOLVE(fcntl, "fcntl");
+  RESOLVE(fcntl64, "fcntl64");
   RESOLVE(fopen, "fopen");
   RESOLVE(fopen64, "fopen64");
   RESOLVE(fclose, "fclose");
@@ -588,6 +603,38 @@ int fsync(int fd) {
   int result = real.fsync(fd);
   finishCall(action);
   return result;
+}
+
+static int controlFile(bool large, int fd, int command, void* argument) {
+  bool locking = command == F_SETLK || command == F_SETLKW || command == F_OFD_SETLK ||
+                 command == F_OFD_SETLKW;
+  enum Action action = locking ? countFdCall(kindLock, fd) : actionPass;
+  if (action == actionFail) return failCall();
+  int result = large ? real.fcntl64(fd, command, argument) : real.fcntl(fd, command, argument);
+  finishCall(action);
+  return result;
+}
+
+/* The third argument is an int or a pointer, or absent, as the command says;
+   taken as a pointer and passed on as one, as libc itself reads it. */
+#define CONTROL_ARGUMENT(command, argument) \
+  do {                                      \
+    va_list arguments;                      \
+    va_start(arguments, command);           \
+    (argument) = va_arg(arguments, void*);  \
+    va_end(arguments);                      \
+  } while (0)
+
+int fcntl(int fd, int command, ...) {
+  void* argument = NULL;
+  CONTROL_ARGUMENT(command, argument);
+  return controlFile(false, fd, command, argument);
+}
+
+int fcntl64(int fd, int command, ...) {
+  void* argument = NULL;
+  CONTROL_ARGUMENT(command, argument);
+  return controlFile(true, fd, command, argument);
 }
 
 int close(int fd) {

@@ -10,6 +10,9 @@
      pread=N pwrite=N                   N bytes at offset 0
      read=N write=N                     N bytes at the file offset
      ftruncate fdatasync fsync close    on the current descriptor
+     lock                               an exclusive open-file-description
+                                        lock of the whole file (fcntl)
+     getfd                              the descriptor's flags (fcntl)
      fclose                             closes the stream of the last fopen */
 #define _GNU_SOURCE
 
@@ -110,6 +113,11 @@ int main(int argc, char** argv) {
       result = fdatasync(fd);
     } else if (strcmp(call, "fsync") == 0) {
       result = fsync(fd);
+    } else if (strcmp(call, "lock") == 0) {
+      struct flock whole = {.l_type = F_WRLCK, .l_whence = SEEK_SET, .l_start = 0, .l_len = 0};
+      result = fcntl(fd, F_OFD_SETLK, &whole);
+    } else if (strcmp(call, "getfd") == 0) {
+      result = fcntl(fd, F_GETFD);
     } else if (strcmp(call, "close") == 0) {
       result = close(fd);
     } else {

@@ -301,6 +301,20 @@ TEST(FaultInterposer, InjectsEachModeAtTheChosenCall) {
   }
 }
 
+// fcntl counts as a lock only when it sets one, and only on a watched file.
+TEST(FaultInterposer, CountsAndFailsTheLocksOfFcntlAlone) {
+  const ProbeFixture fixture;
+  const std::string file = fixture.watched + "/f";
+  const RunResult result = runProbe(
+      fixture, {"open=" + fixture.other + "/o", "lock", "open=" + file, "getfd", "lock", "lock"},
+      FaultSpec{"lock", 1, "EAGAIN", "once"});
+  EXPECT_EQ(result.out, "open ok\nlock 0\nopen ok\ngetfd 0\nlock -1 EAGAIN\nlock 0\n")
+      << result.err;
+  const std::vector<FaultLogEntry> expected{
+      {"open", 1, file}, {"lock", 1, file}, {"lock", 2, file}};
+  EXPECT_EQ(readFaultLog(fixture.log), expected);
+}
+
 TEST(FaultInterposer, RefusesOpensOfTheListedPathsOnly) {
   const ProbeFixture fixture;
   ProgramCommand command{

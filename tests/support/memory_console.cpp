@@ -13,6 +13,11 @@ std::vector<std::string> programArguments(int argc, char** argv) {
 // from a pipe or a file size limit, and no standard stream is a descriptor.
 bool prepareProcess() { return true; }
 
+int64_t monotonicMilliseconds() { return test::memoryConsole().clock; }
+
+// A run in memory waits for nothing: the pause only moves the clock on.
+void pauseFor(uint32_t milliseconds) { test::memoryConsole().clock += milliseconds; }
+
 void writeStandardOutput(const uint8_t* bytes, size_t count) {
   test::memoryConsole().output.append(reinterpret_cast<const char*>(bytes), count);
 }

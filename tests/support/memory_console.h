@@ -2,6 +2,7 @@
 // platform's console half that goes with the in-memory file system.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace talmira::test {
@@ -12,6 +13,8 @@ struct MemoryConsole {
   bool inputIsTerminal = false;
   bool takesUtf8 = false;
   int keyWaits = 0;  // times the run waited for a key
+  // The monotonic clock in milliseconds: only a pause moves it on, at once.
+  int64_t clock = 0;
 };
 
 MemoryConsole& memoryConsole();

@@ -261,6 +261,27 @@ OsFault flushFileToDisk(const OsFile& file) {
   return OsFault::none;
 }
 
+OsFault lockFile(OsFile& file, FileLock lock) {
+  MemoryFileSystem& fs = memoryFiles();
+  ++fs.calls;
+  test::MemoryHandle* handle = handleOf(file);
+  bool exclusive = lock == FileLock::exclusive;
+  // Linux locks for writing only what the descriptor may write, and for
+  // reading only what it may read (EBADF).
+  if (handle == nullptr || !(exclusive ? handle->canWrite : handle->canRead)) {
+    return OsFault::wrongAccess;
+  }
+  for (const test::MemoryHandle& other : fs.handles) {
+    if (&other == handle || !other.inUse || !other.locked || other.file != handle->file) continue;
+    if (exclusive || other.lockedExclusively) return OsFault::sharingViolation;
+  }
+  handle->locked = true;
+  handle->lockedExclusively = exclusive;
+  file.locked = true;
+  file.length = static_cast<int64_t>(handle->file->bytes.size());
+  return OsFault::none;
+}
+
 OsFault closeFile(const OsFile& file) {
   MemoryFileSystem& fs = memoryFiles();
   ++fs.calls;

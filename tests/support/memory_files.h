@@ -1,7 +1,8 @@
 // A file system in memory: the sibling of the platform's file half that a
 // test links in place of the real one, so that a whole run touches no disk.
 // It answers as the POSIX half does in the same situations (a missing file or
-// directory, a directory in place of a file, a read-only file, a full disk),
+// directory, a directory in place of a file, a read-only file, a full disk,
+// a lock that another handle holds),
 // matches names ignoring ASCII letter case where no entry has the exact
 // spelling, and keeps a journal of every write, cut, creation and flush with
 // whether it has reached the disk: a data flush makes a file's bytes and
@@ -35,6 +36,10 @@ struct MemoryHandle {
   MemoryFile* file = nullptr;  // the entry of `files`, which stays in place while it is open
   bool canRead = false;
   bool canWrite = false;
+  // A lock this handle holds: its own, as an open file description's is on
+  // POSIX, so another handle of the same file is another holder.
+  bool locked = false;
+  bool lockedExclusively = false;
 };
 
 struct MemoryFileSystem {

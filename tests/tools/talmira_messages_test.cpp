@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -7,8 +12,10 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <thread>
 #include <vector>
 
+#include "support/child_process.h"
 #include "support/fault_env.h"
 #include "support/program_run.h"
 #include "support/pty_session.h"
@@ -420,6 +427,91 @@ TEST(TalmiraMessages, AReadThatFailsPartWayStopsTheListingThere) {
     EXPECT_EQ(result.err, "talmira-messages: cannot read " + path + "\n");
     EXPECT_EQ(result.exitStatus, 1);
   }
+}
+
+// The test's own hold of the index: the lock that talmira takes while it appends, an
+// exclusive open-file-description lock of the whole file. Gives the descriptor, or -1 when the
+// lock is refused.
+int holdIndex(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+  struct flock whole {};
+  whole.l_type = F_WRLCK;
+  whole.l_whence = SEEK_SET;
+  if (fd >= 0 && ::fcntl(fd, F_OFD_SETLK, &whole) == 0) return fd;
+  if (fd >= 0) ::close(fd);
+  return -1;
+}
+
+// A listing started while an append holds the index waits for it, and then counts the whole
+// append: the texts that it wrote to mess.ext before the count too.
+TEST(TalmiraMessages, WaitsForAnAppendThatHoldsTheIndex) {
+  const MessageDir dir;
+  writeSoundPair(dir, "messpnt.ext", "mess.ext");
+  const std::string index = dir.data + "/messpnt.ext";
+  const int held = holdIndex(index);
+  ASSERT_GE(held, 0);
+  Stream input = openInputStream("");
+  Pipe output = makeOutputPipe();
+  const ChildId child =
+      startChild({TALMIRA_MESSAGES_BINARY, {dir.data}}, {input, output.writeEnd, output.writeEnd});
+  closeDescriptor(input);
+  closeDescriptor(output.writeEnd);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_FALSE(childHasEnded(child));
+  // The third message, as an append writes it: the text, the entry, then the count.
+  const std::string text = encoded(reportText);
+  writeFileBytes(dir.data + "/mess.ext", text + text + text);
+  writeFileBytes(index, indexBytes(3, {{3, 1, 41}, {7, 42, 41}, {5, 83, 41}}));
+  ::close(held);
+  const ChildEnd end = reapChild(child);
+  std::string out;
+  while (readAvailable(output.readEnd, out)) {
+  }
+  closeDescriptor(output.readEnd);
+  EXPECT_EQ(end.exitStatus, 0) << out;
+  EXPECT_TRUE(out.starts_with("index messpnt.ext: 26 bytes, count 3\ntexts mess.ext: 123 bytes\n"))
+      << out;
+  EXPECT_TRUE(out.ends_with("\nsound: 3 messages\n")) << out;
+}
+
+// The lock is given up once the count and the entries are read: a listing that waits for its
+// reader, as one piped into a pager does, holds up no append.
+TEST(TalmiraMessages, HoldsNoLockWhileItWritesTheListing) {
+  const MessageDir dir;
+  const std::string text = encoded(reportText);
+  constexpr int messages = 2000;
+  std::vector<IndexEntry> entries;
+  for (int k = 0; k < messages; ++k) entries.push_back({1, 1 + 41 * k, 41});
+  std::string texts;
+  for (int k = 0; k < messages; ++k) texts += text;
+  dir.write(indexBytes(messages, entries), texts);
+  Stream input = openInputStream("");
+  Pipe output = makeOutputPipe();
+  const ChildId child =
+      startChild({TALMIRA_MESSAGES_BINARY, {dir.data}}, {input, output.writeEnd, output.writeEnd});
+  closeDescriptor(input);
+  closeDescriptor(output.writeEnd);
+  // The listing is far longer than a pipe holds: once the pipe is nearly full, the tool waits
+  // to write.
+  int waiting = 0;
+  for (int tries = 0; tries < 1000 && waiting < 60000; ++tries) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_EQ(::ioctl(output.readEnd, FIONREAD, &waiting), 0);
+  }
+  ASSERT_GE(waiting, 60000);
+  EXPECT_FALSE(childHasEnded(child));
+  const int held = holdIndex(dir.data + "/messpnt.ext");
+  EXPECT_GE(held, 0) << "the listing still holds the lock";
+  if (held >= 0) ::close(held);
+  std::string out;
+  while (!childHasEnded(child) || readAvailable(output.readEnd, out)) {
+    readAvailable(output.readEnd, out);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  const ChildEnd end = reapChild(child);
+  closeDescriptor(output.readEnd);
+  EXPECT_EQ(end.exitStatus, 0);
+  EXPECT_TRUE(out.ends_with("\nsound: 2000 messages\n"));
 }
 
 // Sparse files of 200 GiB list like small ones, in little memory: the tool runs under an

@@ -1,0 +1,28 @@
+#include "hostdata/file_locks.h"
+
+namespace talmira {
+
+namespace {
+
+// Short beside the limit, and long beside the few milliseconds that an
+// append holds the lock, so that a waiting run costs the holder little.
+constexpr uint32_t retryInterval = 10;
+
+}  // namespace
+
+uint32_t lockWaitLimit = 30000;
+
+OsFault waitForLock(OsFile& file, FileLock lock) {
+  OsFault fault = lockFile(file, lock);
+  // The clock is read only when there is something to wait for.
+  if (fault == OsFault::sharingViolation) {
+    const int64_t deadline = monotonicMilliseconds() + lockWaitLimit;
+    while (fault == OsFault::sharingViolation && monotonicMilliseconds() < deadline) {
+      pauseFor(retryInterval);
+      fault = lockFile(file, lock);
+    }
+  }
+  return fault == OsFault::locksUnsupported ? OsFault::none : fault;
+}
+
+}  // namespace talmira
