@@ -22,6 +22,9 @@ struct Win32Calls {
   BOOL(WINAPI* closeHandle)(HANDLE file);
   DWORD(WINAPI* getFileType)(HANDLE file);
   BOOL(WINAPI* getFileSizeEx)(HANDLE file, PLARGE_INTEGER size);
+  // Only ever asked for FileIdInfo, the file's identity.
+  BOOL(WINAPI* getFileInformationByHandleEx)
+  (HANDLE file, FILE_INFO_BY_HANDLE_CLASS kind, LPVOID information, DWORD size);
   DWORD(WINAPI* getFileAttributes)(LPCWSTR path);
   UINT(WINAPI* getDriveType)(LPCWSTR root);
   DWORD(WINAPI* getCurrentDirectory)(DWORD length, LPWSTR buffer);
