@@ -8,8 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <cstdio>
 #include <iterator>
@@ -130,6 +133,31 @@ TEST(HostileInput, AnOutputThatIsAnInputsFile) {
   EXPECT_EQ(runTalmira({dir.path}).exitStatus, 0);
   EXPECT_EQ(readFileBytes(dir.at("log-target")), readFileBytes(plain.at("talmira.log")));
   EXPECT_EQ(readFileBytes(dir.at("mess.ext")), readFileBytes(plain.at("mess.ext")));
+}
+
+// A message file that is a running program, which Linux refuses to open for
+// writing as busy: the run cannot write the texts, and says that the file is
+// in use.
+TEST(HostileInput, AMessageFileThatIsARunningProgram) {
+  TempDir dir;
+  writeGame(dir.path, threeRaceGame());
+  const std::string program = readFileBytes("/bin/sleep");
+  writeFileBytes(dir.at("mess.ext"), program);
+  changeMode(dir.at("mess.ext"), 0755);
+  Stream none = openInputStream("");
+  ChildId running = startChild({dir.at("mess.ext"), {"60"}, "", {}}, {none, none, none});
+  closeDescriptor(none);
+  int probe = ::open(dir.at("mess.ext").c_str(), O_RDWR);
+  const int refusal = probe < 0 ? errno : 0;
+  if (probe >= 0) ::close(probe);
+  RunResult result = runTalmira({dir.path});
+  killGroup(running);
+  reapChild(running);
+  if (refusal != ETXTBSY) GTEST_SKIP() << "this kernel lets a running program be written";
+  EXPECT_EQ(lastReport(result), "Permission denied in module TALMIRA  at address 0007:0002");
+  EXPECT_EQ(result.exitStatus, 1);
+  EXPECT_TRUE(readFileBytes(dir.at("mess.ext")) == program);
+  EXPECT_EQ(readFileBytes(dir.at("messpnt.ext")), "");
 }
 
 // Without a console the report has nowhere to go; it must not land in the
