@@ -14,9 +14,9 @@ namespace talmira {
 
 inline constexpr int hostFileCount = 5;
 
-// The files that the readers read, in their order (race.nm, gen.hst,
-// nextturn.hst, pdata.hst, xyplan.dat), as the system named them when they
-// were opened: nothing that the run writes may land in one of them.
+// The identities of the files that the readers read, in their order
+// (race.nm, gen.hst, nextturn.hst, pdata.hst, xyplan.dat): nothing that the
+// run writes may land in one of them.
 struct HostFiles {
   FileIdentity identities[hostFileCount];
 };

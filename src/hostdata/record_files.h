@@ -19,9 +19,10 @@ namespace talmira {
 // fails as a refused open ("Path/File access error").
 void openBinary(std::string_view name, int slot, std::span<const FileIdentity> excluded = {});
 // Opens a file that is only read for reading only: tools that watch files
-// take one that was open for writing as changed. A file that is no regular file (a device, a pipe,
-// a directory), or whose open for reading only is refused, is opened as openBinary opens it and
-// fails as it fails; a missing file is created empty, then opened for reading only.
+// take one that was open for writing as changed. A file that is no regular
+// file (a device, a pipe, a directory), or whose open for reading only is
+// refused, is opened as openBinary opens it and fails as it fails; a missing
+// file is created empty, then opened for reading only.
 void openBinaryForReading(std::string_view name, int slot);
 void seekTo(int slot, int32_t position);
 void readField(int slot, uint8_t* field, uint16_t length);
