@@ -78,13 +78,13 @@ int main(int argc, char** argv) {
   writeConsole(consoleBytes / 2);
 
   unsigned char name[20];
-  int fd = openIn(dir, "race.nm", O_RDWR);
+  int fd = openIn(dir, "race.nm", O_RDONLY);
   for (int i = 0; i < raceCount; ++i) readAt(fd, name, sizeof name, 330 + 20 * i);
   closeFile(fd);
 
   unsigned char word[2];
   int participants = 0;
-  fd = openIn(dir, "gen.hst", O_RDWR);
+  fd = openIn(dir, "gen.hst", O_RDONLY);
   for (int i = 0; i < raceCount; ++i) {
     word[0] = word[1] = 0;
     readAt(fd, word, 2, 46 + 2 * i);
@@ -92,14 +92,14 @@ int main(int argc, char** argv) {
   }
   closeFile(fd);
 
-  fd = openIn(dir, "nextturn.hst", O_RDWR);
+  fd = openIn(dir, "nextturn.hst", O_RDONLY);
   readAt(fd, word, 2, 18);
   closeFile(fd);
 
   unsigned char planet[pdataLength];
   unsigned char coordinates[xyplanLength];
-  int pdata = openIn(dir, "pdata.hst", O_RDWR);
-  int xyplan = openIn(dir, "xyplan.dat", O_RDWR);
+  int pdata = openIn(dir, "pdata.hst", O_RDONLY);
+  int xyplan = openIn(dir, "xyplan.dat", O_RDONLY);
   for (int k = 0; k < planetCount; ++k) {
     readAt(pdata, planet, pdataLength, 2 + pdataLength * k);
     readAt(xyplan, coordinates, xyplanLength, xyplanLength * k);

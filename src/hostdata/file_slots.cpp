@@ -46,6 +46,17 @@ void freeSlot(int slot) {
   slots[slot] = nullptr;
 }
 
+void refuseExcludedFile(int slot, std::span<const FileIdentity> excluded) {
+  OpenSlot& open = *slots[slot];
+  for (const FileIdentity& other : excluded) {
+    if (!sameFile(open.file.identity, other)) continue;
+    // Nothing was written through it: the refusal is what the run reports.
+    closeFile(open.file);
+    freeSlot(slot);
+    raiseFailure(failure::pathFileAccessError);
+  }
+}
+
 OpenSlot& openSlotAt(int slot) {
   OpenSlot* open = slotInUse(slot);
   if (open == nullptr) raiseFailure(failure::badFileNameOrNumber);

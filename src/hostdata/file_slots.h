@@ -7,6 +7,7 @@
 #include "platform/platform.h"
 
 #include <cstdint>
+#include <span>
 #include <string>
 
 namespace talmira {
@@ -24,6 +25,9 @@ struct OpenSlot {
   FileKind kind = FileKind::binaryRecord;
   // The access that the system granted at the open.
   FileAccess access = FileAccess::readWrite;
+  // The open for reading and writing met a sharing violation: another
+  // program holds the file, and a write that the system refuses is its doing.
+  bool heldByAnother = false;
   OsFile file;
   std::string key;  // the normalized name, upper-cased
   // The 0-based offset of the next byte to transfer (for a line output
@@ -45,6 +49,9 @@ OpenSlot& takeSlot(int slot, FileKind kind, std::string key);
 OsFault openSlotFile(int slot, const std::string& path, FileAccess access, FileStep creation);
 // Frees a slot whose file could not be opened or was closed.
 void freeSlot(int slot);
+// When the slot's newly opened file is one of `excluded`, releases it, frees
+// the slot and raises as for a refused open, before a byte is written to it.
+void refuseExcludedFile(int slot, std::span<const FileIdentity> excluded);
 
 // The open slot of a slot number, else "Bad file name or number".
 OpenSlot& openSlotAt(int slot);

@@ -42,8 +42,9 @@ int16_t readWord(int slot) {
 
 }  // namespace
 
-void readRaceNames(const DataDirectory& directory, Standings& standings) {
-  openBinary(dataFilePath(directory, "race.nm"), fileSlot);
+void readRaceNames(const DataDirectory& directory, Standings& standings, HostFiles& read) {
+  openBinaryForReading(dataFilePath(directory, "race.nm"), fileSlot);
+  read.identities[0] = fileIdentityAt(fileSlot);
   seekTo(fileSlot, 331);
   for (int i = 1; i <= raceCount; ++i) {
     standings.rows[i].raceNumber = static_cast<int16_t>(i);
@@ -52,25 +53,30 @@ void readRaceNames(const DataDirectory& directory, Standings& standings) {
   closeFiles(fileSlot);
 }
 
-void readParticipation(const DataDirectory& directory, Standings& standings) {
-  openBinary(dataFilePath(directory, "gen.hst"), fileSlot);
+void readParticipation(const DataDirectory& directory, Standings& standings, HostFiles& read) {
+  openBinaryForReading(dataFilePath(directory, "gen.hst"), fileSlot);
+  read.identities[1] = fileIdentityAt(fileSlot);
   seekTo(fileSlot, 47);
   for (int i = 1; i <= raceCount; ++i) standings.rows[i].active = readWord(fileSlot);
   closeFiles(fileSlot);
 }
 
-int16_t readTurnNumber(const DataDirectory& directory) {
-  openBinary(dataFilePath(directory, "nextturn.hst"), fileSlot);
+int16_t readTurnNumber(const DataDirectory& directory, HostFiles& read) {
+  openBinaryForReading(dataFilePath(directory, "nextturn.hst"), fileSlot);
+  read.identities[2] = fileIdentityAt(fileSlot);
   seekTo(fileSlot, 19);
   int16_t turnNumber = readWord(fileSlot);
   closeFiles(fileSlot);
   return turnNumber;
 }
 
-void walkPlanets(const DataDirectory& directory, Standings& standings, PlanetAction action) {
-  openBinary(dataFilePath(directory, "pdata.hst"), fileSlot);
+void walkPlanets(const DataDirectory& directory, Standings& standings, PlanetAction action,
+                 HostFiles& read) {
+  openBinaryForReading(dataFilePath(directory, "pdata.hst"), fileSlot);
+  read.identities[3] = fileIdentityAt(fileSlot);
   seekTo(fileSlot, 3);
-  openBinary(dataFilePath(directory, "xyplan.dat"), coordinatesSlot);
+  openBinaryForReading(dataFilePath(directory, "xyplan.dat"), coordinatesSlot);
+  read.identities[4] = fileIdentityAt(coordinatesSlot);
   uint8_t planet[planetRecordLength];
   uint8_t coordinates[coordinatesLength];
   for (int k = 1; k <= planetCount; ++k) {

@@ -1,23 +1,35 @@
-// Readers of the game host's data files: each opens its file, reads fixed
-// byte positions, and closes it again before the next one runs. A missing
-// file is created empty and reads as zeros; nothing read is validated.
+// Readers of the game host's data files: each opens its file for reading
+// only, reads fixed byte positions, and closes it again before the next one
+// runs. A missing file is created empty and reads as zeros; nothing read is
+// validated.
 #pragma once
 
 #include "hostdata/data_directory.h"
+#include "platform/platform.h"
 #include "scoring/standings.h"
 
 #include <cstdint>
 
 namespace talmira {
 
+inline constexpr int hostFileCount = 5;
+
+// The identities of the files that the readers read, in their order
+// (race.nm, gen.hst, nextturn.hst, pdata.hst, xyplan.dat): nothing that the
+// run writes may land in one of them.
+struct HostFiles {
+  FileIdentity identities[hostFileCount];
+};
+
 // The positions each reader takes are described atop host_readers.cpp.
-void readRaceNames(const DataDirectory& directory, Standings& standings);
-void readParticipation(const DataDirectory& directory, Standings& standings);
-int16_t readTurnNumber(const DataDirectory& directory);
+void readRaceNames(const DataDirectory& directory, Standings& standings, HostFiles& read);
+void readParticipation(const DataDirectory& directory, Standings& standings, HostFiles& read);
+int16_t readTurnNumber(const DataDirectory& directory, HostFiles& read);
 
 using PlanetAction = void (*)(Standings& standings, int16_t owner, int16_t x, int16_t y);
 
 // `action` is called for each planet with an owner, in planet order.
-void walkPlanets(const DataDirectory& directory, Standings& standings, PlanetAction action);
+void walkPlanets(const DataDirectory& directory, Standings& standings, PlanetAction action,
+                 HostFiles& read);
 
 }  // namespace talmira

@@ -5,7 +5,7 @@
 
 namespace talmira {
 
-void openOutput(std::string_view name, int slot) {
+void openOutput(std::string_view name, int slot, std::span<const FileIdentity> excluded) {
   NormalizedName normalized = normalizeFileName(name);
   if (slotInUse(slot) != nullptr || nameInUse(normalized.key)) {
     raiseFailure(failure::fileAlreadyOpen);
@@ -18,6 +18,7 @@ void openOutput(std::string_view name, int slot) {
     freeSlot(slot);
     raiseFailure(failureMessage(FileStep::openOutput, fault));
   }
+  refuseExcludedFile(slot, excluded);
   // The old content goes only when the new is written out, so a log that
   // cannot even be opened keeps what it held.
   open.cutPending = true;

@@ -7,11 +7,14 @@
 #include "hostdata/file_slots.h"
 #include "platform/platform.h"
 
+#include <span>
 #include <string_view>
 
 namespace talmira {
 
-void openOutput(std::string_view name, int slot);
+// A file that turns out to be one of `excluded` fails as a refused open
+// ("Path/File access error"), its earlier content untouched.
+void openOutput(std::string_view name, int slot, std::span<const FileIdentity> excluded = {});
 void writeOutput(int slot, std::string_view bytes);
 
 // Writes a line output file's buffer out, cutting the file first if still

@@ -37,24 +37,58 @@ void advance(OpenSlot& open, uint32_t done) {
   open.offset = static_cast<int32_t>(next);
 }
 
-}  // namespace
-
-void openBinary(std::string_view name, int slot) {
-  NormalizedName normalized = normalizeFileName(name);
-  OpenSlot& open = takeSlot(slot, FileKind::binaryRecord, std::move(normalized.key));
-  OsFault fault =
-      openSlotFile(slot, normalized.path, FileAccess::readWrite, FileStep::createBinary);
-  // A file that may not be changed can still be read: the first access that
-  // the system grants decides what the slot may do.
+// Opens the taken slot's file for reading and writing, creating it when it
+// is missing. A file that may not be changed can still be read: the first
+// access that the system grants decides what the slot may do.
+void openForAnyAccess(int slot, const std::string& path) {
+  OpenSlot& open = openSlotAt(slot);
+  OsFault fault = openSlotFile(slot, path, FileAccess::readWrite, FileStep::createBinary);
+  open.access = FileAccess::readWrite;
+  open.heldByAnother = fault == OsFault::sharingViolation;
   for (FileAccess fallback : {FileAccess::writeOnly, FileAccess::readOnly}) {
     if (!refusedAccess(fault)) break;
     open.access = fallback;
-    fault = openFile(normalized.path, fallback, open.file);
+    fault = openFile(path, fallback, open.file);
   }
   if (fault != OsFault::none) {
     freeSlot(slot);
     raiseFailure(failureMessage(FileStep::openBinary, fault));
   }
+}
+
+// A write refused on a file that could be opened for reading only because
+// another program holds it is that program's doing, not a matter of
+// permissions: it fails as the file in use.
+OsFault writeFault(const OpenSlot& open, OsFault fault) {
+  bool refused = fault == OsFault::wrongAccess || fault == OsFault::accessRefused;
+  bool inUse = open.heldByAnother && open.access == FileAccess::readOnly;
+  return refused && inUse ? OsFault::sharingViolation : fault;
+}
+
+}  // namespace
+
+void openBinary(std::string_view name, int slot, std::span<const FileIdentity> excluded) {
+  NormalizedName normalized = normalizeFileName(name);
+  takeSlot(slot, FileKind::binaryRecord, std::move(normalized.key));
+  openForAnyAccess(slot, normalized.path);
+  refuseExcludedFile(slot, excluded);
+}
+
+void openBinaryForReading(std::string_view name, int slot) {
+  NormalizedName normalized = normalizeFileName(name);
+  OpenSlot& open = takeSlot(slot, FileKind::binaryRecord, std::move(normalized.key));
+  open.access = FileAccess::readOnly;
+  OsFault fault = openSlotFile(slot, normalized.path, FileAccess::readOnly, FileStep::createBinary);
+  if (fault == OsFault::none && !open.file.isDevice) return;
+  // What a device, a pipe or a directory gives, and what a refusal ends in,
+  // stay as openBinary has them.
+  if (fault == OsFault::none) {
+    closeFile(open.file);
+  } else if (!refusedAccess(fault) && fault != OsFault::isDirectory) {
+    freeSlot(slot);
+    raiseFailure(failureMessage(FileStep::openBinary, fault));
+  }
+  openForAnyAccess(slot, normalized.path);
 }
 
 void seekTo(int slot, int32_t position) {
@@ -81,7 +115,7 @@ void readFieldAt(int slot, int32_t position, uint8_t* field, uint16_t length) {
 void writeField(int slot, const uint8_t* field, uint16_t length) {
   OpenSlot& open = binarySlotAt(slot);
   OsTransfer transfer = writeFileAt(open.file, field, length, open.offset);
-  if (transfer.fault != OsFault::none) raiseFileFailure(slot, transfer.fault);
+  if (transfer.fault != OsFault::none) raiseFileFailure(slot, writeFault(open, transfer.fault));
   advance(open, transfer.done);
 }
 
@@ -113,5 +147,7 @@ void lockExclusively(int slot) {
   OsFault fault = waitForLock(open.file, FileLock::exclusive);
   if (fault != OsFault::none) raiseFileFailure(slot, fault);
 }
+
+FileIdentity fileIdentityAt(int slot) { return openSlotAt(slot).file.identity; }
 
 }  // namespace talmira

@@ -6,12 +6,24 @@
 // with its fixed text.
 #pragma once
 
+#include "platform/platform.h"
+
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 namespace talmira {
 
-void openBinary(std::string_view name, int slot);
+// Opens for reading and writing; where that access is refused, for writing
+// only, then for reading only. A file that turns out to be one of `excluded`
+// fails as a refused open ("Path/File access error").
+void openBinary(std::string_view name, int slot, std::span<const FileIdentity> excluded = {});
+// Opens a file that is only read for reading only: tools that watch files
+// take one that was open for writing as changed. A file that is no regular
+// file (a device, a pipe, a directory), or whose open for reading only is
+// refused, is opened as openBinary opens it and fails as it fails; a missing
+// file is created empty, then opened for reading only.
+void openBinaryForReading(std::string_view name, int slot);
 void seekTo(int slot, int32_t position);
 void readField(int slot, uint8_t* field, uint16_t length);
 void readFieldAt(int slot, int32_t position, uint8_t* field, uint16_t length);
@@ -29,5 +41,7 @@ int64_t fileLengthAt(int slot);
 // unlocked, as is one on a file system that keeps no locks. The close gives
 // the lock up.
 void lockExclusively(int slot);
+// The identity of the file in the slot; none for a device.
+FileIdentity fileIdentityAt(int slot);
 
 }  // namespace talmira

@@ -284,6 +284,11 @@ OsFault openFile(const std::string& path, FileAccess access, OsFile& file) {
   file.handle = fd;
   file.isDevice = !S_ISREG(info.st_mode);
   file.length = file.isDevice ? 0 : static_cast<int64_t>(info.st_size);
+  file.identity = {};
+  if (!file.isDevice) {
+    file.identity.volume = static_cast<uint64_t>(info.st_dev);
+    file.identity.idLow = static_cast<uint64_t>(info.st_ino);
+  }
   return OsFault::none;
 }
 

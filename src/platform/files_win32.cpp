@@ -8,6 +8,8 @@
 
 #include <windows.h>
 
+#include <cstring>
+
 namespace talmira {
 
 const Win32Calls realWin32Calls = {
@@ -22,6 +24,7 @@ const Win32Calls realWin32Calls = {
     .unlockFileEx = UnlockFileEx,
     .getFileType = GetFileType,
     .getFileSizeEx = GetFileSizeEx,
+    .getFileInformationByHandleEx = GetFileInformationByHandleEx,
     .getFileAttributes = GetFileAttributesW,
     .getDriveType = GetDriveTypeW,
     .getCurrentDirectory = GetCurrentDirectoryW,
@@ -102,6 +105,22 @@ DWORD rightsFor(FileAccess access) {
   return GENERIC_READ;
 }
 
+// A file system that cannot name its files (the call refused) leaves the
+// file without an identity, as an id of 0 does: the file is still usable.
+FileIdentity identityOf(HANDLE handle) {
+  FILE_ID_INFO info{};
+  FileIdentity identity;
+  if (win32Calls.getFileInformationByHandleEx(handle, FileIdInfo, &info, sizeof info) == FALSE) {
+    return identity;
+  }
+  static_assert(sizeof info.FileId.Identifier == sizeof identity.idLow + sizeof identity.idHigh);
+  identity.volume = info.VolumeSerialNumber;
+  std::memcpy(&identity.idLow, info.FileId.Identifier, sizeof identity.idLow);
+  std::memcpy(&identity.idHigh, info.FileId.Identifier + sizeof identity.idLow,
+              sizeof identity.idHigh);
+  return identity;
+}
+
 OVERLAPPED at(int64_t offset) {
   OVERLAPPED place{};
   place.Offset = static_cast<DWORD>(static_cast<uint64_t>(offset) & 0xFFFFFFFFu);
@@ -138,6 +157,7 @@ OsFault openFile(const std::string& path, FileAccess access, OsFile& file) {
       return fault;
     }
     opened.length = size.QuadPart;
+    opened.identity = identityOf(handle);
   }
   file = opened;
   return OsFault::none;

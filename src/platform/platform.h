@@ -106,12 +106,29 @@ enum class FileAccess : uint8_t { readWrite, writeOnly, readOnly };
 // A descriptor on POSIX; wide enough for the handle of any system.
 using OsHandle = intptr_t;
 
+// Which file an open handle reaches, whatever name or link led to it: on
+// POSIX the device and inode number, on Windows the volume serial number and
+// the 128-bit file id. A device has none, and neither has a file whose file
+// system gives an id of 0.
+struct FileIdentity {
+  uint64_t volume = 0;
+  uint64_t idLow = 0;
+  uint64_t idHigh = 0;
+};
+
+// True when both reach one file; never for a file without an identity.
+inline bool sameFile(const FileIdentity& a, const FileIdentity& b) {
+  return (a.idLow != 0 || a.idHigh != 0) && a.volume == b.volume && a.idLow == b.idLow &&
+         a.idHigh == b.idHigh;
+}
+
 // An open file as the system knows it.
 struct OsFile {
   OsHandle handle = -1;
   bool isDevice = false;  // a character device or a pipe: no positions
   bool locked = false;    // holds a lock of lockFile, which closeFile gives up
   int64_t length = 0;     // the file's length when it was opened or locked; 0 for a device
+  FileIdentity identity;  // none for a device
 };
 
 // The result of a transfer: the bytes moved, and why it stopped short.

@@ -26,6 +26,9 @@ struct Win32Calls {
   (HANDLE file, DWORD reserved, DWORD countLow, DWORD countHigh, LPOVERLAPPED at);
   DWORD(WINAPI* getFileType)(HANDLE file);
   BOOL(WINAPI* getFileSizeEx)(HANDLE file, PLARGE_INTEGER size);
+  // Only ever asked for FileIdInfo, the file's identity.
+  BOOL(WINAPI* getFileInformationByHandleEx)
+  (HANDLE file, FILE_INFO_BY_HANDLE_CLASS kind, LPVOID information, DWORD size);
   DWORD(WINAPI* getFileAttributes)(LPCWSTR path);
   UINT(WINAPI* getDriveType)(LPCWSTR root);
   DWORD(WINAPI* getCurrentDirectory)(DWORD length, LPWSTR buffer);

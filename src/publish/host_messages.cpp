@@ -15,6 +15,8 @@
 #include "hostdata/stored_integers.h"
 #include "publish/message_format.h"
 
+#include <algorithm>
+#include <iterator>
 #include <limits>
 
 namespace talmira {
@@ -71,10 +73,14 @@ int16_t encodeReportLines(ReportLines& report) {
 }
 
 void appendHostMessages(const DataDirectory& directory, const Standings& standings,
-                        const ReportLines& encoded, int16_t totalLength) {
-  openBinary(dataFilePath(directory, "messpnt.ext"), indexSlot);
+                        const ReportLines& encoded, int16_t totalLength, const HostFiles& read) {
+  openBinary(dataFilePath(directory, "messpnt.ext"), indexSlot, read.identities);
   lockExclusively(indexSlot);
-  openBinary(dataFilePath(directory, "mess.ext"), textSlot);
+  // Texts written into the index would be taken for its entries.
+  FileIdentity notTexts[hostFileCount + 1];
+  std::copy(std::begin(read.identities), std::end(read.identities), notTexts);
+  notTexts[hostFileCount] = fileIdentityAt(indexSlot);
+  openBinary(dataFilePath(directory, "mess.ext"), textSlot, notTexts);
 
   uint8_t countBytes[messageCountLength];
   readFieldAt(indexSlot, messageCountPosition, countBytes, sizeof countBytes);

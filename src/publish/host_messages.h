@@ -3,6 +3,7 @@
 #pragma once
 
 #include "hostdata/data_directory.h"
+#include "hostdata/host_readers.h"
 #include "scoring/report_lines.h"
 #include "scoring/standings.h"
 
@@ -15,7 +16,9 @@ namespace talmira {
 // form cannot hold.
 int16_t encodeReportLines(ReportLines& report);
 
+// A message file that is one of the host files read, or mess.ext that is
+// messpnt.ext, fails at its open before a byte is written to it.
 void appendHostMessages(const DataDirectory& directory, const Standings& standings,
-                        const ReportLines& encoded, int16_t totalLength);
+                        const ReportLines& encoded, int16_t totalLength, const HostFiles& read);
 
 }  // namespace talmira

@@ -15,8 +15,8 @@ constexpr int logSlot = 1;
 }  // namespace
 
 void publishReport(ConsoleWriter& console, const DataDirectory& directory,
-                   const ReportLines& report) {
-  openOutput(dataFilePath(directory, "talmira.log"), logSlot);
+                   const ReportLines& report, const HostFiles& read) {
+  openOutput(dataFilePath(directory, "talmira.log"), logSlot, read.identities);
   for (int k = 2; k <= report.lineCount; ++k) {
     std::string_view line = report.lines[k].text();
     writeConsoleText(console, line, ConsoleText::fromDataFiles);

@@ -30,6 +30,7 @@ struct RunState {
   ConsoleWriter console;
   DataDirectory directory;
   Standings standings;
+  HostFiles hostFiles;
   int16_t turnNumber = 0;
   ReportLines report;
 };
@@ -58,14 +59,14 @@ void runPhases(RunState& state, const std::vector<std::string>& arguments) {
   writeOutConsole(state.console);
 
   at = {3, 1};
-  readRaceNames(state.directory, state.standings);
+  readRaceNames(state.directory, state.standings, state.hostFiles);
   at = {3, 2};
-  readParticipation(state.directory, state.standings);
+  readParticipation(state.directory, state.standings, state.hostFiles);
   at = {3, 3};
-  state.turnNumber = readTurnNumber(state.directory);
+  state.turnNumber = readTurnNumber(state.directory, state.hostFiles);
 
   at = {4, 1};
-  walkPlanets(state.directory, state.standings, addPlanetPoints);
+  walkPlanets(state.directory, state.standings, addPlanetPoints, state.hostFiles);
 
   at = {5, 1};
   rankStandings(state.standings);
@@ -73,12 +74,12 @@ void runPhases(RunState& state, const std::vector<std::string>& arguments) {
   state.report = buildReportLines(state.standings, state.turnNumber);
 
   at = {6, 1};
-  publishReport(state.console, state.directory, state.report);
+  publishReport(state.console, state.directory, state.report, state.hostFiles);
 
   at = {7, 1};
   int16_t totalLength = encodeReportLines(state.report);
   at = {7, 2};
-  appendHostMessages(state.directory, state.standings, state.report, totalLength);
+  appendHostMessages(state.directory, state.standings, state.report, totalLength, state.hostFiles);
 
   at = {8, 1};
 }

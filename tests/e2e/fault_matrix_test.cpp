@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iostream>
 #include <map>
 #include <ostream>
@@ -44,12 +45,17 @@ std::string messageOf(const std::string& kind, const std::string& error, const s
   // file system keeps no locks (ENOLCK, EINVAL, EOPNOTSUPP) the run goes on
   // without one.
   if (kind == "lock") return error == "ENOSPC" ? "Disk full" : "";
-  // A refused open is tried again for writing only: fine for the texts, which
-  // are only written, unless that open is refused too; every other file is
-  // read first, which a write-only open refuses.
+  // A refused open is tried again, unless the retry is refused too: a host
+  // file, opened for reading only first, then for reading and writing; a
+  // message file for writing only, which is fine for the texts, as they are
+  // only written, while the index is read first, which a write-only open
+  // refuses. The log is opened once.
   if (error == "EACCES") {
-    bool getsBy = kind == "open" && endsWith(path, "/mess.ext") && mode == "once";
-    return getsBy ? "" : "Path/File access error";
+    bool hostFile = std::any_of(hostFiles.begin(), hostFiles.end(), [&](const char* name) {
+      return endsWith(path, std::string("/") + name);
+    });
+    bool retried = hostFile || endsWith(path, "/mess.ext");
+    return kind == "open" && mode == "once" && retried ? "" : "Path/File access error";
   }
   // ENOSPC: a refused open is no full disk; only the log's open says "Too many files".
   if (kind == "open")

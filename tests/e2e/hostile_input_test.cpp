@@ -8,10 +8,14 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 #include <cstdio>
+#include <iterator>
 
 namespace talmira::test {
 namespace {
@@ -66,6 +70,94 @@ TEST(HostileInput, LinksAndPipesWhereAFileShould) {
     EXPECT_EQ(result.exitStatus, 1) << c.what;
     EXPECT_FALSE(result.timedOut) << c.what;
   }
+}
+
+// A log or a message file that is, by a link, one of the host files read, or
+// texts that would land in the index: the run stops at that file's open as
+// for a refused one, and no file but the log of the run that got that far
+// changes.
+TEST(HostileInput, AnOutputThatIsAnInputsFile) {
+  struct Case {
+    const char* what;
+    const char* name;    // replaced by a link
+    const char* target;  // to this file
+    bool hard;
+    const char* report;
+  };
+  const char* logRefused = "Path/File access error in module TALMIRA  at address 0006:0001";
+  const char* messagesRefused = "Path/File access error in module TALMIRA  at address 0007:0002";
+  const Case cases[] = {
+      {"log a symlink to the planets", "talmira.log", "pdata.hst", false, logRefused},
+      {"log a hard link of the planets", "talmira.log", "pdata.hst", true, logRefused},
+      {"planets a symlink to the log", "pdata.hst", "talmira.log", false, logRefused},
+      {"index a symlink to the names", "messpnt.ext", "race.nm", false, messagesRefused},
+      {"index a hard link of the participation", "messpnt.ext", "gen.hst", true, messagesRefused},
+      {"texts a symlink to the coordinates", "mess.ext", "xyplan.dat", false, messagesRefused},
+      {"texts a hard link of the turn", "mess.ext", "nextturn.hst", true, messagesRefused},
+      {"texts a symlink to the index", "mess.ext", "messpnt.ext", false, messagesRefused},
+      {"texts a hard link of the index", "mess.ext", "messpnt.ext", true, messagesRefused},
+  };
+  const std::string kept[] = {hostFiles[0], hostFiles[1],  hostFiles[2], hostFiles[3],
+                              hostFiles[4], "messpnt.ext", "mess.ext"};
+  for (const Case& c : cases) {
+    TempDir dir;
+    writeGame(dir.path, threeRaceGame());
+    // Old messages in both message files, and the planets moved into the log
+    // where the planets' name is the link.
+    ASSERT_EQ(runTalmira({dir.path}).exitStatus, 0);
+    if (std::string(c.target) == "talmira.log") {
+      ASSERT_EQ(::rename(dir.at("pdata.hst").c_str(), dir.at("talmira.log").c_str()), 0);
+    } else {
+      removeTree(dir.at(c.name));
+    }
+    int made = c.hard ? ::link(dir.at(c.target).c_str(), dir.at(c.name).c_str())
+                      : ::symlink(c.target, dir.at(c.name).c_str());
+    ASSERT_EQ(made, 0) << c.what;
+    std::string before[std::size(kept)];
+    for (size_t i = 0; i < std::size(kept); ++i) before[i] = readFileBytes(dir.at(kept[i]));
+
+    RunResult result = runTalmira({dir.path});
+    EXPECT_EQ(lastReport(result), c.report) << c.what;
+    EXPECT_EQ(result.exitStatus, 1) << c.what;
+    for (size_t i = 0; i < std::size(kept); ++i) {
+      EXPECT_TRUE(readFileBytes(dir.at(kept[i])) == before[i]) << c.what << ": " << kept[i];
+    }
+  }
+
+  // A dangling link in place of the log is no host file: its target is made.
+  TempDir plain, dir;
+  writeGame(plain.path, threeRaceGame());
+  writeGame(dir.path, threeRaceGame());
+  ASSERT_EQ(::symlink("log-target", dir.at("talmira.log").c_str()), 0);
+  ASSERT_EQ(runTalmira({plain.path}).exitStatus, 0);
+  EXPECT_EQ(runTalmira({dir.path}).exitStatus, 0);
+  EXPECT_EQ(readFileBytes(dir.at("log-target")), readFileBytes(plain.at("talmira.log")));
+  EXPECT_EQ(readFileBytes(dir.at("mess.ext")), readFileBytes(plain.at("mess.ext")));
+}
+
+// A message file that is a running program, which Linux refuses to open for
+// writing as busy: the run cannot write the texts, and says that the file is
+// in use.
+TEST(HostileInput, AMessageFileThatIsARunningProgram) {
+  TempDir dir;
+  writeGame(dir.path, threeRaceGame());
+  const std::string program = readFileBytes("/bin/sleep");
+  writeFileBytes(dir.at("mess.ext"), program);
+  changeMode(dir.at("mess.ext"), 0755);
+  Stream none = openInputStream("");
+  ChildId running = startChild({dir.at("mess.ext"), {"60"}, "", {}}, {none, none, none});
+  closeDescriptor(none);
+  int probe = ::open(dir.at("mess.ext").c_str(), O_RDWR);
+  const int refusal = probe < 0 ? errno : 0;
+  if (probe >= 0) ::close(probe);
+  RunResult result = runTalmira({dir.path});
+  killGroup(running);
+  reapChild(running);
+  if (refusal != ETXTBSY) GTEST_SKIP() << "this kernel lets a running program be written";
+  EXPECT_EQ(lastReport(result), "Permission denied in module TALMIRA  at address 0007:0002");
+  EXPECT_EQ(result.exitStatus, 1);
+  EXPECT_TRUE(readFileBytes(dir.at("mess.ext")) == program);
+  EXPECT_EQ(readFileBytes(dir.at("messpnt.ext")), "");
 }
 
 // Without a console the report has nowhere to go; it must not land in the

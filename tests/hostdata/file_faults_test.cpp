@@ -6,9 +6,11 @@
 #include "injected_faults.h"
 #include "platform/posix_calls.h"
 
+#include <fcntl.h>
 #include <cerrno>
 #include <filesystem>
 #include <functional>
+#include <utility>
 
 namespace talmira::test {
 namespace {
@@ -113,6 +115,37 @@ TEST_F(FileFaults, CreatingFlushesTheDirectory) {
   injectFault({});
   openBinary(pathOf("new"), 1);
   EXPECT_EQ(callsMade(CallKind::fdatasync), 0);
+}
+
+int writableOpensRefusal = 0;
+int refusingWritableOpens(const char* path, int flags, mode_t mode) {
+  if ((flags & O_ACCMODE) == O_RDONLY) return realPosixCalls.open(path, flags, mode);
+  errno = writableOpensRefusal;
+  return -1;
+}
+
+// A file that another program holds (on Linux, one that is running) refuses
+// the opens for writing as busy, and is opened for reading only: a write then
+// fails as the file in use. A file that may only be read refuses it as a
+// matter of permissions.
+TEST_F(FileFaults, AWriteToAFileThatAnotherProgramHolds) {
+  const std::pair<int, const char*> cases[] = {
+      {ETXTBSY, "Permission denied"},
+      {EBUSY, "Permission denied"},
+      {EACCES, "Path/File access error"},
+  };
+  for (const auto& [error, message] : cases) {
+    startCase();
+    writeBytes("mess.ext", "abcd");
+    writableOpensRefusal = error;
+    posixCalls.open = refusingWritableOpens;
+    openBinary(pathOf("mess.ext"), 1);
+    uint8_t field[4];
+    readField(1, field, 4);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(field), 4), "abcd") << error;
+    EXPECT_EQ(failureOf([] { writeText(1, "zz"); }), message) << error;
+    EXPECT_EQ(readBytes("mess.ext"), "abcd") << error;
+  }
 }
 
 TEST_F(FileFaults, Transfers) {

@@ -151,6 +151,34 @@ TEST_F(WindowsFileFaults, AFileMadeMeanwhileIsOpened) {
   EXPECT_EQ(std::string(reinterpret_cast<char*>(field), 6), "theirs");
 }
 
+// A file that another program holds open sharing it for reading alone: the
+// opens for writing meet a sharing violation, the one for reading only is
+// granted, and a write then fails as the file in use. A file that may only be
+// read refuses the write as a matter of permissions.
+TEST_F(WindowsFileFaults, AWriteToAFileThatAnotherProgramHolds) {
+  for (bool held : {true, false}) {
+    startCase();
+    writeBytes("mess.ext", "abcd");
+    HANDLE other = INVALID_HANDLE_VALUE;
+    if (held) {
+      other = CreateFileW((directory / "mess.ext").wstring().c_str(), GENERIC_READ, FILE_SHARE_READ,
+                          nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+      ASSERT_NE(other, INVALID_HANDLE_VALUE);
+    } else {
+      refuseWritableOpens("mess.ext");
+    }
+    openBinary(pathOf("mess.ext"), 1);
+    uint8_t field[4];
+    readField(1, field, 4);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(field), 4), "abcd") << held;
+    EXPECT_EQ(failureOf([] { writeText(1, "zz"); }),
+              held ? "Permission denied" : "Path/File access error");
+    closeFiles(1);
+    if (held) CloseHandle(other);
+    EXPECT_EQ(readBytes("mess.ext"), "abcd") << held;
+  }
+}
+
 TEST_F(WindowsFileFaults, Transfers) {
   const FaultCase cases[] = {
       {"read crc", {CallKind::pread, 1, ERROR_CRC, false}, "Device I/O error"},

@@ -143,6 +143,25 @@ TEST_P(RecordFiles, OutputIsBufferedAndReplacesTheOldContent) {
   EXPECT_EQ(readBytes("log"), "");
 }
 
+// A file that the caller excludes is known by its identity, whatever name
+// reaches it: its open fails as a refused one, the slot is freed, and the
+// file keeps its bytes. Any other file opens.
+TEST_P(RecordFiles, AnExcludedFileIsRefusedAtItsOpen) {
+  writeBytes("pdata.hst", "planets");
+  writeBytes("other", "old");
+  openBinaryForReading(pathOf("pdata.hst"), 1);
+  const FileIdentity read[] = {fileIdentityAt(1)};
+  closeFiles(1);
+  EXPECT_EQ(failureOf([&] { openOutput(pathOf("PDATA.HST"), 1, read); }), "Path/File access error");
+  EXPECT_EQ(failureOf([&] { openBinary(pathOf("pdata.hst"), 2, read); }), "Path/File access error");
+  EXPECT_EQ(readBytes("pdata.hst"), "planets");
+  EXPECT_EQ(failureOf([&] { openOutput(pathOf("other"), 1, read); }), "");
+  EXPECT_EQ(failureOf([&] { openBinary(pathOf("new"), 2, read); }), "");
+  closeFiles(1, 2);
+  EXPECT_EQ(readBytes("other"), "");
+  EXPECT_TRUE(exists("new"));
+}
+
 TEST_P(RecordFiles, ADirectoryIsNoFile) {
   makeDirectory("race.nm");
   EXPECT_EQ(failureOf([&] { openBinary(pathOf("race.nm"), 1); }), "Path/File access error");

@@ -266,10 +266,40 @@ TEST_F(WindowsFiles, AFileRefusedForWritingOpensForReading) {
   EXPECT_EQ(closeFile(file), OsFault::none);
 }
 
+BOOL WINAPI refusingInformation(HANDLE, FILE_INFO_BY_HANDLE_CLASS, LPVOID, DWORD) {
+  SetLastError(ERROR_INVALID_PARAMETER);
+  return FALSE;
+}
+
+// A file is known by its volume and file id, whatever name reaches it; a
+// file system that cannot say leaves it without an identity, and usable.
+TEST_F(WindowsFiles, AnOpenFileKnowsWhichFileItIs) {
+  test::writeFileBytes(scratch.at("pdata.hst"), "planets");
+  test::writeFileBytes(scratch.at("mess.ext"), "texts");
+  ASSERT_NE(CreateHardLinkW(test::wideText(at("talmira.log")).c_str(),
+                            test::wideText(at("pdata.hst")).c_str(), nullptr),
+            FALSE);
+  OsFile planets, log, texts;
+  ASSERT_EQ(openFile(at("pdata.hst"), FileAccess::readOnly, planets), OsFault::none);
+  ASSERT_EQ(openFile(at("talmira.log"), FileAccess::writeOnly, log), OsFault::none);
+  ASSERT_EQ(openFile(at("mess.ext"), FileAccess::readWrite, texts), OsFault::none);
+  EXPECT_TRUE(sameFile(planets.identity, log.identity));
+  EXPECT_FALSE(sameFile(planets.identity, texts.identity));
+  for (OsFile* file : {&planets, &log, &texts}) EXPECT_EQ(closeFile(*file), OsFault::none);
+
+  win32Calls.getFileInformationByHandleEx = refusingInformation;
+  ASSERT_EQ(openFile(at("pdata.hst"), FileAccess::readOnly, planets), OsFault::none);
+  EXPECT_FALSE(sameFile(planets.identity, planets.identity));
+  uint8_t byte = 0;
+  EXPECT_EQ(readFileAt(planets, &byte, 1, 0).done, 1u);
+  EXPECT_EQ(closeFile(planets), OsFault::none);
+}
+
 TEST_F(WindowsFiles, TheNullDeviceIsADevice) {
   OsFile file;
   ASSERT_EQ(openFile("\\\\.\\NUL", FileAccess::readWrite, file), OsFault::none);
   EXPECT_TRUE(file.isDevice);
+  EXPECT_FALSE(sameFile(file.identity, file.identity));
   uint8_t byte = 1;
   EXPECT_EQ(writeFileAt(file, &byte, 1, 12345).done, 1u);
   EXPECT_EQ(readFileAt(file, &byte, 1, 12345).done, 0u);

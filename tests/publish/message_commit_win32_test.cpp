@@ -100,7 +100,7 @@ class MessageCommit : public FileLayerTest {
     const int16_t totalLength = encodeReportLines(report);
     const DataDirectory data =
         resolveDataDirectory(readCommandArgument({directory.string() + "\\"}));
-    appendHostMessages(data, standings, report, totalLength);
+    appendHostMessages(data, standings, report, totalLength, HostFiles{});
   }
 
   int16_t count() const {

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <stdexcept>
+#include <utility>
 
 #include "support/temp_dir.h"
 
@@ -68,8 +69,17 @@ std::vector<FaultLogEntry> readFaultLog(const std::string& logPath) {
     if (ordinal.empty() || ordinal.find_first_not_of("0123456789") != std::string::npos) {
       throw std::runtime_error("malformed fault log line in " + logPath + ": " + line);
     }
-    entries.push_back(
-        {line.substr(0, firstBlank), std::stoi(ordinal), line.substr(secondBlank + 1)});
+    FaultLogEntry entry{line.substr(0, firstBlank), std::stoi(ordinal),
+                        line.substr(secondBlank + 1)};
+    if (entry.kind == "open") {
+      const size_t blank = entry.path.find(' ');
+      if (blank == std::string::npos) {
+        throw std::runtime_error("malformed fault log line in " + logPath + ": " + line);
+      }
+      entry.access = entry.path.substr(0, blank);
+      entry.path.erase(0, blank + 1);
+    }
+    entries.push_back(std::move(entry));
     start = end + 1;
   }
   return entries;

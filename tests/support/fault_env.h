@@ -43,11 +43,13 @@ std::vector<EnvChange> faultEnvironment(const std::string& libraryPath,
                                         const std::optional<FaultSpec>& fault = std::nullopt,
                                         const std::vector<std::string>& refusedPaths = {});
 
-// One counted call, as logged: "<kind> <ordinal> <path>".
+// One counted call, as logged: "<kind> <ordinal> <path>", or for an open
+// "open <ordinal> <access> <path>".
 struct FaultLogEntry {
   std::string kind;
   int ordinal = 0;
   std::string path;
+  std::string access{};  // what an open asks for: "rdonly", "wronly" or "rdwr"; else empty
 
   bool operator==(const FaultLogEntry&) const = default;
 };

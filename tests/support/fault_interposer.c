@@ -6,7 +6,9 @@
                           to flush it) and its files at any depth below it;
                           unset: nothing is counted
      TALMIRA_FAULT_LOG    file that gets "<kind> <ordinal> <path>\n" for every
-                          counted call, appended before the call is made
+                          counted call, appended before the call is made; an
+                          open's line names the access it asks for,
+                          "open <ordinal> <rdonly|wronly|rdwr> <path>\n"
      TALMIRA_FAULT_KIND   open | pread | pwrite | ftruncate | fdatasync | close |
                           lock; unset: no fault, only counting and logging
      TALMIRA_FAULT_NTH    ordinal (from 1) of the call of that kind to hit; 1
@@ -344,7 +346,7 @@ __attribute__((constructor)) static void loadFaultConfig(void) { makeReady(); }
    processes log to the same file, and nothing waits in a buffer that a
    SIGKILL would lose. The log is opened per line so that a program that
    closes descriptors it does not know cannot take it away. */
-static void logCall(int kind, unsigned long ordinal, const char* path) {
+static void logCall(int kind, unsigned long ordinal, const char* access, const char* path) {
   if (config.log[0] == '\0') return;
   char line[PATH_MAX + 64];
   size_t length = strlen(kindNames[kind]);
@@ -358,6 +360,12 @@ static void logCall(int kind, unsigned long ordinal, const char* path) {
   } while (ordinal > 0);
   while (count > 0) line[length++] = digits[--count];
   line[length++] = ' ';
+  if (access != NULL) {
+    size_t accessLength = strlen(access);
+    memcpy(line + length, access, accessLength);
+    length += accessLength;
+    line[length++] = ' ';
+  }
   size_t pathLength = strlen(path);
   memcpy(line + length, path, pathLength);
   length += pathLength;
@@ -372,9 +380,10 @@ static void logCall(int kind, unsigned long ordinal, const char* path) {
   errno = saved;
 }
 
-static enum Action countCall(int kind, const char* path) {
+/* access: what an open asks for, logged with it; NULL for other calls. */
+static enum Action countCallWithAccess(int kind, const char* path, const char* access) {
   unsigned long ordinal = ++ordinals[kind];
-  logCall(kind, ordinal, path);
+  logCall(kind, ordinal, access, path);
   if (kind != config.kind) return actionPass;
   bool later = config.mode == modePersistent && config.error != EINTR && ordinal > config.nth;
   if (ordinal != config.nth && !later) return actionPass;
@@ -385,6 +394,24 @@ static enum Action countCall(int kind, const char* path) {
     case modeShort: return kind == kindPread || kind == kindPwrite ? actionShort : actionPass;
   }
   return actionPass;
+}
+
+static enum Action countCall(int kind, const char* path) {
+  return countCallWithAccess(kind, path, NULL);
+}
+
+static const char* accessOfFlags(int flags) {
+  switch (flags & O_ACCMODE) {
+    case O_RDONLY: return "rdonly";
+    case O_WRONLY: return "wronly";
+    default: return "rdwr";
+  }
+}
+
+/* fopen's "r" reads, "w" and "a" write, and a "+" anywhere does both. */
+static const char* accessOfMode(const char* mode) {
+  if (strchr(mode, '+') != NULL) return "rdwr";
+  return mode[0] == 'r' ? "rdonly" : "wronly";
 }
 
 static int findTracked(int fd) {
@@ -447,7 +474,8 @@ static int openFile(enum OpenVariant variant, int dirfd, const char* path, int f
   }
   char absolute[PATH_MAX];
   bool watched = watchedPath(dirfd, path, absolute);
-  enum Action action = watched ? countCall(kindOpen, absolute) : actionPass;
+  enum Action action =
+      watched ? countCallWithAccess(kindOpen, absolute, accessOfFlags(flags)) : actionPass;
   if (action == actionFail) return failCall();
   int fd = -1;
   switch (variant) {
@@ -467,7 +495,8 @@ static FILE* openStream(bool large, const char* path, const char* mode) {
   makeReady();
   char absolute[PATH_MAX];
   bool watched = watchedPath(AT_FDCWD, path, absolute);
-  enum Action action = watched ? countCall(kindOpen, absolute) : actionPass;
+  enum Action action =
+      watched ? countCallWithAccess(kindOpen, absolute, accessOfMode(mode)) : actionPass;
   if (action == actionFail) {
     errno = config.error;
     return NULL;
@@ -514,11 +543,11 @@ int openat64(int dirfd, const char* path, int flags, ...) {
 }
 
 int creat(const char* path, mode_t mode) {
-  return openFile(viaCreat, AT_FDCWD, path, O_CREAT, mode);
+  return openFile(viaCreat, AT_FDCWD, path, O_CREAT | O_WRONLY, mode);
 }
 
 int creat64(const char* path, mode_t mode) {
-  return openFile(viaCreat64, AT_FDCWD, path, O_CREAT, mode);
+  return openFile(viaCreat64, AT_FDCWD, path, O_CREAT | O_WRONLY, mode);
 }
 
 FILE* fopen(const char* path, const char* mode) { return openStream(false, path, mode); }

@@ -4,7 +4,9 @@
    error name. Lines go out with write() at once, so a crash keeps them.
 
      open=PATH openat=PATH creat=PATH   opens PATH read-write (created when
-                                        missing); prints "ok" on success
+                                        missing; creat: for writing only);
+                                        prints "ok" on success
+     openr=PATH                         opens PATH for reading only
      fopen=PATH                         opens PATH as a stream for reading
                                         and writing; prints "ok" on success
      pread=N pwrite=N                   N bytes at offset 0
@@ -86,6 +88,9 @@ int main(int argc, char** argv) {
     errno = 0;
     if (strcmp(call, "open") == 0) {
       result = fd = open(argument, O_RDWR | O_CREAT, 0644);
+      opened = 1;
+    } else if (strcmp(call, "openr") == 0) {
+      result = fd = open(argument, O_RDONLY);
       opened = 1;
     } else if (strcmp(call, "openat") == 0) {
       result = fd = openat(AT_FDCWD, argument, O_RDWR | O_CREAT, 0644);

@@ -190,23 +190,40 @@ RunResult runProbe(const ProbeFixture& fixture, const std::vector<std::string>& 
 TEST(FaultInterposer, CountsAndLogsOnlyCallsOnWatchedFiles) {
   const ProbeFixture fixture;
   const std::string& d = fixture.watched;
-  const RunResult result =
-      runProbe(fixture, {"open=" + d + "/a", "pwrite=5", "pread=5", "read=3", "write=3",
-                         "ftruncate", "fdatasync", "fsync", "close", "open=" + fixture.other + "/b",
-                         "pwrite=2", "close", "openat=c", "close", "creat=" + d + "//./d",
-                         "pwrite=1", "close", "open=" + d + "/", "open=" + fixture.other});
+  const RunResult result = runProbe(fixture, {"open=" + d + "/a",
+                                              "pwrite=5",
+                                              "pread=5",
+                                              "read=3",
+                                              "write=3",
+                                              "ftruncate",
+                                              "fdatasync",
+                                              "fsync",
+                                              "close",
+                                              "open=" + fixture.other + "/b",
+                                              "pwrite=2",
+                                              "close",
+                                              "openat=c",
+                                              "close",
+                                              "creat=" + d + "//./d",
+                                              "pwrite=1",
+                                              "close",
+                                              "openr=" + d + "/d",
+                                              "close",
+                                              "open=" + d + "/",
+                                              "open=" + fixture.other});
   EXPECT_EQ(
       result.out,
       "open ok\npwrite 5\npread 5\nread 3\nwrite 3\nftruncate 0\nfdatasync 0\nfsync 0\nclose 0\n"
       "open ok\npwrite 2\nclose 0\nopenat ok\nclose 0\ncreat ok\npwrite 1\nclose 0\n"
-      "open -1 EISDIR\nopen -1 EISDIR\n");
+      "openr ok\nclose 0\nopen -1 EISDIR\nopen -1 EISDIR\n");
   EXPECT_EQ(result.exitStatus, 0) << result.err;
   const std::vector<FaultLogEntry> expected{
-      {"open", 1, d + "/a"},      {"pwrite", 1, d + "/a"},    {"pread", 1, d + "/a"},
-      {"pread", 2, d + "/a"},     {"pwrite", 2, d + "/a"},    {"ftruncate", 1, d + "/a"},
-      {"fdatasync", 1, d + "/a"}, {"fdatasync", 2, d + "/a"}, {"close", 1, d + "/a"},
-      {"open", 2, d + "/c"},      {"close", 2, d + "/c"},     {"open", 3, d + "/d"},
-      {"pwrite", 3, d + "/d"},    {"close", 3, d + "/d"},     {"open", 4, d},
+      {"open", 1, d + "/a", "rdwr"}, {"pwrite", 1, d + "/a"},    {"pread", 1, d + "/a"},
+      {"pread", 2, d + "/a"},        {"pwrite", 2, d + "/a"},    {"ftruncate", 1, d + "/a"},
+      {"fdatasync", 1, d + "/a"},    {"fdatasync", 2, d + "/a"}, {"close", 1, d + "/a"},
+      {"open", 2, d + "/c", "rdwr"}, {"close", 2, d + "/c"},     {"open", 3, d + "/d", "wronly"},
+      {"pwrite", 3, d + "/d"},       {"close", 3, d + "/d"},     {"open", 4, d + "/d", "rdonly"},
+      {"close", 4, d + "/d"},        {"open", 5, d, "rdwr"},
   };
   EXPECT_EQ(readFaultLog(fixture.log), expected);
 }
@@ -221,7 +238,7 @@ TEST(FaultInterposer, FollowsAStreamOpenedWithFopen) {
   EXPECT_EQ(result.out, "fopen ok\nread 2\nread -1 EIO\nfclose 0\n");
   EXPECT_EQ(result.exitStatus, 0) << result.err;
   const std::vector<FaultLogEntry> expected{
-      {"open", 1, file}, {"pread", 1, file}, {"pread", 2, file}, {"close", 1, file}};
+      {"open", 1, file, "rdwr"}, {"pread", 1, file}, {"pread", 2, file}, {"close", 1, file}};
   EXPECT_EQ(readFaultLog(fixture.log), expected);
 }
 
@@ -311,7 +328,7 @@ TEST(FaultInterposer, CountsAndFailsTheLocksOfFcntlAlone) {
   EXPECT_EQ(result.out, "open ok\nlock 0\nopen ok\ngetfd 0\nlock -1 EAGAIN\nlock 0\n")
       << result.err;
   const std::vector<FaultLogEntry> expected{
-      {"open", 1, file}, {"lock", 1, file}, {"lock", 2, file}};
+      {"open", 1, file, "rdwr"}, {"lock", 1, file}, {"lock", 2, file}};
   EXPECT_EQ(readFaultLog(fixture.log), expected);
 }
 
@@ -328,7 +345,7 @@ TEST(FaultInterposer, RefusesOpensOfTheListedPathsOnly) {
   const RunResult result = runProgram({command});
   EXPECT_EQ(result.out, "open -1 EACCES\nopen -1 EACCES\nopen ok\nclose 0\nopen ok\n")
       << result.err;
-  const std::vector<FaultLogEntry> expected{{"open", 1, fixture.watched + "/a"}};
+  const std::vector<FaultLogEntry> expected{{"open", 1, fixture.watched + "/a", "rdwr"}};
   EXPECT_EQ(readFaultLog(fixture.log), expected);
 }
 

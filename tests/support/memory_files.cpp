@@ -174,6 +174,9 @@ OsFault openFile(const std::string& path, FileAccess access, OsFile& file) {
   file.handle = static_cast<OsHandle>(free - fs.handles.begin());
   file.isDevice = false;
   file.length = static_cast<int64_t>(stored.bytes.size());
+  // A file's entry stays in place for as long as the file exists, so its
+  // address names it as an inode number does; hard links are not modelled.
+  file.identity = {0, reinterpret_cast<uintptr_t>(&stored), 0};
   return OsFault::none;
 }
 

@@ -2,7 +2,7 @@
 // test links in place of the real one, so that a whole run touches no disk.
 // It answers as the POSIX half does in the same situations (a missing file or
 // directory, a directory in place of a file, a read-only file, a full disk,
-// a lock that another handle holds),
+// a lock that another handle holds), gives each file an identity of its own,
 // matches names ignoring ASCII letter case where no entry has the exact
 // spelling, and keeps a journal of every write, cut, creation and flush with
 // whether it has reached the disk: a data flush makes a file's bytes and
