@@ -268,8 +268,8 @@ void printLeftovers(const MessageFiles& files, std::int16_t count, std::ostream&
   std::int64_t textUsed = 0;
   for (std::int64_t number = 1; number <= count; ++number) {
     const MessageIndexEntry entry = readEntry(files.index, entryOffset(number));
-    textUsed = std::max(textUsed,
-                        talmira::lastClaimedByte(entry.position, entry.length, files.textSize));
+    textUsed =
+        std::max(textUsed, talmira::lastClaimedByte(entry.position, entry.length, files.textSize));
   }
   if (files.textSize > textUsed) {
     out << "note: " << amount(files.textSize - textUsed, "byte") << " of " << files.textName

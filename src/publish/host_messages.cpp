@@ -68,10 +68,10 @@ CountedEntries readCountedEntries(int16_t messageCount) {
       const uint8_t* entry = chunk + j * messageEntryLength;
       // An entry that the end of the index cuts has lost what it claims.
       if (messageEntryPosition(first + j) + messageEntryLength - 1 > indexLength) break;
-      counted.farthestClaimed = std::max(
-          counted.farthestClaimed,
-          lastClaimedByte(longAt(entry + entryTextPositionAt - 1),
-                          wordAt(entry + entryTextLengthAt - 1), textLength));
+      counted.farthestClaimed =
+          std::max(counted.farthestClaimed,
+                   lastClaimedByte(longAt(entry + entryTextPositionAt - 1),
+                                   wordAt(entry + entryTextLengthAt - 1), textLength));
     }
     if (first + entries > messageCount) {
       std::memcpy(counted.last, chunk + (entries - 1) * messageEntryLength, messageEntryLength);

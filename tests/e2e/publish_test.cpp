@@ -446,7 +446,9 @@ INSTANTIATE_TEST_SUITE_P(
         IndexShape{"OneByteZero", std::string(1, '\0'), true},
         // The count then claims an entry that is not there.
         IndexShape{"OneByteOne", std::string(1, '\1'), false}),
-    [](const ::testing::TestParamInfo<IndexShape>& param) { return std::string(param.param.name); });
+    [](const ::testing::TestParamInfo<IndexShape>& param) {
+      return std::string(param.param.name);
+    });
 
 // The end of the index cuts the last counted entry, whose position or
 // length is then partly lost: the new texts go after the end of mess.ext,
