@@ -15,6 +15,7 @@
 #include "publish/message_format.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <limits>
 
@@ -64,17 +65,18 @@ CountedEntries readCountedEntries(int16_t messageCount) {
     const int32_t entries = std::min(entriesPerChunk, messageCount - first + 1);
     readFieldAt(indexSlot, messageEntryPosition(first), chunk,
                 static_cast<uint16_t>(entries * messageEntryLength));
-    for (int32_t j = 0; j < entries; ++j) {
-      const uint8_t* entry = chunk + j * messageEntryLength;
+    const uint8_t* entry = chunk;
+    for (int32_t k = first; k < first + entries; ++k, entry += messageEntryLength) {
       // An entry that the end of the index cuts has lost what it claims.
-      if (messageEntryPosition(first + j) + messageEntryLength - 1 > indexLength) break;
+      if (messageEntryPosition(k) + messageEntryLength - 1 > indexLength) break;
       counted.farthestClaimed =
           std::max(counted.farthestClaimed,
                    lastClaimedByte(longAt(entry + entryTextPositionAt - 1),
                                    wordAt(entry + entryTextLengthAt - 1), textLength));
     }
     if (first + entries > messageCount) {
-      std::memcpy(counted.last, chunk + (entries - 1) * messageEntryLength, messageEntryLength);
+      std::memcpy(counted.last, chunk + std::ptrdiff_t{entries - 1} * messageEntryLength,
+                  messageEntryLength);
     }
   }
   return counted;
