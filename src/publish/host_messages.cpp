@@ -83,8 +83,9 @@ CountedEntries readCountedEntries(int16_t messageCount) {
 }
 
 // Where the next text starts: right after the text of the last counted entry,
-// but never at or before a byte that a counted entry claims. A position that
-// the last entry alone puts below 1 stops the run as it always has.
+// but never at or before a byte that a counted entry claims. When the last
+// entry alone gives a position below 1, that position stands, and seekTo
+// refuses it before anything is written.
 int32_t nextTextPosition(int16_t messageCount) {
   // An index of a single byte has lost the high half of its count; a low
   // half of 0 leaves no counted entry to say where the texts end.
