@@ -57,7 +57,10 @@ struct CountedEntries {
 
 // Reads entries 1 to messageCount, which is 1 or more.
 CountedEntries readCountedEntries(int16_t messageCount) {
-  const int64_t indexLength = fileLengthAt(indexSlot);
+  // Only the entries that the index holds in full claim texts: one that its
+  // end cuts has lost what it claimed.
+  const int64_t wholeEntries =
+      (fileLengthAt(indexSlot) - messageEntryPosition(1) + 1) / messageEntryLength;
   const int64_t textLength = fileLengthAt(textSlot);
   CountedEntries counted;
   uint8_t chunk[entriesPerChunk * messageEntryLength];
@@ -66,9 +69,8 @@ CountedEntries readCountedEntries(int16_t messageCount) {
     readFieldAt(indexSlot, messageEntryPosition(first), chunk,
                 static_cast<uint16_t>(entries * messageEntryLength));
     const uint8_t* entry = chunk;
-    for (int32_t k = first; k < first + entries; ++k, entry += messageEntryLength) {
-      // An entry that the end of the index cuts has lost what it claims.
-      if (messageEntryPosition(k) + messageEntryLength - 1 > indexLength) break;
+    for (int32_t k = first; k < first + entries && k <= wholeEntries;
+         ++k, entry += messageEntryLength) {
       counted.farthestClaimed =
           std::max(counted.farthestClaimed,
                    lastClaimedByte(longAt(entry + entryTextPositionAt - 1),
