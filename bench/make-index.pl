@@ -3,9 +3,9 @@
 #
 # Writes into TO a message index (messpnt.ext) of COUNT messages and the texts
 # (mess.ext) they point at: each text a copy of the first message of FROM, as
-# a run of talmira left it there, the recipients taking turns. A run reads
-# only the last entry, but every entry is valid, so talmira-messages lists the
-# files as undamaged.
+# a run of talmira left it there, the recipients taking turns. Every entry is
+# valid, so a run reads what the host would leave, and talmira-messages lists
+# the files as undamaged.
 use strict;
 use warnings;
 

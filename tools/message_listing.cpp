@@ -252,24 +252,24 @@ void addDamage(DamageTally& tally, unsigned damage, std::int64_t messages) {
   tally.damagedMessages += messages;
 }
 
-// Bytes that follow the last counted entry and the last counted text are left over from an append
-// that stopped before it wrote the count; the host ignores them, so they are only noted.
+// Bytes that follow the last counted entry, and those of mess.ext after the farthest byte that a
+// counted entry claims, are left over from an append that stopped before it wrote the count; the
+// host ignores them, so they are only noted. When the end of the index cuts a counted entry, what
+// that entry claimed is lost, and nothing is said of mess.ext.
 void printLeftovers(const MessageFiles& files, std::int16_t count, std::ostream& out) {
   const auto indexUsed = static_cast<std::int64_t>(entryOffset(count + 1));
   if (files.indexSize > indexUsed) {
     out << "note: " << amount(files.indexSize - indexUsed, "byte") << " of " << files.indexName
         << " after the last counted entry belong to no message\n";
   }
+  if (count > 0 && files.indexSize < indexUsed) {
+    return;
+  }
   std::int64_t textUsed = 0;
-  if (count > 0) {
-    if (files.indexSize < indexUsed) {
-      return;
-    }
-    const MessageIndexEntry last = readEntry(files.index, entryOffset(count));
-    if (last.position < 1 || last.length < 0) {
-      return;
-    }
-    textUsed = std::int64_t{last.position} + last.length - 1;
+  for (std::int64_t number = 1; number <= count; ++number) {
+    const MessageIndexEntry entry = readEntry(files.index, entryOffset(number));
+    textUsed =
+        std::max(textUsed, talmira::lastClaimedByte(entry.position, entry.length, files.textSize));
   }
   if (files.textSize > textUsed) {
     out << "note: " << amount(files.textSize - textUsed, "byte") << " of " << files.textName

@@ -10,10 +10,11 @@ inline int16_t wordAt(const uint8_t* bytes) {
   return static_cast<int16_t>(static_cast<uint16_t>(bytes[0] | bytes[1] << 8));
 }
 
+// One expression, which the compiler turns into a single load where the
+// machine is little-endian: the append reads every entry of the index.
 inline int32_t longAt(const uint8_t* bytes) {
-  uint32_t raw = 0;
-  for (int i = 3; i >= 0; --i) raw = raw << 8 | bytes[i];
-  return static_cast<int32_t>(raw);
+  return static_cast<int32_t>(uint32_t{bytes[0]} | uint32_t{bytes[1]} << 8 |
+                              uint32_t{bytes[2]} << 16 | uint32_t{bytes[3]} << 24);
 }
 
 inline void putWord(uint8_t* bytes, int16_t value) {

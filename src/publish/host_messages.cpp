@@ -1,8 +1,9 @@
 // The append to the host's message files, whose layout message_format.h
-// describes. A new text goes right after the last counted one and new
-// entries right after the counted ones, over whatever lies there; when the
-// end of the index cuts the last counted entry, the new texts go after the
-// end of mess.ext instead, so that no counted text is written over. Texts and
+// describes. New entries go right after the counted ones, over whatever lies
+// there. A new text goes right after the last counted one, or after the end
+// of mess.ext when the end of the index cuts the last counted entry; and
+// never before the farthest byte that any counted entry claims, so that no
+// counted text is written over, whatever the order of the entries. Texts and
 // entries reach the disk first and the count last, so an append that stops
 // anywhere announces nothing of itself. The index is locked from its open to
 // its close, before the count is read and mess.ext opened, so that two runs
@@ -16,6 +17,8 @@
 #include "publish/message_format.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstring>
 #include <iterator>
 #include <limits>
 
@@ -45,16 +48,67 @@ int32_t positionAfterTexts() {
   return static_cast<int32_t>(textLength + 1);
 }
 
-// Where the next text starts: right after the text of the last counted entry.
+// The counted entries pass through this buffer a chunk at a time, so that an
+// index of any count is read in few calls and little memory.
+constexpr int32_t entriesPerChunk = 1024;
+
+struct CountedEntries {
+  int64_t farthestClaimed = 0;  // the last byte of mess.ext that they claim; 0: none
+  // The last counted entry, with zeros for what the index lacks of it.
+  uint8_t last[messageEntryLength] = {};
+};
+
+// Reads entries 1 to messageCount, which is 1 or more.
+CountedEntries readCountedEntries(int16_t messageCount) {
+  // Only the entries that the index holds in full claim texts: one that its
+  // end cuts has lost what it claimed.
+  const int64_t wholeEntries =
+      (fileLengthAt(indexSlot) - messageEntryPosition(1) + 1) / messageEntryLength;
+  const int64_t textLength = fileLengthAt(textSlot);
+  CountedEntries counted;
+  uint8_t chunk[entriesPerChunk * messageEntryLength];
+  for (int32_t first = 1; first <= messageCount; first += entriesPerChunk) {
+    const int32_t entries = std::min(entriesPerChunk, messageCount - first + 1);
+    readFieldAt(indexSlot, messageEntryPosition(first), chunk,
+                static_cast<uint16_t>(entries * messageEntryLength));
+    const uint8_t* entry = chunk;
+    for (int32_t k = first; k < first + entries && k <= wholeEntries;
+         ++k, entry += messageEntryLength) {
+      counted.farthestClaimed =
+          std::max(counted.farthestClaimed,
+                   lastClaimedByte(longAt(entry + entryTextPositionAt - 1),
+                                   wordAt(entry + entryTextLengthAt - 1), textLength));
+    }
+    if (first + entries > messageCount) {
+      std::memcpy(counted.last, chunk + std::ptrdiff_t{entries - 1} * messageEntryLength,
+                  messageEntryLength);
+    }
+  }
+  return counted;
+}
+
+// Where the next text starts: right after the text of the last counted entry,
+// but never at or before a byte that a counted entry claims. When the last
+// entry alone gives a position below 1, that position stands, and seekTo
+// refuses it before anything is written.
 int32_t nextTextPosition(int16_t messageCount) {
-  if (messageCount == 0) return 1;
-  if (lastEntryCutShort(messageCount)) return positionAfterTexts();
-  // The count less one wraps in 16 bits, as the count itself does.
-  auto before = static_cast<int16_t>(static_cast<uint16_t>(messageCount - 1));
-  uint8_t last[messageEntryLength];
-  readFieldAt(indexSlot, positionAfterEntries(before), last, messageEntryLength);
-  return static_cast<int32_t>(static_cast<uint32_t>(longAt(last + entryTextPositionAt - 1)) +
-                              static_cast<uint32_t>(int32_t{wordAt(last + entryTextLengthAt - 1)}));
+  // An index of a single byte has lost the high half of its count; a low
+  // half of 0 leaves no counted entry to say where the texts end.
+  if (messageCount == 0) return fileLengthAt(indexSlot) == 1 ? positionAfterTexts() : 1;
+  if (messageCount < 0) raiseFailure(failure::badRecordNumber);
+  const CountedEntries counted = readCountedEntries(messageCount);
+  const uint8_t* last = counted.last;
+  const int32_t afterLast =
+      lastEntryCutShort(messageCount)
+          ? positionAfterTexts()
+          : static_cast<int32_t>(
+                static_cast<uint32_t>(longAt(last + entryTextPositionAt - 1)) +
+                static_cast<uint32_t>(int32_t{wordAt(last + entryTextLengthAt - 1)}));
+  if (afterLast < 1 || counted.farthestClaimed < afterLast) return afterLast;
+  if (counted.farthestClaimed >= std::numeric_limits<int32_t>::max()) {
+    raiseFailure(failure::badRecordNumber);
+  }
+  return static_cast<int32_t>(counted.farthestClaimed + 1);
 }
 
 }  // namespace

@@ -13,9 +13,12 @@
 //     byte b of a text is stored as b + 13, so only 0 to 242 can be stored
 //
 // The count is the commit point of an append: what lies after the last
-// counted entry, and after the last counted text, belongs to no message (an
-// append that stopped before its count left it), and the next append writes
-// over it. The count's 16 bits hold at most 32767 messages.
+// counted entry belongs to no message (an append that stopped before its
+// count left it), and the next append writes over it. In mess.ext a counted
+// entry that the index holds in full claims the bytes from its position to
+// position + length - 1, as far as the file reaches, when both are 1 or more;
+// bytes after the last claimed one belong to no message. The count's 16 bits
+// hold at most 32767 messages.
 #pragma once
 
 #include <cstdint>
@@ -35,6 +38,15 @@ constexpr int32_t messageEntryPosition(int32_t k) {
 inline constexpr int32_t entryRecipientAt = 1;
 inline constexpr int32_t entryTextPositionAt = 3;
 inline constexpr int32_t entryTextLengthAt = 7;
+
+// The last byte of a mess.ext of textLength bytes that an entry held in full
+// claims, or 0 when it claims none. Computed in 64 bits, so a text that
+// would run past the largest position still claims what the file holds.
+constexpr int64_t lastClaimedByte(int32_t position, int16_t length, int64_t textLength) {
+  if (position < 1 || length < 1 || position > textLength) return 0;
+  int64_t last = int64_t{position} + length - 1;
+  return last < textLength ? last : textLength;
+}
 
 inline constexpr uint8_t messageEncodingOffset = 13;
 inline constexpr int16_t messageCountLimit = 32767;

@@ -2,13 +2,15 @@
 // their full length, as a copy cut short or a failing disk may leave them,
 // and the whole job run on each. What each cut must give is worked out here
 // from the cut files alone, by the append rule: the new texts go right after
-// the last counted text (from byte 1 when nothing is counted), the new
-// entries right after the counted ones, and the count is raised by the
-// eleven participants; a last counted entry that the end of the index cuts
-// short is not used, and the texts then start right after the end of
-// mess.ext; a last entry that lies wholly past the end gives "Bad record
-// number" with neither file changed. The run scores the turn after the one
-// the old messages report, so its texts differ from theirs wherever they land.
+// the last counted text (from byte 1 when nothing is counted), but never at
+// or before a byte of mess.ext that a whole counted entry points into; the
+// new entries go right after the counted ones, and the count is raised by
+// the eleven participants; a last counted entry that the end of the index
+// cuts short is not used, and the texts then start right after the end of
+// mess.ext, as they do for an index of a single zero byte; a last entry that
+// lies wholly past the end gives "Bad record number" with neither file
+// changed. The run scores the turn after the one the old messages report, so
+// its texts differ from theirs wherever they land.
 #include "host_with_messages.h"
 #include "publish_expectations.h"
 
@@ -78,17 +80,40 @@ struct Outcome {
   int32_t firstText = 1;  // the position in mess.ext of the first new text
 };
 
+// The last byte of mess.ext that a whole counted entry points into, 0 for none.
+int64_t lastTextByteInUse(const std::string& index, int16_t counted, const std::string& texts) {
+  int64_t farthest = 0;
+  const auto textSize = static_cast<int64_t>(texts.size());
+  for (int16_t k = 1; k <= counted; ++k) {
+    const size_t entry = lastEntryOffset(k);
+    if (entry + entryLength > index.size()) break;
+    const int64_t first = longAt(index, entry + 3);
+    const int64_t length = wordAt(index, entry + 7);
+    if (first < 1 || length < 1 || first > textSize) continue;
+    farthest = std::max(farthest, std::min(first + length - 1, textSize));
+  }
+  return farthest;
+}
+
 Outcome appendRule(const std::string& index, const std::string& texts) {
   Outcome outcome;
   outcome.counted = countOf(index);
-  if (outcome.counted == 0) return outcome;
+  const auto afterTexts = static_cast<int32_t>(texts.size()) + 1;
+  if (outcome.counted == 0) {
+    if (index.size() == 1) outcome.firstText = afterTexts;
+    return outcome;
+  }
   if (cutsInsideLastEntry(index)) {
-    outcome.firstText = static_cast<int32_t>(texts.size()) + 1;
+    outcome.firstText = afterTexts;
     return outcome;
   }
   std::string last = fieldAt(index, lastEntryOffset(outcome.counted), entryLength);
   outcome.firstText = longAt(last, 3) + wordAt(last, 7);
   outcome.refused = outcome.firstText < 1;
+  if (!outcome.refused) {
+    outcome.firstText = static_cast<int32_t>(
+        std::max<int64_t>(outcome.firstText, lastTextByteInUse(index, outcome.counted, texts) + 1));
+  }
   return outcome;
 }
 

@@ -361,6 +361,95 @@ TEST(PublishMessages, ABadIndexStopsTheAppendBeforeAnyWrite) {
   }
 }
 
+// Indexes in shapes that neither the host nor talmira writes, each with the
+// old mess.ext ending at the last byte that a counted entry claims: whatever
+// the shape, no old byte may change, and the new messages are all there.
+struct IndexShape {
+  const char* name;
+  std::string index;
+  bool appends;  // false: "Bad record number", neither file changed
+};
+
+void PrintTo(const IndexShape& shape, std::ostream* out) { *out << shape.name; }
+
+class PublishIndexShapes : public ::testing::TestWithParam<IndexShape> {};
+
+// Texts of 10, 20 and 15 bytes back to back.
+const std::string firstEntry = indexEntry(1, 1, 10);
+const std::string middleEntry = indexEntry(2, 11, 20);
+const std::string lastEntry = indexEntry(3, 31, 15);
+
+TEST_P(PublishIndexShapes, NoOldTextByteChanges) {
+  const IndexShape& shape = GetParam();
+  TempDir dir;
+  Game game = namedGame(17);
+  game.active[2] = 1;
+  game.active[5] = 1;
+  placePlanet(game, 1, {6, 2500, 2000});
+  writeGame(dir.path, game);
+  writeFileBytes(dir.at("messpnt.ext"), shape.index);
+  const std::string texts = oldBytes(45, 'A');
+  writeFileBytes(dir.at("mess.ext"), texts);
+
+  RunResult result = runIn(dir);
+
+  const std::string indexAfter = readFileBytes(dir.at("messpnt.ext"));
+  const std::string textsAfter = readFileBytes(dir.at("mess.ext"));
+  const Report report = makeReport(
+      "Turno 17", {{6, raceLine("Race 06", "   3.0")}, {3, raceLine("Race 03", "   0.0")}});
+  if (!shape.appends) {
+    expectAppendFailure(result, dir, report, "Bad record number", "0007:0002");
+    EXPECT_EQ(indexAfter, shape.index);
+    EXPECT_EQ(textsAfter, texts);
+    return;
+  }
+  EXPECT_EQ(result.exitStatus, 0);
+  ASSERT_GE(textsAfter.size(), texts.size());
+  EXPECT_EQ(textsAfter.substr(0, texts.size()), texts);
+
+  // A one-byte index counts 0: its byte is the low half of a count.
+  const int16_t oldCount = shape.index.size() < 2 ? int16_t{0} : wordAt(shape.index, 1);
+  const auto races = static_cast<int16_t>(report.recipients.size());
+  ASSERT_EQ(indexAfter.size(), 2 + 8 * static_cast<size_t>(oldCount + races));
+  EXPECT_EQ(wordAt(indexAfter, 1), oldCount + races);
+  EXPECT_EQ(indexAfter.substr(2, shape.index.size() - std::min<size_t>(2, shape.index.size())),
+            shape.index.substr(std::min<size_t>(2, shape.index.size())));
+  const std::string text = newTexts(report).substr(0, static_cast<size_t>(totalLength(report)));
+  std::vector<int32_t> starts;
+  for (int16_t k = 0; k < races; ++k) {
+    const size_t entry = 3 + 8 * static_cast<size_t>(oldCount + k);
+    SCOPED_TRACE("new entry " + std::to_string(k + 1));
+    EXPECT_EQ(wordAt(indexAfter, entry), report.recipients[static_cast<size_t>(k)]);
+    EXPECT_EQ(wordAt(indexAfter, entry + 6), totalLength(report));
+    const int32_t position = longAt(indexAfter, entry + 2);
+    ASSERT_GE(position, 1);
+    EXPECT_EQ(textsAfter.substr(static_cast<size_t>(position - 1), text.size()), text);
+    starts.push_back(position);
+  }
+  std::sort(starts.begin(), starts.end());
+  for (size_t k = 1; k < starts.size(); ++k) {
+    EXPECT_GE(starts[k] - starts[k - 1], totalLength(report)) << "two new texts overlap";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, PublishIndexShapes,
+    ::testing::Values(
+        IndexShape{"FirstAndLastEntrySwapped", word(3) + lastEntry + middleEntry + firstEntry,
+                   true},
+        // The fourth text is gone; its entry would start the new ones inside the third.
+        IndexShape{"NegativeLastLength",
+                   word(4) + firstEntry + middleEntry + lastEntry + indexEntry(4, 46, -15), true},
+        IndexShape{"LastPositionZero",
+                   word(4) + firstEntry + middleEntry + lastEntry + indexEntry(4, 0, 20), true},
+        // What a count of 256 becomes when the index is cut to one byte.
+        IndexShape{"OneByteZero", std::string(1, '\0'), true},
+        // The count then claims an entry that is not there.
+        IndexShape{"OneByteOne", std::string(1, '\1'), false}),
+    [](const ::testing::TestParamInfo<IndexShape>& param) {
+      return std::string(param.param.name);
+    });
+
 // The end of the index cuts the last counted entry, whose position or
 // length is then partly lost: the new texts go after the end of mess.ext,
 // over no counted text, and the new entries where the count puts them, so

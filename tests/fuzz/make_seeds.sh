@@ -97,6 +97,15 @@ cp -r "$work/small" "$work/inside"
 word -40 | patch "$work/inside/messpnt.ext" 32
 pack "$work/inside" next-text-inside-old-text
 
+# The first and the last entry change places: the last counted entry is no longer the one whose
+# text ends last, and the new texts must still go after all four. The next turn's texts differ
+# from the old ones wherever they land.
+cp -r "$work/small" "$work/swapped"
+word 8 | patch "$work/swapped/nextturn.hst" 18
+dd if="$work/small/messpnt.ext" bs=1 skip=26 count=8 status=none | patch "$work/swapped/messpnt.ext" 2
+dd if="$work/small/messpnt.ext" bs=1 skip=2 count=8 status=none | patch "$work/swapped/messpnt.ext" 26
+pack "$work/swapped" index-out-of-order
+
 # Cut inside the last entry and inside the last text; the files cut inside a word keep its first
 # byte: race 1's participation, the turn, planet 3's owner.
 cp -r "$work/small" "$work/cut"
@@ -116,9 +125,9 @@ pack "$work/cut-alone" cut-entry-no-participant
 
 # No race takes part, and the index ends inside its only counted entry: nothing is appended, so
 # the entry stays cut.
-mkdir "$work/cut-alone"
-printf '\001\000\000\012' >"$work/cut-alone/messpnt.ext"
-pack "$work/cut-alone" index-cut-no-participants
+mkdir "$work/index-alone"
+printf '\001\000\000\012' >"$work/index-alone/messpnt.ext"
+pack "$work/index-alone" index-cut-no-participants
 
 # 32764 + 4 new messages would pass 32767.
 small_game "$work/limit"

@@ -23,13 +23,17 @@
 //        participant, and the latter after a normal end;
 //      - the old entries (bytes 3 to 2 + 8 * old count, as far as the old
 //        file had them) are unchanged;
-//      - new texts start at the old last entry's position plus its length
-//        (32-bit arithmetic, 1 for a count of 0), which an inconsistent index
-//        may put inside old text, so only the old text bytes before that
-//        position are checked unchanged, and only when it is 1 or more;
-//        but when the old index ends inside its last counted entry (count 1
-//        or more), they start right after the end of the old mess.ext, and
-//        every old text byte is checked unchanged;
+//      - no byte of the old mess.ext that a counted entry claims has changed:
+//        an entry that the old index held in full claims bytes P to P + N - 1
+//        of the old mess.ext, as far as it reached, when its position P and
+//        its length N are both 1 or more;
+//      - the start rule: the new texts start at the later of two positions.
+//        The first is the old last entry's position plus its length (32-bit
+//        arithmetic); 1 for a count of 0; right after the end of the old
+//        mess.ext when the old index ends inside its last counted entry
+//        (count 1 or more) or is a single byte (count 0). The second is right
+//        after the farthest byte that the counted entries claim. When the
+//        first is below 1 the run fails;
 //      - the bytes between the end of the old index and the first new entry
 //        are zeros, so a cut entry stays counted with zeros for what it lacks;
 //      - after a normal end, new entry j (from 0) goes to race after race of
@@ -166,18 +170,53 @@ bool takesPart(const DataFiles& old, int16_t race) {
          wordAt(old[genFile].bytes, participationPosition + 2 * static_cast<size_t>(race - 1)) != 0;
 }
 
-// Where the new texts must start, from the old files alone.
-int32_t expectedTextStart(const DataFiles& old, int16_t oldCount) {
+// For each byte of the old mess.ext, whether a counted entry claims it.
+std::vector<bool> claimedTextBytes(const DataFiles& old, int16_t oldCount) {
   const Bytes& oldIndex = old[indexFile].bytes;
-  if (oldCount == 0) return 1;
-  size_t last = entryPosition(oldCount);
-  if (oldIndex.size() >= last && oldIndex.size() < entryPosition(oldCount + 1) - 1) {
-    return static_cast<int32_t>(old[textFile].bytes.size() + 1);
+  const size_t textSize = old[textFile].bytes.size();
+  // +1 where a claim starts, -1 after it ends: a running sum marks the bytes.
+  std::vector<int> edges(textSize + 2, 0);
+  for (int32_t k = 1; k <= oldCount; ++k) {
+    size_t entry = entryPosition(k);
+    if (entry + talmira::messageEntryLength - 1 > oldIndex.size()) break;
+    auto first =
+        static_cast<int32_t>(longAt(oldIndex, fieldPosition(entry, talmira::entryTextPositionAt)));
+    int16_t length = wordAt(oldIndex, fieldPosition(entry, talmira::entryTextLengthAt));
+    if (first < 1 || length < 1 || static_cast<size_t>(first) > textSize) continue;
+    size_t last = std::min(textSize, static_cast<size_t>(first) + static_cast<size_t>(length) - 1);
+    ++edges[static_cast<size_t>(first)];
+    --edges[last + 1];
   }
-  auto length = static_cast<uint32_t>(
-      int32_t{wordAt(oldIndex, fieldPosition(last, talmira::entryTextLengthAt))});
-  return static_cast<int32_t>(longAt(oldIndex, fieldPosition(last, talmira::entryTextPositionAt)) +
-                              length);
+  std::vector<bool> claimed(textSize + 1, false);
+  int depth = 0;
+  for (size_t p = 1; p <= textSize; ++p) {
+    depth += edges[p];
+    claimed[p] = depth > 0;
+  }
+  return claimed;
+}
+
+// Where the new texts must start by the start rule, from the old files alone.
+int32_t expectedTextStart(const DataFiles& old, int16_t oldCount,
+                          const std::vector<bool>& claimed) {
+  const Bytes& oldIndex = old[indexFile].bytes;
+  const auto afterTexts = static_cast<int32_t>(old[textFile].bytes.size() + 1);
+  const size_t last = entryPosition(oldCount);
+  int32_t afterLast = 1;
+  if (oldCount == 0) {
+    if (oldIndex.size() == 1) afterLast = afterTexts;
+  } else if (oldIndex.size() >= last && oldIndex.size() < entryPosition(oldCount + 1) - 1) {
+    afterLast = afterTexts;
+  } else {
+    auto length = static_cast<uint32_t>(
+        int32_t{wordAt(oldIndex, fieldPosition(last, talmira::entryTextLengthAt))});
+    afterLast = static_cast<int32_t>(
+        longAt(oldIndex, fieldPosition(last, talmira::entryTextPositionAt)) + length);
+  }
+  if (afterLast < 1) return afterLast;
+  auto farthest = static_cast<int32_t>(claimed.size()) - 1;
+  while (farthest > 0 && !claimed[static_cast<size_t>(farthest)]) --farthest;
+  return std::max(afterLast, farthest + 1);
 }
 
 // The entries and texts that a normal end appended.
@@ -240,13 +279,15 @@ void checkMessageFiles(const DataFiles& old, int status, int participants) {
           "what the old index lacked before the new entries is not zeros");
   }
 
-  int32_t textStart = expectedTextStart(old, oldCount);
-  if (textStart < 1) return;
   const Bytes& oldText = old[textFile].bytes;
-  size_t kept = std::min(oldText.size(), static_cast<size_t>(textStart - 1));
-  Bytes newText = readDataFile(fileNames[textFile], kept);
-  check(newText.size() == kept && std::equal(newText.begin(), newText.end(), oldText.begin()),
-        "an old text byte changed");
+  const std::vector<bool> claimed = claimedTextBytes(old, oldCount);
+  Bytes newText = readDataFile(fileNames[textFile], oldText.size());
+  for (size_t p = 1; p <= oldText.size(); ++p) {
+    check(!claimed[p] || (p <= newText.size() && newText[p - 1] == oldText[p - 1]),
+          "a byte of an old counted text changed");
+  }
+  int32_t textStart = expectedTextStart(old, oldCount, claimed);
+  check(textStart >= 1 || status != 0, "a normal end where the old index gives no text start");
   if (status == 0) checkNewMessages(old, newIndex, oldCount, participants, textStart);
 }
 

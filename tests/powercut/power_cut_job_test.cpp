@@ -66,9 +66,15 @@ struct Counted {
   std::string texts;
 };
 
+// What the message files hold at the start: nothing, or the messages of two
+// earlier turns with their entries in the order written, or with the first
+// and the last entry swapped, so that the last entry is not the one whose
+// text ends last.
+enum class OldMessages { none, inOrder, outOfOrder };
+
 // The messages of two earlier turns, each as the job appends them, and a
 // score log of the last one.
-void addOldMessages(DiskImage& disk) {
+void addOldMessages(DiskImage& disk, OldMessages order) {
   Counted old;
   for (int16_t earlier : {int16_t{turn - 2}, int16_t{turn - 1}}) {
     const std::string message = ringGameMessage(earlier);
@@ -79,17 +85,23 @@ void addOldMessages(DiskImage& disk) {
       ++old.count;
     }
   }
+  if (order == OldMessages::outOfOrder) {
+    const size_t last = old.entries.size() - entryLength;
+    const std::string first = old.entries.substr(0, entryLength);
+    old.entries.replace(0, entryLength, old.entries, last, entryLength);
+    old.entries.replace(last, entryLength, first);
+  }
   disk.files[indexPath] = word(old.count) + old.entries;
   disk.files[textsPath] = old.texts;
   disk.files[gameDirectory + "/talmira.log"] = "\r\nTurno 76\r\n\r\nthe last turn's scores\r\n";
 }
 
-DiskImage startDisk(bool withOldMessages) {
+DiskImage startDisk(OldMessages old) {
   DiskImage disk;
   disk.directories.insert(gameDirectory);
   for (const auto& [name, bytes] : ringGameFiles(turn))
     disk.files[gameDirectory + "/" + name] = bytes;
-  if (withOldMessages) addOldMessages(disk);
+  if (old != OldMessages::none) addOldMessages(disk, old);
   return disk;
 }
 
@@ -240,9 +252,9 @@ void report(const std::string& what, const Enumeration& enumeration, uint64_t se
   std::cout << "\n";
 }
 
-void expectEveryImageHolds(bool withOldMessages, const std::string& what) {
+void expectEveryImageHolds(OldMessages old, const std::string& what) {
   const uint64_t seed = seedOfThisRun();
-  Enumeration enumeration = enumeratePowerCuts(startDisk(withOldMessages), seed, "");
+  Enumeration enumeration = enumeratePowerCuts(startDisk(old), seed, "");
   report(what, enumeration, seed);
   EXPECT_GT(enumeration.images, enumeration.crashPoints / 8);
   for (size_t shown = 0; shown < enumeration.violations.size() && shown < 10; ++shown) {
@@ -254,11 +266,16 @@ void expectEveryImageHolds(bool withOldMessages, const std::string& what) {
 }
 
 TEST(PowerCutJob, OnADirectoryWithMessages) {
-  expectEveryImageHolds(true, "a job on two turns' messages");
+  expectEveryImageHolds(OldMessages::inOrder, "a job on two turns' messages");
+}
+
+TEST(PowerCutJob, OnAnIndexOutOfOrder) {
+  expectEveryImageHolds(OldMessages::outOfOrder,
+                        "a job on two turns' messages, the first and last entry swapped");
 }
 
 TEST(PowerCutJob, OnADirectoryWithoutMessageFilesOrLog) {
-  expectEveryImageHolds(false, "a job on a directory without message files or log");
+  expectEveryImageHolds(OldMessages::none, "a job on a directory without message files or log");
 }
 
 // With the flush of mess.ext dropped, the count can reach the disk before
@@ -266,7 +283,7 @@ TEST(PowerCutJob, OnADirectoryWithoutMessageFilesOrLog) {
 // the new count has been written.
 TEST(PowerCutJob, FindsTheTextFlushDroppedBeforeTheCount) {
   const uint64_t seed = seedOfThisRun();
-  Enumeration enumeration = enumeratePowerCuts(startDisk(true), seed, "mess.ext");
+  Enumeration enumeration = enumeratePowerCuts(startDisk(OldMessages::inOrder), seed, "mess.ext");
   report("the same job with the flush of mess.ext dropped", enumeration, seed);
   ASSERT_GT(enumeration.countWriteCall, 0u);
   ASSERT_FALSE(enumeration.violations.empty());

@@ -149,6 +149,50 @@ TEST(TalmiraMessages, NotesWhatAnInterruptedAppendLeftWithoutCallingItDamage) {
   EXPECT_EQ(result.exitStatus, 0);
 }
 
+// Only the bytes after every counted text are left over, wherever the last entry points.
+TEST(TalmiraMessages, NotesTheBytesAfterTheFarthestCountedText) {
+  struct Case {
+    const char* what;
+    std::vector<IndexEntry> entries;
+    std::string blocks;
+  };
+  const Case cases[] = {
+      {"entries out of order",
+       {{2, 4, 3}, {1, 1, 3}},
+       "message 1: recipient 2, position 4, length 3\n"
+       "  | Ho\n"
+       "message 2: recipient 1, position 1, length 3\n"
+       "  | Hi\n"},
+      {"an empty last text",
+       {{1, 1, 3}, {2, 4, 3}, {3, 2, 0}},
+       "message 1: recipient 1, position 1, length 3\n"
+       "  | Hi\n"
+       "message 2: recipient 2, position 4, length 3\n"
+       "  | Ho\n"
+       "message 3: recipient 3, position 2, length 0\n"
+       "  (empty text)\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const MessageDir dir;
+    const auto count = static_cast<std::int16_t>(c.entries.size());
+    dir.write(indexBytes(count, c.entries), encoded("Hi\rHo\rHa\r"));
+    const RunResult result = dir.list();
+    EXPECT_EQ(result.out, "index messpnt.ext: " + std::to_string(2 + 8 * c.entries.size()) +
+                              " bytes, count " + std::to_string(count) +
+                              "\n"
+                              "texts mess.ext: 9 bytes\n"
+                              "\n" +
+                              c.blocks +
+                              "\n"
+                              "note: 3 bytes of mess.ext after the last counted text belong to no "
+                              "message\n"
+                              "sound: " +
+                              std::to_string(count) + " messages\n");
+    EXPECT_EQ(result.exitStatus, 0);
+  }
+}
+
 constexpr std::string_view emptyListing =
     "index messpnt.ext: 0 bytes, count 0\n"
     "texts mess.ext: 0 bytes\n"
@@ -665,6 +709,8 @@ INSTANTIATE_TEST_SUITE_P(
                                "message 1: recipient 4, position 1, length -3\n"
                                "  ! negative length\n"
                                "\n"
+                               "note: 3 bytes of mess.ext after the last counted text belong to "
+                               "no message\n"
                                "damaged: 1 of 1 message\n"
                                "  negative length: 1 message\n"},
                     DamageCase{"TextPastTheEnd", indexBytes(2, {{5, 2, 3}, {6, 9, 2}}), hiText,
