@@ -101,7 +101,6 @@
 #include <sstream>
 #include <string>
 #include <string_view>
-#include <tuple>
 #include <vector>
 
 namespace {
@@ -183,6 +182,24 @@ bool readIndex(OpenedFile& file, MessageFiles& files) {
                 files.index.size() - start);
 }
 
+// Says on standard error why a message file of DIR cannot be listed; nothing for one that is open.
+void complainOf(Found found, const OpenedFile& file, const char* name, const std::string& dir) {
+  switch (found) {
+    case Found::open: break;
+    case Found::missing:
+      std::cerr << "talmira-messages: no " << name << " in " << dir << "\n";
+      break;
+    case Found::noDirectory:
+    case Found::unreadable:
+      std::cerr << "talmira-messages: cannot read " << visibleBytes(file.path) << "\n";
+      break;
+    case Found::locked:
+      std::cerr << "talmira-messages: " << visibleBytes(file.path)
+                << " is locked by another program\n";
+      break;
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -222,19 +239,8 @@ int main(int argc, char** argv) {
   }
   // Without mess.ext the listing itself tells whether anything is lost.
   if (indexFound != Found::open || (textFound != Found::open && textFound != Found::missing)) {
-    for (const auto& [found, file, name] : {std::tuple{indexFound, &index, "messpnt.ext"},
-                                            std::tuple{textFound, &text, "mess.ext"}}) {
-      if (found == Found::missing) {
-        std::cerr << "talmira-messages: no " << name << " in " << dir << "\n";
-      }
-      if (found == Found::unreadable || found == Found::noDirectory) {
-        std::cerr << "talmira-messages: cannot read " << visibleBytes(file->path) << "\n";
-      }
-      if (found == Found::locked) {
-        std::cerr << "talmira-messages: " << visibleBytes(file->path)
-                  << " is locked by another program\n";
-      }
-    }
+    complainOf(indexFound, index, "messpnt.ext", dir);
+    complainOf(textFound, text, "mess.ext", dir);
     return 1;
   }
   MessageFiles files;
