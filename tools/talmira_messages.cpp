@@ -89,8 +89,8 @@
 
 #include "base/run_failure.h"
 #include "hostdata/data_directory.h"
-#include "hostdata/file_locks.h"
-#include "hostdata/file_names.h"
+#include "files/file_locks.h"
+#include "files/file_names.h"
 #include "platform/platform.h"
 #include "publish/message_format.h"
 

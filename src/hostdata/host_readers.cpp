@@ -18,8 +18,8 @@
 // planet: the walk pairs them by their order alone.
 #include "hostdata/host_readers.h"
 
-#include "hostdata/file_closing.h"
-#include "hostdata/record_files.h"
+#include "files/file_closing.h"
+#include "files/record_files.h"
 #include "hostdata/stored_integers.h"
 
 namespace talmira {

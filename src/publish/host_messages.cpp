@@ -11,8 +11,8 @@
 #include "publish/host_messages.h"
 
 #include "base/run_failure.h"
-#include "hostdata/file_closing.h"
-#include "hostdata/record_files.h"
+#include "files/file_closing.h"
+#include "files/record_files.h"
 #include "hostdata/stored_integers.h"
 #include "publish/message_format.h"
 

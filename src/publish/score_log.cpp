@@ -3,8 +3,8 @@
 // else: no heading, no end-of-file byte, no empty line after the last.
 #include "publish/score_log.h"
 
-#include "hostdata/file_closing.h"
-#include "hostdata/line_output.h"
+#include "files/file_closing.h"
+#include "files/line_output.h"
 
 namespace talmira {
 

@@ -1,6 +1,6 @@
 #include "run/run_end.h"
 
-#include "hostdata/file_closing.h"
+#include "files/file_closing.h"
 #include "platform/platform.h"
 
 #include <cstring>

@@ -2,7 +2,7 @@
 // the fault put into the system call beneath it. These cases need the POSIX
 // half: an errno, an interrupted call, a character device, a directory flush.
 #include "file_layer_fixture.h"
-#include "hostdata/file_locks.h"
+#include "files/file_locks.h"
 #include "injected_faults.h"
 #include "platform/posix_calls.h"
 

@@ -4,9 +4,9 @@
 #pragma once
 
 #include "base/run_failure.h"
-#include "hostdata/file_closing.h"
-#include "hostdata/line_output.h"
-#include "hostdata/record_files.h"
+#include "files/file_closing.h"
+#include "files/line_output.h"
+#include "files/record_files.h"
 #include "injected_faults.h"
 
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 #include "hostdata/file_layer_fixture_win32.h"
 
 #include "hostdata/data_directory.h"
-#include "hostdata/file_locks.h"
+#include "files/file_locks.h"
 #include "platform/win32_calls.h"
 #include "publish/host_messages.h"
 #include "scoring/report_lines.h"

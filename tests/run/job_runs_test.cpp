@@ -2,7 +2,7 @@
 // each run afresh: a run on a second directory gives exactly what the same
 // game gave in the first, on either half of the platform's files.
 #include "hostdata/file_layer_fixture.h"
-#include "hostdata/file_locks.h"
+#include "files/file_locks.h"
 #include "platform/platform.h"
 #include "support/failure_report.h"
 #include "support/ring_game.h"

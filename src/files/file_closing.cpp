@@ -1,7 +1,7 @@
-#include "hostdata/file_closing.h"
+#include "files/file_closing.h"
 
-#include "hostdata/file_slots.h"
-#include "hostdata/line_output.h"
+#include "files/file_slots.h"
+#include "files/line_output.h"
 
 namespace talmira {
 

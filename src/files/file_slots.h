@@ -3,7 +3,7 @@
 // releasing the slot. Only the file layer uses it.
 #pragma once
 
-#include "hostdata/file_faults.h"
+#include "files/file_faults.h"
 #include "platform/platform.h"
 
 #include <cstdint>

@@ -1,7 +1,7 @@
-#include "hostdata/line_output.h"
+#include "files/line_output.h"
 
 #include "base/run_failure.h"
-#include "hostdata/file_names.h"
+#include "files/file_names.h"
 
 namespace talmira {
 

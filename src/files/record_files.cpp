@@ -1,9 +1,9 @@
-#include "hostdata/record_files.h"
+#include "files/record_files.h"
 
 #include "base/run_failure.h"
-#include "hostdata/file_locks.h"
-#include "hostdata/file_names.h"
-#include "hostdata/file_slots.h"
+#include "files/file_locks.h"
+#include "files/file_names.h"
+#include "files/file_slots.h"
 
 #include <cstring>
 #include <limits>

@@ -1,4 +1,4 @@
-#include "hostdata/file_slots.h"
+#include "files/file_slots.h"
 
 #include "base/run_failure.h"
 

@@ -1,10 +1,10 @@
 // '\' and '/' both separate the components of a name; "." is dropped and ".."
 // removes the component before it, as written. Where a name is rooted and
 // what the system forbids in it is the platform's part.
-#include "hostdata/file_names.h"
+#include "files/file_names.h"
 
 #include "base/run_failure.h"
-#include "hostdata/file_faults.h"
+#include "files/file_faults.h"
 #include "platform/platform.h"
 
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "hostdata/file_faults.h"
+#include "files/file_faults.h"
 
 #include "base/run_failure.h"
 

@@ -1,4 +1,4 @@
-#include "hostdata/file_locks.h"
+#include "files/file_locks.h"
 
 namespace talmira {
 

@@ -4,7 +4,7 @@
 // RunFailure with its fixed text.
 #pragma once
 
-#include "hostdata/file_slots.h"
+#include "files/file_slots.h"
 #include "platform/platform.h"
 
 #include <span>
