@@ -156,7 +156,8 @@ check-package: package
 # C++ headers), when mingw-w64 is installed. run-clang-tidy runs JOBS files at a time and fails
 # when any file has a finding; it takes the files as patterns of the build's file names, so each
 # is given as the end of one, dots escaped.
-RUN_CLANG_TIDY ?= $(firstword $(shell command -v run-clang-tidy run-clang-tidy-14 2>/dev/null))
+FOUND_RUN_CLANG_TIDY = $(firstword $(shell command -v run-clang-tidy run-clang-tidy-14 2>/dev/null))
+RUN_CLANG_TIDY ?= $(or $(FOUND_RUN_CLANG_TIDY),run-clang-tidy)
 TIDY_PATTERNS = sed -e 's/[.]/\\./g' -e 's|^|/|' -e 's/$$/$$/'
 MINGW_GCC_DIR = $(dir $(shell x86_64-w64-mingw32-g++-posix -print-libgcc-file-name 2>/dev/null))
 WINDOWS_TIDY_ARGS = -extra-arg=--target=x86_64-w64-mingw32 -extra-arg=-nostdinc++ \
