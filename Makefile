@@ -1,10 +1,12 @@
-# A thin wrapper around CMake.
+# A thin wrapper around CMake: each build tree is configured by the preset of its name in
+# CMakePresets.json (`cmake --preset build` and an IDE see the same builds), in the folder that
+# BUILD and the others name, with CMAKE_FLAGS after.
 #   make            build build/talmira (optimised, with debug information)
 #   make test       build and run every test
 #   make demo       run talmira on a freshly made sample game and show the messages
 #   make test-sanitize   the tests again, built with AddressSanitizer and UBSan
-#   make fuzz       the whole job under libFuzzer, on real files and on the in-memory disk, for
-#                   FUZZ_SECONDS each (needs clang)
+#   make fuzz       the whole job under libFuzzer, on real files and on the in-memory disk at once,
+#                   for FUZZ_SECONDS (needs clang)
 #   make fuzz-long  a long pass of both in libFuzzer's fork mode: FUZZ_SECONDS each, FUZZ_JOBS
 #                   processes, on a corpus kept in $(FUZZ_BUILD)/long-corpus between passes
 #   make fuzz-coverage   the line coverage of src/ over that corpus (or the seeds), by llvm-cov
@@ -48,15 +50,17 @@ WINE_ENV = WINEPREFIX=$(WINEPREFIX_DIR) WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,
 .PHONY: all test demo test-sanitize fuzz fuzz-build fuzz-long fuzz-coverage clean install package \
 	check-man check-package lint bench check-sqrt windows test-windows package-windows
 
+CONFIGURE_BUILD = cmake --preset build -B $(BUILD) $(CMAKE_FLAGS)
+
 all:
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
+	$(CONFIGURE_BUILD)
 	cmake --build $(BUILD) -j $(JOBS)
 
 test: all
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 demo:
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
+	$(CONFIGURE_BUILD)
 	cmake --build $(BUILD) -j $(JOBS) --target talmira talmira-make-sample-game talmira-messages
 	rm -rf $(DEMO_GAME)
 	$(BUILD)/talmira-make-sample-game $(DEMO_GAME)
@@ -68,7 +72,7 @@ demo:
 	$(BUILD)/talmira-messages $(DEMO_GAME)
 
 test-sanitize:
-	cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=Debug -DTALMIRA_SANITIZE=ON $(CMAKE_FLAGS)
+	cmake --preset build-sanitize -B $(SANITIZE_BUILD) $(CMAKE_FLAGS)
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 	ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS)
 
@@ -79,25 +83,34 @@ MEMORY_JOB_FUZZER = $(FUZZ_MEMORY_BUILD)/tests/fuzz/memory_job_fuzzer
 FUZZ_OPTIONS = -timeout=10 -print_final_stats=1
 
 fuzz-build:
-	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALMIRA_FUZZ=ON $(CMAKE_FLAGS)
+	cmake --preset build-fuzz -B $(FUZZ_BUILD) $(CMAKE_FLAGS)
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target whole_job_fuzzer
-	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_MEMORY_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALMIRA_FUZZ=ON \
-	  -DTALMIRA_FUZZ_SANITIZERS=undefined $(CMAKE_FLAGS)
+	cmake --preset build-fuzz-memory -B $(FUZZ_MEMORY_BUILD) $(CMAKE_FLAGS)
 	cmake --build $(FUZZ_MEMORY_BUILD) -j $(JOBS) --target memory_job_fuzzer
 
 # Fuzzes a fresh copy of the seed corpus with each target, so the repository's corpus stays as
 # make_seeds.sh made it; the inputs found on the way stay in BUILD/corpus until the next run. A
 # crash, a sanitizer report, a broken invariant or a hang leaves its input in BUILD/findings and
-# fails the target.
+# fails the target. The two targets run at once, each writing BUILD/fuzz.log, shown when both
+# have ended.
 fuzz: fuzz-build
 	for build in $(FUZZ_BUILD) $(FUZZ_MEMORY_BUILD); do \
 	  rm -rf $$build/corpus $$build/findings && cp -r tests/fuzz/corpus $$build/corpus && \
 	  mkdir $$build/findings || exit 1; \
 	done
 	$(WHOLE_JOB_FUZZER) -max_total_time=$(FUZZ_SECONDS) $(FUZZ_OPTIONS) \
-	  -artifact_prefix=$(FUZZ_BUILD)/findings/ $(FUZZ_BUILD)/corpus
+	  -artifact_prefix=$(FUZZ_BUILD)/findings/ $(FUZZ_BUILD)/corpus > $(FUZZ_BUILD)/fuzz.log 2>&1 & \
+	  disk=$$!; \
 	$(MEMORY_JOB_FUZZER) -max_total_time=$(FUZZ_SECONDS) $(FUZZ_OPTIONS) \
-	  -artifact_prefix=$(FUZZ_MEMORY_BUILD)/findings/ $(FUZZ_MEMORY_BUILD)/corpus
+	  -artifact_prefix=$(FUZZ_MEMORY_BUILD)/findings/ $(FUZZ_MEMORY_BUILD)/corpus \
+	  > $(FUZZ_MEMORY_BUILD)/fuzz.log 2>&1 & \
+	  memory=$$!; \
+	wait $$disk; disk=$$?; wait $$memory; memory=$$?; \
+	for build in $(FUZZ_BUILD) $(FUZZ_MEMORY_BUILD); do \
+	  echo "--- $$build/fuzz.log"; cat $$build/fuzz.log; \
+	done; \
+	echo "fuzz: exit status $$disk on real files, $$memory on the in-memory disk"; \
+	[ $$disk -eq 0 ] && [ $$memory -eq 0 ]
 
 # The in-memory target first, which covers ground fast, then the target on real files over
 # what it found.
@@ -111,11 +124,8 @@ fuzz-long: fuzz-build
 
 # The target on real files, built with clang's source coverage, runs every input of the corpus
 # once; llvm-cov then reports the lines of src/ that they ran.
-FUZZ_COVERAGE_FLAGS = -fprofile-instr-generate -fcoverage-mapping
 fuzz-coverage:
-	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_COVERAGE_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	  -DTALMIRA_FUZZ=ON -DTALMIRA_FUZZ_SANITIZERS=undefined -DCMAKE_CXX_FLAGS="$(FUZZ_COVERAGE_FLAGS)" \
-	  -DCMAKE_EXE_LINKER_FLAGS="$(FUZZ_COVERAGE_FLAGS)" $(CMAKE_FLAGS)
+	cmake --preset build-fuzz-coverage -B $(FUZZ_COVERAGE_BUILD) $(CMAKE_FLAGS)
 	cmake --build $(FUZZ_COVERAGE_BUILD) -j $(JOBS) --target whole_job_fuzzer
 	rm -rf $(FUZZ_COVERAGE_BUILD)/profiles
 	corpus=$(FUZZ_BUILD)/long-corpus; [ -d $$corpus ] || corpus=tests/fuzz/corpus; \
@@ -143,23 +153,29 @@ check-package: package
 # Every C and C++ file of the repository is formatted; the program and its tools pass clang-tidy,
 # which reads how each file is compiled from a build of its own (clang knows no GCC LTO flags);
 # the Windows files as the Windows build compiles them (clang told the target and given mingw's
-# C++ headers), when mingw-w64 is installed.
+# C++ headers), when mingw-w64 is installed. run-clang-tidy runs JOBS files at a time and fails
+# when any file has a finding; it takes the files as patterns of the build's file names, so each
+# is given as the end of one, dots escaped.
+FOUND_RUN_CLANG_TIDY = $(firstword $(shell command -v run-clang-tidy run-clang-tidy-14 2>/dev/null))
+RUN_CLANG_TIDY ?= $(or $(FOUND_RUN_CLANG_TIDY),run-clang-tidy)
+TIDY_PATTERNS = sed -e 's/[.]/\\./g' -e 's|^|/|' -e 's/$$/$$/'
 MINGW_GCC_DIR = $(dir $(shell x86_64-w64-mingw32-g++-posix -print-libgcc-file-name 2>/dev/null))
-WINDOWS_TIDY_ARGS = --extra-arg=--target=x86_64-w64-mingw32 --extra-arg=-nostdinc++ \
-  --extra-arg=-isystem$(MINGW_GCC_DIR)include/c++ \
-  --extra-arg=-isystem$(MINGW_GCC_DIR)include/c++/x86_64-w64-mingw32
+WINDOWS_TIDY_ARGS = -extra-arg=--target=x86_64-w64-mingw32 -extra-arg=-nostdinc++ \
+  -extra-arg=-isystem$(MINGW_GCC_DIR)include/c++ \
+  -extra-arg=-isystem$(MINGW_GCC_DIR)include/c++/x86_64-w64-mingw32
 lint:
 	clang-format --dry-run --Werror $$(git ls-files '*.c' '*.cpp' '*.h')
-	cmake -S . -B $(LINT_BUILD) -DCMAKE_BUILD_TYPE=Debug $(CMAKE_FLAGS)
-	clang-tidy -p $(LINT_BUILD) --quiet $$(git ls-files 'src/*.cpp' 'tools/*.cpp' | grep -v '_win32\.cpp$$')
+	cmake --preset build-lint -B $(LINT_BUILD) $(CMAKE_FLAGS)
+	$(RUN_CLANG_TIDY) -p $(LINT_BUILD) -quiet -j $(JOBS) \
+	  $$(git ls-files 'src/*.cpp' 'tools/*.cpp' | grep -v '_win32\.cpp$$' | $(TIDY_PATTERNS))
 	if command -v x86_64-w64-mingw32-g++-posix >/dev/null; then \
-	  cmake -S . -B $(WINDOWS_LINT_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
-	    -DCMAKE_BUILD_TYPE=Debug $(CMAKE_FLAGS) && \
-	  clang-tidy -p $(WINDOWS_LINT_BUILD) --quiet $(WINDOWS_TIDY_ARGS) $$(git ls-files 'src/*_win32.cpp'); \
+	  cmake --preset build-lint-windows -B $(WINDOWS_LINT_BUILD) $(CMAKE_FLAGS) && \
+	  $(RUN_CLANG_TIDY) -p $(WINDOWS_LINT_BUILD) -quiet -j $(JOBS) $(WINDOWS_TIDY_ARGS) \
+	    $$(git ls-files 'src/*_win32.cpp' | $(TIDY_PATTERNS)); \
 	else echo "lint: no mingw-w64, the Windows files are not checked"; fi
 
 check-sqrt:
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
+	$(CONFIGURE_BUILD)
 	cmake --build $(BUILD) -j $(JOBS) --target talmira_check_sqrt
 	$(BUILD)/tests/talmira_check_sqrt
 
@@ -168,8 +184,7 @@ bench: all
 	bash bench/run.sh $(BUILD)
 
 windows:
-	cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
-	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALMIRA_WINE_DIR=$(WINE_DIR) \
+	cmake --preset build-windows -B $(WINDOWS_BUILD) -DTALMIRA_WINE_DIR=$(WINE_DIR) \
 	  -DTALMIRA_WINEPREFIX=$(WINEPREFIX_DIR) $(CMAKE_FLAGS)
 	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
 	cmake -DOBJDUMP=x86_64-w64-mingw32-objdump \

@@ -1,7 +1,8 @@
 # cmake -DBUILD=build [-DINSTALL=root|system] -P cmake/check_package.cmake
 #
-# Checks the .deb that `make package` left in BUILD: its control fields and contents, then the
-# installed programs on a freshly made sample game. INSTALL=root (the default) unpacks the
+# Checks the .deb that `make package` left in BUILD: its control fields and contents, Debian's
+# policy by lintian when it is installed (any error or warning fails), the licence and changelog
+# it carries, then the installed programs on a freshly made sample game. INSTALL=root (the default) unpacks the
 # package with dpkg -x into a temporary root under BUILD, which needs no privileges;
 # INSTALL=system installs it with dpkg -i into the machine and removes it with dpkg -r at the
 # end, whatever the checks found (for CI, which runs as root on a machine of its own).
@@ -55,16 +56,29 @@ if(NOT control_Depends MATCHES "libc6")
   problem("Depends '${control_Depends}' does not name libc6: were the dependencies found?")
 endif()
 
-# The contents: both programs and both pages under /usr, the sample game maker not.
+# The contents: both programs, both pages, the copyright file and the changelog under /usr, the
+# sample game maker not.
 run(contents dpkg-deb --contents ${package})
 foreach(path usr/bin/talmira usr/bin/talmira-messages
-             usr/share/man/man1/talmira.1.gz usr/share/man/man1/talmira-messages.1.gz)
+             usr/share/man/man1/talmira.1.gz usr/share/man/man1/talmira-messages.1.gz
+             usr/share/doc/talmira/copyright usr/share/doc/talmira/changelog.gz)
   if(NOT contents MATCHES " \\./${path}\n")
     problem("the package does not hold /${path}")
   endif()
 endforeach()
 if(contents MATCHES "talmira-make-sample-game")
   problem("the package holds the sample game maker")
+endif()
+
+find_program(LINTIAN lintian)
+if(LINTIAN)
+  run(lint ${LINTIAN} --fail-on error,warning ${package})
+  if(NOT lint_STATUS EQUAL 0)
+    problem("lintian finds fault with the package (status ${lint_STATUS}):\n${lint}${lint_ERRORS}")
+  endif()
+  set(linted "lintian clean")
+else()
+  set(linted "lintian not installed, Debian's policy not checked")
 endif()
 
 set(work ${BUILD}/package-check)
@@ -104,6 +118,28 @@ else()
     problem("the installed talmira-messages does not find 9 sound messages:\n${listing}")
   endif()
 
+  # The licence as LICENSE gives it, word for word, beside its holder; the changelog's newest
+  # entry is this version.
+  file(READ ${CMAKE_CURRENT_LIST_DIR}/../LICENSE licence)
+  string(REGEX MATCH "Copyright \\(c\\) ([^\n]+)\n(.*)" licence "${licence}")
+  set(holder "${CMAKE_MATCH_1}")
+  string(REGEX REPLACE "[ \t\n]+" " " terms "${CMAKE_MATCH_2}")
+  set(copyright ${prefix}/share/doc/talmira/copyright)
+  if(EXISTS ${copyright})
+    file(READ ${copyright} shipped)
+    string(REGEX REPLACE "\n \\.\n" "\n" shipped "${shipped}")
+    string(REGEX REPLACE "[ \t\n]+" " " shipped "${shipped}")
+    string(FIND "${shipped}" "${terms}" termsAt)
+    string(FIND "${shipped}" "Copyright: ${holder} " holderAt)
+  endif()
+  if(NOT EXISTS ${copyright} OR termsAt EQUAL -1 OR holderAt EQUAL -1 OR holder STREQUAL "")
+    problem("/usr/share/doc/talmira/copyright does not give LICENSE's holder and terms")
+  endif()
+  run(changelog gzip -dc ${prefix}/share/doc/talmira/changelog.gz)
+  if(NOT changelog_STATUS EQUAL 0 OR NOT changelog MATCHES "^talmira \\(${control_Version}\\) ")
+    problem("the changelog's newest entry is not version ${control_Version}:\n${changelog_ERRORS}")
+  endif()
+
   # The installed pages, compressed, as man reads them.
   find_program(MAN man)
   if(MAN)
@@ -133,4 +169,4 @@ else()
   set(done "unpacked with dpkg -x, run on a sample game")
 endif()
 message(STATUS "package ${control_Package} ${control_Version}, depends on ${control_Depends}: "
-               "sound; ${done}")
+               "sound, ${linted}; ${done}")

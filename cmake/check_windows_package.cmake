@@ -1,8 +1,9 @@
 # cmake -DBUILD=build-windows -P cmake/check_windows_package.cmake
 #
 # Checks the zip that `make package-windows` left in BUILD: one folder holding both programs, the
-# README and the two manual pages, the texts with every line ending in 13 10 and the pages with no
-# overstriking or escape sequence left in them.
+# README, the licence and the two manual pages, the texts with every line ending in 13 10, the
+# licence word for word as LICENSE, and the pages with no overstriking or escape sequence left in
+# them.
 cmake_minimum_required(VERSION 3.20)
 
 if(NOT BUILD)
@@ -29,13 +30,14 @@ endif()
 set(failed FALSE)
 file(GLOB_RECURSE held RELATIVE ${work} ${work}/*)
 list(SORT held)
-set(expected README.txt talmira-messages.exe talmira-messages.txt talmira.exe talmira.txt)
+set(expected LICENSE.txt README.txt talmira-messages.exe talmira-messages.txt talmira.exe
+    talmira.txt)
 list(TRANSFORM expected PREPEND ${folder}/)
 if(NOT held STREQUAL expected)
   message(SEND_ERROR "the zip holds ${held}, expected ${expected}")
   set(failed TRUE)
 endif()
-foreach(text README.txt talmira.txt talmira-messages.txt)
+foreach(text LICENSE.txt README.txt talmira.txt talmira-messages.txt)
   set(path ${work}/${folder}/${text})
   if(NOT EXISTS ${path})
     continue()
@@ -52,7 +54,7 @@ foreach(text README.txt talmira.txt talmira-messages.txt)
     message(SEND_ERROR "${text}: a line does not end in 13 10")
     set(failed TRUE)
   endif()
-  if(NOT text STREQUAL "README.txt" AND (rest MATCHES "08 " OR rest MATCHES "1b "))
+  if(text MATCHES "^talmira" AND (rest MATCHES "08 " OR rest MATCHES "1b "))
     message(SEND_ERROR "${text}: overstriking or an escape sequence is left in it")
     set(failed TRUE)
   endif()
@@ -61,7 +63,18 @@ foreach(text README.txt talmira.txt talmira-messages.txt)
     set(failed TRUE)
   endif()
 endforeach()
+set(licence ${work}/${folder}/LICENSE.txt)
+if(EXISTS ${licence})
+  file(READ ${licence} shipped)
+  file(READ ${CMAKE_CURRENT_LIST_DIR}/../LICENSE source)
+  string(REPLACE "\r\n" "\n" shipped "${shipped}")
+  if(NOT shipped STREQUAL source)
+    message(SEND_ERROR "LICENSE.txt is not LICENSE")
+    set(failed TRUE)
+  endif()
+endif()
 if(failed)
   message(FATAL_ERROR "the Windows package check failed")
 endif()
-message(STATUS "${folder}.zip: both programs, README.txt and the pages, lines ending in 13 10")
+message(STATUS "${folder}.zip: both programs, README.txt, LICENSE.txt and the pages, lines ending "
+               "in 13 10")
