@@ -179,7 +179,7 @@ check-sqrt:
 	cmake --build $(BUILD) -j $(JOBS) --target talmira_check_sqrt
 	$(BUILD)/tests/talmira_check_sqrt
 
-# Timed, so never part of make test: see "Benchmarks" in the README.
+# Timed, so never part of make test: see docs/BENCHMARKS.md.
 bench: all
 	bash bench/run.sh $(BUILD)
 
