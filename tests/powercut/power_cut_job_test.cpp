@@ -14,6 +14,7 @@
 //   - the next run ends normally and leaves what the image counted, and its
 //     own eleven messages after it, under the same rules.
 #include "run/run.h"
+#include "support/build_kind.h"
 #include "support/memory_console.h"
 #include "support/memory_files.h"
 #include "support/power_cut_images.h"
@@ -42,7 +43,6 @@ constexpr size_t entryLength = 8;
 // Under the sanitizers a run costs many times as long: the random subsets of
 // a file's writes are left out, and the next run is made on every fourth
 // image only; every image is still checked itself.
-constexpr bool sanitizedBuild = TALMIRA_SANITIZED != 0;
 constexpr size_t sanitizedRandomSubsets = 0;
 constexpr size_t sanitizedNextRunShare = 4;
 
