@@ -1,7 +1,7 @@
 // A process that runs the job again and again, as the fuzzers do, starts
 // each run afresh: a run on a second directory gives exactly what the same
 // game gave in the first, on either half of the platform's files.
-#include "hostdata/file_layer_fixture.h"
+#include "files/file_layer_fixture.h"
 #include "files/file_locks.h"
 #include "platform/platform.h"
 #include "support/failure_report.h"
