@@ -7,6 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 namespace talmira::test {
 namespace {
 
@@ -65,6 +70,7 @@ TEST(HostileInput, HugeFilesActLikeTheirReadRanges) {
   EXPECT_EQ(readFileBytes(huge.at("messpnt.ext")), readFileBytes(plain.at("messpnt.ext")));
 }
 
+// Links and pipes stand where a file should only on POSIX.
 TEST(HostileInput, WhatStandsWhereAFileOrDirectoryShould) {
   struct Case {
     const char* what;
@@ -92,6 +98,25 @@ TEST(HostileInput, WhatStandsWhereAFileOrDirectoryShould) {
          makeDirectory(dir.at("game/messpnt.ext"));
        },
        "Path/File access error in module TALMIRA  at address 0007:0002"},
+#ifndef _WIN32
+      {"data directory is a symlink loop",
+       [](const TempDir& dir) {
+         ASSERT_EQ(::symlink(dir.at("game").c_str(), dir.at("game").c_str()), 0);
+       },
+       "Path not found in module TALMIRA  at address 0003:0001"},
+      {"host file is a symlink loop",
+       [](const TempDir& dir) {
+         makeDirectory(dir.at("game"));
+         ASSERT_EQ(::symlink("gen.hst", dir.at("game/gen.hst").c_str()), 0);
+       },
+       "Path not found in module TALMIRA  at address 0003:0002"},
+      {"host file is a FIFO",
+       [](const TempDir& dir) {
+         makeDirectory(dir.at("game"));
+         ASSERT_EQ(::mkfifo(dir.at("game/xyplan.dat").c_str(), 0644), 0);
+       },
+       "Device I/O error in module TALMIRA  at address 0004:0001"},
+#endif
   };
   for (const Case& c : cases) {
     TempDir dir;

@@ -91,13 +91,13 @@ std::vector<MatrixCase> matrixCases(const char* mode) {
   return cases;
 }
 
-// Under the sanitizers the persistent mode fails, of the calls of its kind,
-// the first and the last on each file and every eighth: the planet walk
-// alone makes a thousand reads.
+// Under the sanitizers each row fails, of the calls of its kind, the first
+// and the last on each file and every eighth: the planet walk alone makes a
+// thousand reads, each a failing and a clean run.
 constexpr int sanitizedShare = 8;
 
 bool failedInThisBuild(const HostWithMessages& game, const MatrixCase& c, int nth) {
-  if (!sanitizedBuild || std::string(c.mode) == "once" || nth % sanitizedShare == 0) return true;
+  if (!sanitizedBuild || nth % sanitizedShare == 0) return true;
   const std::string& path = game.call(c.kind, nth).path;
   bool earlier = false;
   bool later = false;

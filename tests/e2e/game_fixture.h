@@ -3,6 +3,7 @@
 // running of the built talmira on it.
 #pragma once
 
+#include "support/build_kind.h"
 #include "support/failure_report.h"
 #include "support/program_run.h"
 #include "support/stored_bytes.h"
@@ -36,10 +37,6 @@ Game threeRaceGame();
 void writeGame(const std::string& directory, const Game& game);
 
 bool endsWith(const std::string& text, const std::string& tail);
-
-// The program under test is built with the sanitizers: a run costs it
-// several times as long, so the longest tables take a share of their cases.
-inline constexpr bool sanitizedBuild = TALMIRA_SANITIZED != 0;
 
 // Runs build/talmira with these arguments, standard input from /dev/null.
 RunResult runTalmira(const std::vector<std::string>& arguments,

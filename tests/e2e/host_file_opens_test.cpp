@@ -33,7 +33,7 @@ HostFileOpens opensOf(const std::vector<FaultLogEntry>& calls, const std::string
 
 // A missing host file is created, which is a write-only open, then opened for
 // reading only and read; it stays there, empty. FIFOs, devices and
-// directories in place of a host file: see hostile_input_test.cpp and
+// directories in place of a host file: see hostile_surroundings_test.cpp and
 // bad_input_test.cpp.
 TEST(HostFileOpens, EachHostFileIsOpenedForReadingOnly) {
   const char* const missingCases[] = {nullptr,      hostFiles[0], hostFiles[1],

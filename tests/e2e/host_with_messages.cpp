@@ -20,6 +20,9 @@ HostWithMessages::HostWithMessages() {
   runTalmira({dir.path});
   for (int i = 0; i < 8; ++i) files[i] = readFileBytes(dir.at(names[i]));
   messageText = oldTexts().substr(0, static_cast<size_t>(wordAt(oldIndex(), 9)));
+  newMessages.text = messageText;
+  for (size_t k = 0; k < races; ++k)
+    newMessages.recipients.push_back(wordAt(oldIndex(), 3 + 8 * k));
 
   // A third run, recorded and then undone, enumerates the calls of a run.
   std::string log = dir.path + ".calls";
@@ -60,17 +63,12 @@ RunResult HostWithMessages::runWith(const FaultSpec& fault) const {
 }
 
 int16_t HostWithMessages::expectCountedAsBefore(const std::string& what) const {
-  std::string index = readFileBytes(dir.at("messpnt.ext"));
-  std::string texts = readFileBytes(dir.at("mess.ext"));
-  EXPECT_GE(index.size(), oldIndex().size()) << what;
-  EXPECT_GE(texts.size(), oldTexts().size()) << what;
-  if (index.size() < oldIndex().size() || texts.size() < oldTexts().size()) return -1;
-  int16_t count = wordAt(index, 1);
-  EXPECT_TRUE(count == oldCount() || count == oldCount() + races) << what << ": count " << count;
-  EXPECT_EQ(index.substr(2, oldIndex().size() - 2), oldIndex().substr(2)) << what;
-  EXPECT_EQ(texts.substr(0, oldTexts().size()), oldTexts()) << what;
-  if (count == oldCount() + races) expectMessages(index, texts, oldCount(), count, what);
-  return count;
+  CountedMessages counted;
+  const std::string broken = brokenMessagePromise(
+      countedMessages(oldIndex(), oldTexts()), newMessages, readFileBytes(dir.at("messpnt.ext")),
+      readFileBytes(dir.at("mess.ext")), Append::mayFail, counted);
+  EXPECT_EQ(broken, "") << what;
+  return broken.empty() ? counted.count : -1;
 }
 
 void HostWithMessages::expectMessages(const std::string& index, const std::string& texts,
@@ -93,12 +91,16 @@ void HostWithMessages::expectMessages(const std::string& index, const std::strin
 }
 
 void HostWithMessages::expectCleanRunRecovers(int16_t counted, const std::string& what) const {
+  const CountedMessages before =
+      countedMessages(readFileBytes(dir.at("messpnt.ext")), readFileBytes(dir.at("mess.ext")));
+  EXPECT_EQ(before.count, counted) << what;
   RunResult clean = runTalmira({dir.path});
   EXPECT_EQ(clean.exitStatus, 0) << what;
-  std::string index = readFileBytes(dir.at("messpnt.ext"));
-  std::string texts = readFileBytes(dir.at("mess.ext"));
-  EXPECT_EQ(wordAt(index, 1), counted + races) << what;
-  expectMessages(index, texts, counted, static_cast<int16_t>(counted + races), what);
+  CountedMessages after;
+  EXPECT_EQ(brokenMessagePromise(before, newMessages, readFileBytes(dir.at("messpnt.ext")),
+                                 readFileBytes(dir.at("mess.ext")), Append::mustHappen, after),
+            "")
+      << what;
 }
 
 }  // namespace talmira::test

@@ -6,6 +6,7 @@
 #include "game_fixture.h"
 #include "support/fault_env.h"
 #include "support/host_files.h"
+#include "support/message_promise.h"
 
 #include <string>
 #include <vector>
@@ -35,18 +36,21 @@ struct HostWithMessages {
 
   RunResult runWith(const FaultSpec& fault) const;
 
-  // The index counts the old messages, or the old and all eleven new ones;
-  // the old entries and texts are unchanged. Gives the count.
+  // The message files keep their promise after a run that may have failed:
+  // they count the old messages, or the old and all eleven new ones. Gives
+  // the count, or -1 when the promise is broken.
   int16_t expectCountedAsBefore(const std::string& what) const;
   // Entries from..to (counted from 0) are messages of the report, back to back.
   void expectMessages(const std::string& index, const std::string& texts, int16_t from, int16_t to,
                       const std::string& what) const;
-  // A clean run appends its eleven messages right after the counted ones.
+  // A clean run appends its eleven messages, keeping the promise over what
+  // the files counted before it, `counted` messages.
   void expectCleanRunRecovers(int16_t counted, const std::string& what) const;
 
   TempDir dir;
   std::string files[8];     // as the two turns left them
   std::string messageText;  // the encoded report every new message carries
+  NewMessages newMessages;  // those of a run: each turn's recipients, with that text
   std::vector<FaultLogEntry> calls;
 };
 

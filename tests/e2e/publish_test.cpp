@@ -49,16 +49,18 @@ std::string oldBytes(size_t size, char first) {
 }
 
 // Nothing goes to standard error, where a sanitizer would report.
-RunResult runIn(const TempDir& dir) {
-  RunResult result = runTalmira({}, dir.path);
+RunResult runIn(const TempDir& dir, RunAs user = RunAs::caller) {
+  RunRequest request;
+  request.command = {TALMIRA_BINARY, {}, dir.path, {}, 0, user};
+  RunResult result = runProgram(request);
   EXPECT_EQ(result.err, "");
   return result;
 }
 
 // A run in a directory that held no log and no message files: the report on
 // the console and in the log, one message per recipient from position 1.
-void expectFreshRun(const TempDir& dir, const Report& report) {
-  RunResult result = runIn(dir);
+void expectFreshRun(const TempDir& dir, const Report& report, RunAs user = RunAs::caller) {
+  RunResult result = runIn(dir, user);
   EXPECT_EQ(result.exitStatus, 0);
   EXPECT_EQ(result.out, titleBlock(".\\") + consoleEcho(report));
   EXPECT_EQ(readFileBytes(dir.at("talmira.log")), logText(report));
@@ -833,10 +835,12 @@ TEST(PublishReaders, ReadTheHostFilesAsFound) {
   }
 }
 
-// Running as root ignores the mode, so this shows only that the host files
-// are read normally and never written.
+// The host files may only be read, and the run is an ordinary user's (root
+// would write them whatever their mode): they are read normally and never
+// opened for writing, or the run would fail at their open.
 TEST(PublishReaders, ReadOnlyHostFilesAreReadAndLeftAsTheyWere) {
   TempDir dir;
+  changeMode(dir.path, 0777);
   Game game = namedGame(17);
   game.active[0] = 1;
   placePlanet(game, 1, {1, 2500, 2000});
@@ -847,7 +851,8 @@ TEST(PublishReaders, ReadOnlyHostFilesAreReadAndLeftAsTheyWere) {
     changeMode(dir.at(name), 0444);
   }
 
-  expectFreshRun(dir, makeReport("Turno 17", {{1, raceLine("Race 01", "   3.0")}}));
+  expectFreshRun(dir, makeReport("Turno 17", {{1, raceLine("Race 01", "   3.0")}}),
+                 RunAs::ordinaryUser);
   for (size_t k = 0; k < 5; ++k) {
     EXPECT_TRUE(readFileBytes(dir.at(hostFiles[k])) == before[k]) << hostFiles[k];
   }

@@ -1,6 +1,6 @@
 // The file layer's fixture on the in-memory half: the test's directory is
 // /files on a disk in memory, loaded afresh for every case.
-#include "hostdata/file_layer_fixture.h"
+#include "files/file_layer_fixture.h"
 #include "run/run.h"
 #include "support/memory_console.h"
 #include "support/memory_files.h"

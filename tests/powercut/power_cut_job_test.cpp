@@ -14,8 +14,10 @@
 //   - the next run ends normally and leaves what the image counted, and its
 //     own eleven messages after it, under the same rules.
 #include "run/run.h"
+#include "support/build_kind.h"
 #include "support/memory_console.h"
 #include "support/memory_files.h"
+#include "support/message_promise.h"
 #include "support/power_cut_images.h"
 #include "support/ring_game.h"
 #include "support/stored_bytes.h"
@@ -42,29 +44,8 @@ constexpr size_t entryLength = 8;
 // Under the sanitizers a run costs many times as long: the random subsets of
 // a file's writes are left out, and the next run is made on every fourth
 // image only; every image is still checked itself.
-constexpr bool sanitizedBuild = TALMIRA_SANITIZED != 0;
 constexpr size_t sanitizedRandomSubsets = 0;
 constexpr size_t sanitizedNextRunShare = 4;
-
-// The count as the program reads it: bytes missing at the end read as zero.
-int16_t countOf(const std::string& index) {
-  auto byte = [&](size_t at) { return at < index.size() ? static_cast<uint8_t>(index[at]) : 0u; };
-  return static_cast<int16_t>(static_cast<uint16_t>(byte(0) | byte(1) << 8));
-}
-
-// Whether `bytes` hold `expected` from the offset `at` on.
-bool holdsAt(const std::string& bytes, size_t at, const std::string& expected) {
-  return expected.empty() || (at + expected.size() <= bytes.size() &&
-                              bytes.compare(at, expected.size(), expected) == 0);
-}
-
-// What an index counts: its count, the bytes of its counted entries, and
-// the bytes of mess.ext up to the end of the last counted text.
-struct Counted {
-  int16_t count = 0;
-  std::string entries;
-  std::string texts;
-};
 
 // What the message files hold at the start: nothing, or the messages of two
 // earlier turns with their entries in the order written, or with the first
@@ -75,7 +56,7 @@ enum class OldMessages { none, inOrder, outOfOrder };
 // The messages of two earlier turns, each as the job appends them, and a
 // score log of the last one.
 void addOldMessages(DiskImage& disk, OldMessages order) {
-  Counted old;
+  CountedMessages old;
   for (int16_t earlier : {int16_t{turn - 2}, int16_t{turn - 1}}) {
     const std::string message = ringGameMessage(earlier);
     for (int16_t race : ringGameRanking()) {
@@ -110,44 +91,14 @@ std::string fileOn(const DiskImage& disk, const std::string& path) {
   return found == disk.files.end() ? "" : found->second;
 }
 
-Counted countedAtStart(const DiskImage& start) {
-  std::string index = fileOn(start, indexPath);
-  Counted counted{countOf(index), "", fileOn(start, textsPath)};
-  if (index.size() > 2) counted.entries = index.substr(2);
-  return counted;
+CountedMessages countedAtStart(const DiskImage& start) {
+  return countedMessages(fileOn(start, indexPath), fileOn(start, textsPath));
 }
 
-// The invariant that the message files break, or "" when they keep every
-// one; `counted` becomes what they count. The new messages are those of the
-// job, appended after what `before` counted; `mustAppend`: all of them.
-std::string brokenInvariant(const Counted& before, const std::string& index,
-                            const std::string& texts, bool mustAppend, Counted& counted) {
-  static const std::string message = ringGameMessage(turn);
-  static const std::vector<int16_t> ranking = ringGameRanking();
-  const auto races = static_cast<int16_t>(ranking.size());
-  int16_t count = countOf(index);
-  if (count != before.count + races && (mustAppend || count != before.count)) {
-    return mustAppend ? "the count is not raised by eleven"
-                      : "the count is neither the old one nor the old one plus eleven";
-  }
-  if (!holdsAt(index, 2, before.entries)) return "an old entry changed";
-  if (!holdsAt(texts, 0, before.texts)) return "an old text changed";
-  counted = before;
-  counted.count = count;
-  if (count == before.count) return "";
-  for (size_t j = 0; j < ranking.size(); ++j) {
-    auto position = static_cast<int32_t>(before.texts.size() + j * message.size() + 1);
-    std::string entry =
-        word(ranking[j]) + longWord(position) + word(static_cast<int32_t>(message.size()));
-    size_t at = 2 + before.entries.size() + j * entryLength;
-    if (!holdsAt(index, at, entry)) return "a counted entry is not as written";
-    if (!holdsAt(texts, static_cast<size_t>(position - 1), message)) {
-      return "a counted entry's text is not on the disk";
-    }
-    counted.entries += entry;
-    counted.texts += message;
-  }
-  return "";
+// The messages that the job appends.
+const NewMessages& jobMessages() {
+  static const NewMessages messages{ringGameRanking(), ringGameMessage(turn)};
+  return messages;
 }
 
 // The exit status of a job on the disk, which it leaves in memory.
@@ -185,15 +136,16 @@ struct Enumeration {
 // the invariants.
 std::string checkImage(const DiskImage& start, const PowerCutImage& image, bool runNext) {
   DiskImage disk = diskAfter(start, image);
-  Counted counted;
-  std::string broken = brokenInvariant(countedAtStart(start), fileOn(disk, indexPath),
-                                       fileOn(disk, textsPath), false, counted);
+  CountedMessages counted;
+  std::string broken =
+      brokenMessagePromise(countedAtStart(start), jobMessages(), fileOn(disk, indexPath),
+                           fileOn(disk, textsPath), Append::mayFail, counted);
   if (!broken.empty() || !runNext) return broken;
   if (runJob(disk) != 0) return "the next run did not end normally: " + memoryConsole().output;
   DiskImage after = memoryDisk();
-  Counted appended;
-  broken =
-      brokenInvariant(counted, fileOn(after, indexPath), fileOn(after, textsPath), true, appended);
+  CountedMessages appended;
+  broken = brokenMessagePromise(counted, jobMessages(), fileOn(after, indexPath),
+                                fileOn(after, textsPath), Append::mustHappen, appended);
   return broken.empty() ? "" : "after the next run, " + broken;
 }
 

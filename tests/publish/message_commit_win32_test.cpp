@@ -3,7 +3,7 @@
 // FlushFileBuffers, and only then is the count written and flushed. A
 // failure at any call before the count leaves the old count, so the append
 // announces nothing of itself.
-#include "hostdata/file_layer_fixture_win32.h"
+#include "files/file_layer_fixture_win32.h"
 
 #include "files/file_locks.h"
 #include "hostdata/data_directory.h"

@@ -1,6 +1,7 @@
 #include "support/child_process.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -33,11 +34,13 @@ enum StartStep {
   placingStreams,
   changingDirectory,
   limitingAddressSpace,
+  droppingRights,
   executing
 };
-constexpr const char* stepNames[] = {"starting a session",           "taking the terminal",
-                                     "placing its standard streams", "changing directory",
-                                     "limiting its address space",   "executing it"};
+constexpr const char* stepNames[] = {
+    "starting a session", "taking the terminal",        "placing its standard streams",
+    "changing directory", "limiting its address space", "dropping root's rights",
+    "executing it"};
 
 std::vector<std::string> mergedEnvironment(const std::vector<EnvChange>& changes) {
   std::vector<std::string> entries;
@@ -65,9 +68,11 @@ std::vector<char*> pointersTo(std::vector<std::string>& strings) {
   _exit(127);
 }
 
+constexpr uid_t nobody = 65534;
+
 [[noreturn]] void becomeProgram(const ChildStreams& streams, const char* directory,
-                                uint64_t addressSpaceLimit, char* const* argv, char* const* envp,
-                                int reportFd) {
+                                uint64_t addressSpaceLimit, RunAs user, char* const* argv,
+                                char* const* envp, int reportFd) {
   // Ignored signals and the blocked mask survive exec; the program must
   // start as from a shell.
   struct sigaction byDefault {};
@@ -101,6 +106,11 @@ std::vector<char*> pointersTo(std::vector<std::string>& strings) {
     const rlimit limit{addressSpaceLimit, addressSpaceLimit};
     if (setrlimit(RLIMIT_AS, &limit) < 0) failStart(reportFd, limitingAddressSpace);
   }
+  if (user == RunAs::ordinaryUser && geteuid() == 0 &&
+      (setgroups(0, nullptr) < 0 || setresgid(nobody, nobody, nobody) < 0 ||
+       setresuid(nobody, nobody, nobody) < 0)) {
+    failStart(reportFd, droppingRights);
+  }
   execve(argv[0], argv, envp);
   failStart(reportFd, executing);
 }
@@ -127,8 +137,8 @@ pid_t startChild(const ProgramCommand& command, const ChildStreams& streams) {
     throw std::runtime_error("fork: " + std::string(std::strerror(error)));
   }
   if (pid == 0) {
-    becomeProgram(streams, directory, command.addressSpaceLimit, argv.data(), envp.data(),
-                  report[1]);
+    becomeProgram(streams, directory, command.addressSpaceLimit, command.user, argv.data(),
+                  envp.data(), report[1]);
   }
   close(report[1]);
 

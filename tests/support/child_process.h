@@ -21,6 +21,12 @@ struct EnvChange {
   std::optional<std::string> value;
 };
 
+// Whose rights the child runs with. Root, who runs CI, writes any file
+// whatever its mode: an ordinary user is then the user nobody (65534), who
+// is refused what a mode refuses. On Windows, where no user writes past the
+// read-only attribute, the child always runs as the caller.
+enum class RunAs { caller, ordinaryUser };
+
 // What to start. The program is a path, run directly (no shell, no PATH
 // search); arguments are argv[1..]. An empty workingDirectory keeps the
 // parent's. An address-space limit (RLIMIT_AS, in bytes; 0: the parent's)
@@ -32,6 +38,7 @@ struct ProgramCommand {
   std::string workingDirectory{};
   std::vector<EnvChange> environment{};
   uint64_t addressSpaceLimit = 0;
+  RunAs user = RunAs::caller;
 };
 
 // How a child ended.

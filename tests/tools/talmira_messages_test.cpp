@@ -15,22 +15,13 @@
 #include <thread>
 #include <vector>
 
+#include "support/build_kind.h"
 #include "support/child_process.h"
 #include "support/fault_env.h"
 #include "support/program_run.h"
 #include "support/pty_session.h"
 #include "support/stored_bytes.h"
 #include "support/temp_dir.h"
-
-// AddressSanitizer maps terabytes of shadow memory, more than any address-space limit leaves.
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define TALMIRA_TEST_UNDER_ASAN
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define TALMIRA_TEST_UNDER_ASAN
-#endif
 
 namespace talmira::test {
 namespace {
@@ -614,11 +605,8 @@ TEST(TalmiraMessages, ListsHugeSparseFilesInBoundedMemory) {
       text << encoded("Ho\r");
       ASSERT_TRUE(text.good());
     }
-#ifdef TALMIRA_TEST_UNDER_ASAN
-    const std::string limit;
-#else
-    const std::string limit = "ulimit -v 1048576 && ";
-#endif
+    // AddressSanitizer maps terabytes of shadow memory, more than any address-space limit leaves.
+    const std::string limit = sanitizedBuild ? "" : "ulimit -v 1048576 && ";
     const RunResult result = runProgram(
         {{"/bin/sh", {"-c", limit + "exec \"$0\" \"$1\"", TALMIRA_MESSAGES_BINARY, dir.data}}});
     EXPECT_EQ(result.signal, 0);

@@ -1,7 +1,8 @@
-// Hostile surroundings that only POSIX offers (links, pipes, closed
-// descriptors, limits, permissions, mounts): each gives its failure and exit
-// status 1, or runs correctly; never a crash, a hang or a silently wrong
-// file. The hostile data of every system is in bad_input_test.cpp.
+// Hostile surroundings that only POSIX offers (links, closed descriptors,
+// limits, permissions, mounts): each gives its failure and exit status 1, or
+// runs correctly; never a crash, a hang or a silently wrong file. The hostile
+// data of every system, and what stands where a file should (links and pipes
+// too), are in bad_input_test.cpp.
 #include "game_fixture.h"
 #include "support/fault_env.h"
 #include "support/host_files.h"
@@ -22,12 +23,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-#ifdef __SANITIZE_ADDRESS__
-constexpr bool sanitized = true;
-#else
-constexpr bool sanitized = false;
-#endif
-
 RunResult runInShell(const std::string& script, const std::string& directory,
                      const std::vector<EnvChange>& environment = {}) {
   RunRequest request;
@@ -36,47 +31,11 @@ RunResult runInShell(const std::string& script, const std::string& directory,
   return runProgram(request);
 }
 
-// Links and pipes stand where a file should only on POSIX.
-TEST(HostileInput, LinksAndPipesWhereAFileShould) {
-  struct Case {
-    const char* what;
-    void (*arrange)(const TempDir& dir);
-    const char* report;
-  };
-  const Case cases[] = {
-      {"data directory is a symlink loop",
-       [](const TempDir& dir) {
-         ASSERT_EQ(::symlink(dir.at("game").c_str(), dir.at("game").c_str()), 0);
-       },
-       "Path not found in module TALMIRA  at address 0003:0001"},
-      {"host file is a symlink loop",
-       [](const TempDir& dir) {
-         makeDirectory(dir.at("game"));
-         ASSERT_EQ(::symlink("gen.hst", dir.at("game/gen.hst").c_str()), 0);
-       },
-       "Path not found in module TALMIRA  at address 0003:0002"},
-      {"host file is a FIFO",
-       [](const TempDir& dir) {
-         makeDirectory(dir.at("game"));
-         ASSERT_EQ(::mkfifo(dir.at("game/xyplan.dat").c_str(), 0644), 0);
-       },
-       "Device I/O error in module TALMIRA  at address 0004:0001"},
-  };
-  for (const Case& c : cases) {
-    TempDir dir;
-    c.arrange(dir);
-    RunResult result = runTalmira({dir.at("game")});
-    EXPECT_EQ(lastReport(result), c.report) << c.what;
-    EXPECT_EQ(result.exitStatus, 1) << c.what;
-    EXPECT_FALSE(result.timedOut) << c.what;
-  }
-}
-
 // A log or a message file that is, by a link, one of the host files read, or
 // texts that would land in the index: the run stops at that file's open as
 // for a refused one, and no file but the log of the run that got that far
 // changes.
-TEST(HostileInput, AnOutputThatIsAnInputsFile) {
+TEST(HostileSurroundings, AnOutputThatIsAnInputsFile) {
   struct Case {
     const char* what;
     const char* name;    // replaced by a link
@@ -138,7 +97,7 @@ TEST(HostileInput, AnOutputThatIsAnInputsFile) {
 // A message file that is a running program, which Linux refuses to open for
 // writing as busy: the run cannot write the texts, and says that the file is
 // in use.
-TEST(HostileInput, AMessageFileThatIsARunningProgram) {
+TEST(HostileSurroundings, AMessageFileThatIsARunningProgram) {
   TempDir dir;
   writeGame(dir.path, threeRaceGame());
   const std::string program = readFileBytes("/bin/sleep");
@@ -162,7 +121,7 @@ TEST(HostileInput, AMessageFileThatIsARunningProgram) {
 
 // Without a console the report has nowhere to go; it must not land in the
 // host file that took the console's place.
-TEST(HostileInput, ClosedStandardStreams) {
+TEST(HostileSurroundings, ClosedStandardStreams) {
   TempDir dir;
   Game game = threeRaceGame();
   game.planets.push_back({4, 25171, 25171});
@@ -187,7 +146,7 @@ TEST(HostileInput, ClosedStandardStreams) {
 
 // Where the null device cannot be opened, the root directory holds a closed
 // stream's place: the run leaves the files exactly as where it can.
-TEST(HostileInput, ClosedStandardStreamsWithoutTheNullDevice) {
+TEST(HostileSurroundings, ClosedStandardStreamsWithoutTheNullDevice) {
   struct Case {
     const char* script;
     bool overflow;  // an Overflow in the planet walk, else a message count of -1
@@ -204,7 +163,7 @@ TEST(HostileInput, ClosedStandardStreamsWithoutTheNullDevice) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);
     // The address sanitizer's runtime cannot start with two descriptors.
-    if (c.limited && sanitized) continue;
+    if (c.limited && sanitizedBuild) continue;
     Game game = threeRaceGame();
     if (c.overflow) game.planets.push_back({4, 25171, 25171});
     TempDir withNull, withoutNull;
@@ -232,7 +191,7 @@ TEST(HostileInput, ClosedStandardStreamsWithoutTheNullDevice) {
 }
 
 // With nothing that can hold a closed stream's place the run does not start.
-TEST(HostileInput, ClosedStandardStreamThatNothingCanHold) {
+TEST(HostileSurroundings, ClosedStandardStreamThatNothingCanHold) {
   TempDir dir;
   writeGame(dir.path, threeRaceGame());
   RunResult result = runInShell(
@@ -244,7 +203,7 @@ TEST(HostileInput, ClosedStandardStreamThatNothingCanHold) {
 }
 
 // A working directory too deep to name makes every name in it too long.
-TEST(HostileInput, WorkingDirectoryTooDeep) {
+TEST(HostileSurroundings, WorkingDirectoryTooDeep) {
   TempDir dir;
   // The shell cannot enter such a directory; perl (always on Debian) can.
   RunRequest request;
@@ -260,7 +219,7 @@ TEST(HostileInput, WorkingDirectoryTooDeep) {
   EXPECT_EQ(result.exitStatus, 1);
 }
 
-TEST(HostileInput, TooFewFileHandles) {
+TEST(HostileSurroundings, TooFewFileHandles) {
   TempDir dir;
   writeGame(dir.path, threeRaceGame());
   // Standard input, output and error leave one handle: enough for one file,
@@ -270,7 +229,7 @@ TEST(HostileInput, TooFewFileHandles) {
   EXPECT_EQ(result.exitStatus, 1);
 }
 
-TEST(HostileInput, FileSizeLimit) {
+TEST(HostileSurroundings, FileSizeLimit) {
   struct Case {
     int blocks;  // of 512 bytes
     const char* report;
@@ -296,7 +255,7 @@ TEST(HostileInput, FileSizeLimit) {
 
 // A directory the user may only read: the host files are read, the log
 // cannot be made. Run as an unprivileged user where the tests run as root.
-TEST(HostileInput, ReadOnlyDataDirectory) {
+TEST(HostileSurroundings, ReadOnlyDataDirectory) {
   TempDir dir;
   changeMode(dir.path, 0755);
   makeDirectory(dir.at("game"));
@@ -321,7 +280,7 @@ TEST(HostileInput, ReadOnlyDataDirectory) {
 // name cannot be searched for, yet the run ends normally. Run as an
 // unprivileged owner (nobody, with a copy of the binary that nobody owns,
 // where the tests run as root), since root may list any directory.
-TEST(HostileInput, DataDirectoryThatCannotBeListed) {
+TEST(HostileSurroundings, DataDirectoryThatCannotBeListed) {
   const bool root = ::geteuid() == 0;
   if (root &&
       runInShell("setpriv --reuid=65534 --regid=65534 --clear-groups true", "").exitStatus != 0) {
@@ -375,7 +334,7 @@ TEST(HostileInput, DataDirectoryThatCannotBeListed) {
 }
 
 // A read-only mount, where this machine lets the test make one.
-TEST(HostileInput, ReadOnlyMount) {
+TEST(HostileSurroundings, ReadOnlyMount) {
   TempDir dir;
   makeDirectory(dir.at("game"));
   Game game = threeRaceGame();
