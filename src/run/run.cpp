@@ -87,11 +87,14 @@ void runPhases(RunState& state, const std::vector<std::string>& arguments) {
 }  // namespace
 
 int run(int argc, char** argv) {
-  if (!prepareProcess())
+  // Before the run starts, no one is asked for a key.
+  if (!prepareProcess()) {
     return reportRunFailure(failure::deviceUnavailable, RunPlace{}, ConsoleUser::absent);
+  }
   startFileRun();
-  if (!reserveFailureMemory())
+  if (!reserveFailureMemory()) {
     return reportRunFailure(failure::outOfMemory, {}, ConsoleUser::absent);
+  }
   RunState state;
   state.console.holdsText = true;
   state.console.toTerminal = standardOutputIsTerminal();
