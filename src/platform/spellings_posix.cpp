@@ -1,15 +1,6 @@
-// Names on POSIX as they are spelled on disk. Where no entry has the exact
-// spelling of a component, a name is matched ignoring ASCII letter case, as
-// the host's DOS tools leave names in capitals. An open tries, in this order:
-//   1. the directory as this run found it on disk before, or else as asked,
-//      with the name as given;
-//   2. when that directory is new to the run and the open finds no file or no
-//      directory, the directory as it is spelled on disk, with the name as
-//      given;
-//   3. when an existing file is opened and none has that name, the entry of
-//      the directory that matches the name in another letter case.
-// A file that is created keeps the spelling given for its last component,
-// and a directory that led to an open is remembered for the rest of the run.
+// The letter-case lookup of names on POSIX, and what one run learns of its
+// directories: how each one it opened a file in is spelled on disk, and the
+// listing of each one it had to search, made at most once per run.
 #include "platform/spellings_posix.h"
 #include "base/ascii_case.h"
 #include "platform/names_posix.h"
