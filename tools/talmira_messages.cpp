@@ -9,56 +9,7 @@
 // come from the file system, the index is read as far as its count reaches and each text at its
 // position, so files of any size are listed in little memory.
 //
-// Output, on standard output:
-//
-//   index messpnt.ext: 18 bytes, count 2
-//   texts mess.ext: 112 bytes
-//
-//   message 1: recipient 3, position 1, length 56
-//     | <<< PUNTEGGIO >>>
-//     |
-//     | Turno 7
-//     |
-//     | Lum\x82 Choir              5.0
-//   message 2: recipient 7, position 57, length 56
-//     | ...
-//
-//   sound: 2 messages
-//
-// - Two header lines, then an empty line. Without mess.ext the second is
-//   "texts mess.ext: not there": an index that counts no message needs no texts (a run that could
-//   create messpnt.ext but not mess.ext, on a file system out of inodes, leaves just that).
-// - One block per counted entry: "message K: recipient R, position P, length L", then its text
-//   decoded (stored byte - 13, modulo 256), one "  | " line per line of text; the carriage return
-//   that ends a line is the line end, an empty line shows as "  |". Printable ASCII (32 to 126) is
-//   shown as is. Every other byte shows, on a terminal whose locale is UTF-8, as its glyph of code
-//   page 437 (0 as a blank), as the races will see it; otherwise, and on a pipe or a file, as
-//   "\xNN" (upper-case hex). Either way the terminal gets no raw control bytes. "  (empty text)"
-//   stands for length 0, and "  (no line end at the end of the text)" follows a last line that
-//   has no carriage return.
-// - Damage found in an entry follows its block on lines that start with "  ! ":
-//     "  ! position below 1", "  ! negative length" (the text is then not shown),
-//     "  ! text runs past the end of mess.ext (it would end at byte N)" (the bytes that are there
-//     are shown), "  ! N stored bytes below 13, the first at byte B of mess.ext",
-//     "  ! text overlaps the text of message J" (each message whose text shares a byte of
-//     mess.ext with another's names one of them; texts count as their entries claim them, and an
-//     empty text shares nothing).
-//   An entry that the end of the index cuts is "message K: cut short, N of 8 bytes in messpnt.ext"
-//   with "  ! entry cut short"; counted entries that are not there at all take one line,
-//   "message K: not in messpnt.ext" or "messages K to M: not in messpnt.ext", with
-//   "  ! entry missing" or "  ! entries missing".
-// - An empty line after the last block (none when the count is 0), then optional notes about bytes
-//   that belong to no message, "note: N bytes of messpnt.ext after the last counted entry belong to
-//   no message" and "note: N bytes of mess.ext after the last counted text belong to no message",
-//   left by an append that stopped before it wrote the count. Notes are not damage.
-// - The closing summary: "sound: N messages", or "damaged: D of N messages" followed by one line
-//   per kind found, "  <kind>: N messages", kinds in the order entry cut short, entry missing,
-//   position below 1, negative length, text past the end of the file, stored byte below 13,
-//   overlapping text.
-//   A damaged count ends the listing after the header: "damaged: negative count" or, for an index
-//   of a single byte (header "count cut short"), "damaged: count cut short"; so do counted
-//   messages without mess.ext, "damaged: no mess.ext". An empty index reads as count 0, as the
-//   host reads it.
+// The listing, on standard output, is described atop message_listing.cpp, which makes it.
 //
 // Problems with the directory or the files go to standard error: "talmira-messages: DIR does not
 // exist", "talmira-messages: DIR is not a directory", "talmira-messages: DIR: FAILURE" for a name

@@ -8,7 +8,7 @@ namespace talmira {
 void closeFiles(int slot) {
   OpenSlot* open = slotInUse(slot);
   if (open == nullptr) return;
-  if (open->kind == FileKind::lineOutput) flushOutput(slot);
+  if (open->kind == FileKind::lineOutput) writeOutOutputBuffer(slot);
   releaseSlot(slot);
 }
 

@@ -3,6 +3,7 @@
 // what the system forbids in it is the platform's part.
 #include "files/file_names.h"
 
+#include "base/ascii_case.h"
 #include "base/run_failure.h"
 #include "files/file_faults.h"
 #include "platform/platform.h"
@@ -13,8 +14,6 @@
 namespace talmira {
 
 namespace {
-
-char upperCase(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 bool isSeparator(char c) { return c == '/' || c == '\\'; }
 
@@ -69,8 +68,7 @@ NormalizedName normalizeFileName(std::string_view name) {
   NormalizedName normalized;
   fault = systemPath(start, components, normalized.path);
   if (fault != OsFault::none) raiseFailure(failureMessage(FileStep::naming, fault));
-  normalized.key = normalized.path;
-  for (char& c : normalized.key) c = upperCase(c);
+  normalized.key = upperCased(normalized.path);
   return normalized;
 }
 

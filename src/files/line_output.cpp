@@ -37,7 +37,7 @@ OsFault writeOutBuffer(OpenSlot& open) {
   return transfer.fault;
 }
 
-void flushOutput(int slot) {
+void writeOutOutputBuffer(int slot) {
   OsFault fault = writeOutBuffer(openSlotAt(slot));
   if (fault != OsFault::none) raiseFileFailure(slot, fault);
 }
@@ -46,7 +46,7 @@ void writeOutput(int slot, std::string_view bytes) {
   OpenSlot& open = openSlotAt(slot);
   if (open.kind != FileKind::lineOutput) raiseFailure(failure::badFileMode);
   for (char byte : bytes) {
-    if (open.buffered == outputBufferSize) flushOutput(slot);
+    if (open.buffered == outputBufferSize) writeOutOutputBuffer(slot);
     open.buffer[open.buffered++] = static_cast<uint8_t>(byte);
   }
 }

@@ -18,9 +18,9 @@ void openOutput(std::string_view name, int slot, std::span<const FileIdentity> e
 void writeOutput(int slot, std::string_view bytes);
 
 // Writes a line output file's buffer out, cutting the file first if still
-// due; a write that comes up short gives OsFault::noRoom. flushOutput raises
-// the failure.
+// due; a write that comes up short gives OsFault::noRoom. writeOutOutputBuffer
+// raises the failure. Neither makes the bytes durable, as flushToDisk does.
 OsFault writeOutBuffer(OpenSlot& open);
-void flushOutput(int slot);
+void writeOutOutputBuffer(int slot);
 
 }  // namespace talmira

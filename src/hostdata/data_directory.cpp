@@ -1,5 +1,7 @@
 #include "hostdata/data_directory.h"
 
+#include "base/ascii_case.h"
+
 namespace talmira {
 
 CommandArgument readCommandArgument(const std::vector<std::string>& arguments) {
@@ -13,10 +15,7 @@ CommandArgument readCommandArgument(const std::vector<std::string>& arguments) {
   size_t end = raw.find('\r', start);
   CommandArgument argument;
   argument.spelling = raw.substr(start, end == std::string::npos ? end : end - start);
-  argument.text = argument.spelling;
-  for (char& c : argument.text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
+  argument.text = upperCased(argument.spelling);
   return argument;
 }
 

@@ -1,7 +1,7 @@
 // Files on Windows: opens that ask for no sharing restriction, transfers at
-// an offset, and the one mapping of the system's error codes onto OsFault.
-// Paths come from systemPath() in the \\?\ form and reach the system as
-// UTF-16; the file system ignores letter case itself.
+// an offset, truncation, flushes, locks and closes, every call through the
+// Win32Calls table. Paths come from systemPath() in the \\?\ form and reach
+// the system as UTF-16; the file system ignores letter case itself.
 #include "platform/platform.h"
 #include "platform/win32_calls.h"
 #include "platform/wtf8_win32.h"
@@ -12,30 +12,7 @@
 
 namespace talmira {
 
-const Win32Calls realWin32Calls = {
-    .createFile = CreateFileW,
-    .readFile = ReadFile,
-    .writeFile = WriteFile,
-    .setFilePointerEx = SetFilePointerEx,
-    .setEndOfFile = SetEndOfFile,
-    .flushFileBuffers = FlushFileBuffers,
-    .closeHandle = CloseHandle,
-    .lockFileEx = LockFileEx,
-    .unlockFileEx = UnlockFileEx,
-    .getFileType = GetFileType,
-    .getFileSizeEx = GetFileSizeEx,
-    .getFileInformationByHandleEx = GetFileInformationByHandleEx,
-    .getFileAttributes = GetFileAttributesW,
-    .getDriveType = GetDriveTypeW,
-    .getCurrentDirectory = GetCurrentDirectoryW,
-    .getFullPathName = GetFullPathNameW,
-};
-Win32Calls win32Calls = realWin32Calls;
-
 namespace {
-
-// Not in mingw-w64's headers.
-constexpr DWORD errorDiskQuotaExceeded = 1295;
 
 constexpr DWORD shareEverything = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
@@ -49,51 +26,10 @@ bool isDirectory(const std::wstring& path) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
-// The system's error codes as the program knows them. `path` is the name of
-// an open or a creation: a refused access there may mean that the name is a
-// directory, which CreateFileW does not open as a file.
-OsFault faultOf(DWORD error, const std::wstring* path = nullptr) {
-  switch (error) {
-    case ERROR_FILE_NOT_FOUND: return OsFault::fileNotFound;
-    case ERROR_PATH_NOT_FOUND:
-    case ERROR_CANT_RESOLVE_FILENAME:
-    case ERROR_BAD_NETPATH:
-    case ERROR_BAD_NET_NAME: return OsFault::pathNotFound;
-    case ERROR_ACCESS_DENIED:
-      return path != nullptr && isDirectory(*path) ? OsFault::isDirectory : OsFault::accessRefused;
-    // A write-protected medium or a mapped section refuses like a lock held by
-    // someone else: "Permission denied" wherever it happens.
-    case ERROR_SHARING_VIOLATION:
-    case ERROR_LOCK_VIOLATION:
-    case ERROR_WRITE_PROTECT:
-    case ERROR_USER_MAPPED_FILE: return OsFault::sharingViolation;
-    case ERROR_INVALID_DRIVE:
-    case ERROR_DEV_NOT_EXIST:
-    case ERROR_NETNAME_DELETED: return OsFault::deviceUnavailable;
-    case ERROR_NOT_READY: return OsFault::notReady;
-    case ERROR_WRITE_FAULT: return OsFault::writeFault;
-    case ERROR_WRONG_DISK:
-    case ERROR_UNRECOGNIZED_MEDIA: return OsFault::mediaUnreadable;
-    case ERROR_CRC:
-    case ERROR_READ_FAULT:
-    case ERROR_SECTOR_NOT_FOUND:
-    case ERROR_SEEK:
-    case ERROR_GEN_FAILURE:
-    case ERROR_UNEXP_NET_ERR: return OsFault::deviceIo;
-    case ERROR_DISK_FULL:
-    case ERROR_HANDLE_DISK_FULL:
-    case errorDiskQuotaExceeded:
-    case ERROR_FILE_TOO_LARGE: return OsFault::noRoom;
-    case ERROR_TOO_MANY_OPEN_FILES: return OsFault::noFreeHandle;
-    case ERROR_NOT_ENOUGH_MEMORY:
-    case ERROR_OUTOFMEMORY:
-    case ERROR_NO_SYSTEM_RESOURCES: return OsFault::outOfMemory;
-    case ERROR_FILENAME_EXCED_RANGE: return OsFault::nameTooLong;
-    case ERROR_INVALID_NAME: return OsFault::badName;
-    // Only a lock meets it: a file system that keeps no locks.
-    case ERROR_NOT_SUPPORTED: return OsFault::locksUnsupported;
-    default: return OsFault::other;
-  }
+// CreateFileW does not open a directory as a file: it refuses the access.
+OsFault openFault(DWORD error, const std::wstring& path) {
+  const OsFault fault = faultOf(error);
+  return fault == OsFault::accessRefused && isDirectory(path) ? OsFault::isDirectory : fault;
 }
 
 DWORD rightsFor(FileAccess access) {
@@ -145,7 +81,7 @@ OsFault openFile(const std::string& path, FileAccess access, OsFile& file) {
   if (!wideFromWtf8(path, wide)) return OsFault::badName;
   HANDLE handle = win32Calls.createFile(wide.c_str(), rightsFor(access), shareEverything, nullptr,
                                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return faultOf(GetLastError(), &wide);
+  if (handle == INVALID_HANDLE_VALUE) return openFault(GetLastError(), wide);
   OsFile opened;
   opened.handle = reinterpret_cast<OsHandle>(handle);
   opened.isDevice = win32Calls.getFileType(handle) != FILE_TYPE_DISK;
@@ -172,7 +108,7 @@ OsFault createEmptyFile(const std::string& path) {
     const DWORD error = GetLastError();
     // Another process made it in between: it is there to be opened.
     if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) return OsFault::none;
-    return faultOf(error, &wide);
+    return openFault(error, wide);
   }
   // NTFS journals the new entry itself: no directory to flush.
   win32Calls.closeHandle(handle);

@@ -2,6 +2,7 @@
 // working directory, and the limits of Linux: 255 bytes for a component and
 // 4095 for a whole path. Any other byte may stand in a name.
 #include "platform/names_posix.h"
+#include "base/ascii_case.h"
 #include "platform/platform.h"
 #include "platform/posix_calls.h"
 
@@ -46,12 +47,8 @@ void forgetWorkingDirectory() { working = {}; }
 
 OsFault pathStart(std::string_view name, PathStart& start) {
   start = {"/", {}, 0};
-  char first = name.empty() ? '\0' : name[0];
-  if (first >= 'a' && first <= 'z') first = static_cast<char>(first - 'a' + 'A');
-  if (name.size() >= 2 && name[1] == ':' && first >= 'A' && first <= 'Z') {
-    return OsFault::deviceUnavailable;
-  }
-  if (first == '/' || first == '\\') return OsFault::none;
+  if (name.size() >= 2 && name[1] == ':' && isLetter(name[0])) return OsFault::deviceUnavailable;
+  if (!name.empty() && (name[0] == '/' || name[0] == '\\')) return OsFault::none;
   if (!working.known) learnWorkingDirectory();
   start.components = working.components;
   return working.fault;

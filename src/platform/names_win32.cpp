@@ -4,6 +4,7 @@
 // and turn a last component CON into the console. Paths go out in the form
 // \\?\C:\..., which the system takes as it stands, so every rule that keeps
 // a name from meaning something else is checked here.
+#include "base/ascii_case.h"
 #include "platform/platform.h"
 #include "platform/win32_calls.h"
 #include "platform/wtf8_win32.h"
@@ -24,18 +25,6 @@ constexpr size_t longestComponent = 255;
 constexpr size_t longestPath = 32767;
 
 bool isSeparator(char c) { return c == '\\' || c == '/'; }
-
-char upperCase(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool isLetter(char c) { return upperCase(c) >= 'A' && upperCase(c) <= 'Z'; }
-
-bool sameIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (upperCase(a[i]) != upperCase(b[i])) return false;
-  }
-  return true;
-}
 
 // The names of devices, which the system finds in every directory: with or
 // without an extension, and with blanks before it. COM0, LPT0, the

@@ -4,6 +4,8 @@
 // nothing else in the program touches this table.
 #pragma once
 
+#include "platform/platform.h"
+
 #include <windows.h>
 
 namespace talmira {
@@ -39,5 +41,8 @@ struct Win32Calls {
 
 extern Win32Calls win32Calls;
 extern const Win32Calls realWin32Calls;
+
+// The one mapping of Windows' error codes onto the program's reasons.
+OsFault faultOf(DWORD error);
 
 }  // namespace talmira

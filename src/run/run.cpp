@@ -26,7 +26,7 @@ namespace {
 
 struct RunState {
   RunPlace place;
-  bool interactiveConsole = false;
+  ConsoleUser user = ConsoleUser::absent;
   ConsoleWriter console;
   DataDirectory directory;
   Standings standings;
@@ -87,13 +87,19 @@ void runPhases(RunState& state, const std::vector<std::string>& arguments) {
 }  // namespace
 
 int run(int argc, char** argv) {
-  if (!prepareProcess()) return reportRunFailure(failure::deviceUnavailable, RunPlace{}, false);
+  // Before the run starts, no one is asked for a key.
+  if (!prepareProcess()) {
+    return reportRunFailure(failure::deviceUnavailable, RunPlace{}, ConsoleUser::absent);
+  }
   startFileRun();
-  if (!reserveFailureMemory()) return reportRunFailure(failure::outOfMemory, {}, false);
+  if (!reserveFailureMemory()) {
+    return reportRunFailure(failure::outOfMemory, {}, ConsoleUser::absent);
+  }
   RunState state;
   state.console.holdsText = true;
   state.console.toTerminal = standardOutputIsTerminal();
-  state.interactiveConsole = state.console.toTerminal && standardInputIsTerminal();
+  state.user = state.console.toTerminal && standardInputIsTerminal() ? ConsoleUser::present
+                                                                     : ConsoleUser::absent;
   const char* failed = nullptr;
   const char* answer = nullptr;
   // Every allocation of the run is made in here, the arguments' first, where
@@ -114,7 +120,7 @@ int run(int argc, char** argv) {
   }
   // What the console still holds comes before the report or the end.
   writeOutConsole(state.console);
-  if (failed != nullptr) return reportRunFailure(failed, state.place, state.interactiveConsole);
+  if (failed != nullptr) return reportRunFailure(failed, state.place, state.user);
   return endRun();
 }
 

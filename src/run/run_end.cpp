@@ -42,12 +42,12 @@ FailureReport failureReport(const char* message, RunPlace place) {
   return report;
 }
 
-int reportRunFailure(const char* message, RunPlace place, bool interactiveConsole) {
+int reportRunFailure(const char* message, RunPlace place, ConsoleUser user) {
   // The report bypasses the console writer: no column count, no wrapping.
   FailureReport report = failureReport(message, place);
   writeRaw(report.bytes, report.length);
   closeAllFiles();
-  if (interactiveConsole && place.phase != 0) {
+  if (user == ConsoleUser::present && place.phase != 0) {
     static constexpr char prompt[] = "\r\nHit any key to return to system";
     writeRaw(prompt, sizeof prompt - 1);
     waitForKeyPress();

@@ -23,9 +23,13 @@ struct FailureReport {
 };
 FailureReport failureReport(const char* message, RunPlace place);
 
-// Writes the report, closes what is still open, prompts an interactive user
+// Whether someone is there to press a key: standard output and standard
+// input are both a terminal.
+enum class ConsoleUser : uint8_t { absent, present };
+
+// Writes the report, closes what is still open, prompts a user who is present
 // for a key, and gives the exit status of a failed run.
-int reportRunFailure(const char* message, RunPlace place, bool interactiveConsole);
+int reportRunFailure(const char* message, RunPlace place, ConsoleUser user);
 // Closes what is still open and gives the exit status of a normal end.
 int endRun();
 

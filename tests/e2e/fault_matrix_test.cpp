@@ -6,6 +6,7 @@
 // status 1; the index counts the old messages only or the old plus all new
 // ones, and every old byte is intact; and the next clean run appends its
 // eleven messages right after whatever was counted.
+#include "base/ascii_case.h"
 #include "host_with_messages.h"
 
 #include <gtest/gtest.h>
@@ -169,9 +170,7 @@ const CleanConsole& cleanConsole() {
     game.restore();
     CleanConsole clean;
     clean.whole = runTalmira({game.dir.path}).out;
-    std::string text = game.dir.path + "\\";
-    for (char& c : text) c = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-    clean.title = titleBlock(text);
+    clean.title = titleBlock(upperCased(game.dir.path + "\\"));
     while (clean.callsBeforeTheCut < game.calls.size()) {
       const FaultLogEntry& call = game.calls[clean.callsBeforeTheCut];
       if (call.kind == "ftruncate" && endsWith(call.path, "/talmira.log")) break;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include "base/ascii_case.h"
 #include "game_fixture.h"
 #include "support/wide_text.h"
 
@@ -67,10 +68,7 @@ TEST(WindowsNames, DrivesAndLongAndForeignNamesReachTheirFiles) {
     const RunResult result = runTalmira({directory});
     EXPECT_EQ(result.exitStatus, 0) << result.out;
     // The title block holds the directory as UTF-8, its ASCII letters upper-cased.
-    std::string shown = directory + "\\";
-    for (char& c : shown) {
-      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
+    const std::string shown = upperCased(directory + "\\");
     EXPECT_NE(result.out.find(shown + "\r\n"), std::string::npos) << result.out;
     EXPECT_EQ(fileSize(directory + "\\talmira.log"), 13 + 29);
     EXPECT_EQ(readFileBytes(directory + "\\messpnt.ext").substr(0, 2), word(1));

@@ -1,5 +1,6 @@
 // The title block, the data directory and the failure report, through the
 // built program.
+#include "base/ascii_case.h"
 #include "game_fixture.h"
 #include "support/host_files.h"
 
@@ -7,13 +8,6 @@
 
 namespace talmira::test {
 namespace {
-
-std::string upper(std::string text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return text;
-}
 
 TEST(RunControl, NoArgumentMeansTheWorkingDirectory) {
   TempDir dir;
@@ -37,7 +31,7 @@ TEST(RunControl, TheDirectoryIsShownUpperCasedAndFoundAsTyped) {
   RunResult result = runTalmira({dir.at("Game"), "one"});
   EXPECT_EQ(result.exitStatus, 0);
   EXPECT_EQ(result.out.substr(0, titleBlock("").size() + dir.path.size() + 10),
-            titleBlock(upper(dir.at("Game one")) + "\\"));
+            titleBlock(upperCased(dir.at("Game one")) + "\\"));
   EXPECT_TRUE(fileExists(dir.at("Game one/race.nm")));
 }
 

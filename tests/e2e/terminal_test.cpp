@@ -1,5 +1,6 @@
 // The program on a terminal: the closing prompt after a failure, and how
 // the standings show there.
+#include "base/ascii_case.h"
 #include "game_fixture.h"
 #include "support/pty_session.h"
 
@@ -34,10 +35,7 @@ TEST(Terminal, AFailureWaitsForAKeyAndPutsTheTerminalBack) {
   typeKeys(session, "q");
   ASSERT_TRUE(waitForExit(session));
   EXPECT_EQ(session.end.exitStatus, 1);
-  std::string directoryText = dir.path + "/GONE\\";
-  for (char& c : directoryText) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
+  const std::string directoryText = upperCased(dir.path + "/GONE\\");
   // The key is not echoed; a line break follows it.
   EXPECT_EQ(session.terminal, missingDirectoryReport(directoryText) + "\r\n" + prompt + "\r\n");
   EXPECT_TRUE(sameTerminalModes(terminalModes(session), session.modesAtStart))

@@ -1,6 +1,7 @@
 // A process that runs the job again and again, as the fuzzers do, starts
 // each run afresh: a run on a second directory gives exactly what the same
 // game gave in the first, on either half of the platform's files.
+#include "base/ascii_case.h"
 #include "files/file_layer_fixture.h"
 #include "files/file_locks.h"
 #include "platform/platform.h"
@@ -18,9 +19,7 @@ class JobRuns : public FileHalfTest {
   // The game's files spelled in capitals, as DOS tools leave them.
   void writeGameIn(const std::string& directory) const {
     for (const auto& [name, bytes] : ringGameFiles(77)) {
-      std::string capitals = name;
-      for (char& c : capitals) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
-      writeBytes(directory + "/" + capitals, bytes);
+      writeBytes(directory + "/" + upperCased(name), bytes);
     }
   }
 };

@@ -1,6 +1,7 @@
 // The file half of the platform in memory, answering as the POSIX half does.
 #include "support/memory_files.h"
 
+#include "base/ascii_case.h"
 #include "platform/platform.h"
 
 #include <algorithm>
@@ -19,14 +20,6 @@ using test::MemoryFileSystem;
 constexpr size_t longestComponent = 255;
 constexpr size_t longestPath = 4095;
 
-char upperCase(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool sameIgnoringCase(const std::string& a, const std::string& b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return upperCase(x) == upperCase(y);
-         });
-}
-
 std::string lastComponent(const std::string& path) { return path.substr(path.rfind('/') + 1); }
 
 std::string joined(const std::string& directory, const std::string& name) {
@@ -39,9 +32,7 @@ std::string joined(const std::string& directory, const std::string& name) {
 bool findIgnoringCase(const MemoryFileSystem& fs, const std::string& directory,
                       const std::string& name, std::string& found) {
   if (!fs.directories.at(directory).listable) {
-    std::string capitals = name;
-    std::transform(capitals.begin(), capitals.end(), capitals.begin(), upperCase);
-    found = joined(directory, capitals);
+    found = joined(directory, upperCased(name));
     return fs.files.count(found) != 0 || fs.directories.count(found) != 0;
   }
   bool matched = false;
@@ -123,10 +114,7 @@ int64_t bytesHeld(const MemoryFileSystem& fs) {
 OsFault pathStart(std::string_view name, PathStart& start) {
   start = {"/", {}, 0};
   if (!name.empty() && (name[0] == '/' || name[0] == '\\')) return OsFault::none;
-  if (name.size() >= 2 && name[1] == ':' && upperCase(name[0]) >= 'A' &&
-      upperCase(name[0]) <= 'Z') {
-    return OsFault::deviceUnavailable;
-  }
+  if (name.size() >= 2 && name[1] == ':' && isLetter(name[0])) return OsFault::deviceUnavailable;
   const MemoryFileSystem& fs = memoryFiles();
   if (fs.workingDirectory.size() > longestPath) return OsFault::nameTooLong;
   if (fs.directories.count(fs.workingDirectory) == 0) return OsFault::pathNotFound;
