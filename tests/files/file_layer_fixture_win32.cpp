@@ -1,17 +1,17 @@
-// The faults of the file layer's tests on Windows, put into the Win32Calls
-// table: the open is CreateFileW, the transfers ReadFile and WriteFile, the
-// cut SetEndOfFile, the flush FlushFileBuffers, the release CloseHandle and
-// the lock LockFileEx.
-#include "file_layer_fixture_win32.h"
-
+// The file layer's fixture on the Windows half: a temporary folder, with
+// faults put into the Win32Calls table: the open is CreateFileW, the
+// transfers ReadFile and WriteFile, the cut SetEndOfFile, the flush
+// FlushFileBuffers, the release CloseHandle and the lock LockFileEx.
+#include "file_layer_fixture.h"
+#include "injected_faults.h"
 #include "platform/win32_calls.h"
+#include "support/temp_dir.h"
 #include "support/wide_text.h"
 
 #include <windows.h>
 
-#include <fstream>
-#include <iterator>
-#include <random>
+#include <filesystem>
+#include <memory>
 
 namespace talmira::test {
 
@@ -20,6 +20,8 @@ namespace {
 InjectedFault armed;
 int counts[7];
 std::wstring refusedSuffix;
+std::unique_ptr<TempDir> testDirectory;
+std::filesystem::path savedWorkingDirectory;
 
 bool failsNow(CallKind kind) {
   int made = ++counts[static_cast<int>(kind)];
@@ -80,7 +82,8 @@ BOOL WINAPI faultyLockFileEx(HANDLE file, DWORD flags, DWORD reserved, DWORD cou
 
 }  // namespace
 
-void refuseWritableOpens(const std::string& suffix) { refusedSuffix = wideText(suffix); }
+const char* linkedFileHalf() { return "win32"; }
+
 void injectFault(const InjectedFault& fault) {
   armed = fault;
   for (int& count : counts) count = 0;
@@ -88,10 +91,7 @@ void injectFault(const InjectedFault& fault) {
 int callsMade(CallKind kind) { return counts[static_cast<int>(kind)]; }
 
 void FileLayerTest::SetUp() {
-  std::random_device seed;
-  directory = std::filesystem::temp_directory_path() /
-              ("talmira-files-" + std::to_string(seed()) + std::to_string(seed()));
-  std::filesystem::create_directory(directory);
+  testDirectory = std::make_unique<TempDir>();
   armed = {};
   refusedSuffix.clear();
   for (int& count : counts) count = 0;
@@ -111,7 +111,8 @@ void FileLayerTest::startCase() {
   startFileRun();
   injectFault({});
   refusedSuffix.clear();
-  for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+  for (const auto& entry :
+       std::filesystem::directory_iterator(std::filesystem::u8path(directory()))) {
     std::filesystem::remove_all(entry.path());
   }
 }
@@ -120,16 +121,43 @@ void FileLayerTest::TearDown() {
   armed = {};
   closeAllFiles();
   win32Calls = realWin32Calls;
-  std::filesystem::remove_all(directory);
+  testDirectory.reset();
 }
 
+const std::string& FileLayerTest::directory() const { return testDirectory->path; }
+
+std::string FileLayerTest::pathOf(const std::string& name) const { return testDirectory->at(name); }
+
 void FileLayerTest::writeBytes(const std::string& name, const std::string& bytes) const {
-  std::ofstream(directory / name, std::ios::binary) << bytes;
+  writeFileBytes(pathOf(name), bytes);
 }
 
 std::string FileLayerTest::readBytes(const std::string& name) const {
-  std::ifstream in(directory / name, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  return fileExists(pathOf(name)) ? readFileBytes(pathOf(name)) : "";
 }
+
+bool FileLayerTest::exists(const std::string& name) const { return fileExists(pathOf(name)); }
+
+void FileLayerTest::makeDirectory(const std::string& name) const {
+  talmira::test::makeDirectory(pathOf(name));
+}
+
+// The administrator who may run the tests is refused nothing: the open is refused instead.
+void FileLayerTest::makeReadOnly(const std::string& name) const {
+  refusedSuffix = wideText("\\" + name);
+}
+
+void FileLayerTest::fillDisk() const {
+  injectFault({CallKind::pwrite, 1, static_cast<int>(ERROR_DISK_FULL), true});
+}
+
+int FileLayerTest::writesMade() const { return callsMade(CallKind::pwrite); }
+
+void FileLayerTest::enterDirectory(const std::string& name) const {
+  savedWorkingDirectory = std::filesystem::current_path();
+  std::filesystem::current_path(std::filesystem::u8path(name.empty() ? directory() : pathOf(name)));
+}
+
+void FileLayerTest::leaveDirectory() const { std::filesystem::current_path(savedWorkingDirectory); }
 
 }  // namespace talmira::test

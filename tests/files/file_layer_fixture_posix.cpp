@@ -3,7 +3,8 @@
 #include "file_layer_fixture.h"
 #include "injected_faults.h"
 #include "platform/posix_calls.h"
-#include "run/run.h"
+#include "support/job_runner.h"
+#include "support/temp_dir.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -12,7 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <random>
+#include <memory>
 
 namespace talmira::test {
 
@@ -21,7 +22,7 @@ namespace {
 InjectedFault armed;
 int counts[7];
 std::string refusedSuffix;
-std::string testDirectory;
+std::unique_ptr<TempDir> testDirectory;
 std::filesystem::path savedWorkingDirectory;
 
 bool failsNow(CallKind kind) {
@@ -91,11 +92,7 @@ void injectFault(const InjectedFault& fault) {
 int callsMade(CallKind kind) { return counts[static_cast<int>(kind)]; }
 
 void FileLayerTest::SetUp() {
-  std::random_device seed;
-  std::filesystem::path made = std::filesystem::temp_directory_path() /
-                               ("talmira-files-" + std::to_string(seed()) + std::to_string(seed()));
-  std::filesystem::create_directory(made);
-  testDirectory = made.string();
+  testDirectory = std::make_unique<TempDir>();
   armed = {};
   refusedSuffix.clear();
   for (int& count : counts) count = 0;
@@ -117,7 +114,7 @@ void FileLayerTest::startCase() {
   startFileRun();
   injectFault({});
   refusedSuffix.clear();
-  for (const auto& entry : std::filesystem::directory_iterator(testDirectory)) {
+  for (const auto& entry : std::filesystem::directory_iterator(testDirectory->path)) {
     std::filesystem::remove_all(entry.path());
   }
 }
@@ -126,14 +123,12 @@ void FileLayerTest::TearDown() {
   armed = {};
   closeAllFiles();
   posixCalls = realPosixCalls;
-  std::filesystem::remove_all(testDirectory);
+  testDirectory.reset();
 }
 
-const std::string& FileLayerTest::directory() const { return testDirectory; }
+const std::string& FileLayerTest::directory() const { return testDirectory->path; }
 
-std::string FileLayerTest::pathOf(const std::string& name) const {
-  return testDirectory + "/" + name;
-}
+std::string FileLayerTest::pathOf(const std::string& name) const { return testDirectory->at(name); }
 
 void FileLayerTest::writeBytes(const std::string& name, const std::string& bytes) const {
   std::ofstream(pathOf(name), std::ios::binary) << bytes;
@@ -161,23 +156,20 @@ int FileLayerTest::writesMade() const { return callsMade(CallKind::pwrite); }
 
 void FileLayerTest::enterDirectory(const std::string& name) const {
   savedWorkingDirectory = std::filesystem::current_path();
-  std::filesystem::current_path(name.empty() ? testDirectory : pathOf(name));
+  std::filesystem::current_path(name.empty() ? directory() : pathOf(name));
 }
 
 void FileLayerTest::leaveDirectory() const { std::filesystem::current_path(savedWorkingDirectory); }
 
 // The console is a file for the run's length: the run then never waits for a key.
-int FileLayerTest::runJob(const std::string& argument, std::string& console) const {
+int FileHalfTest::runJob(const std::string& argument, std::string& console) const {
   std::FILE* caught = std::tmpfile();
   EXPECT_NE(caught, nullptr);
   if (caught == nullptr) return -1;
   std::fflush(stdout);
   int saved = ::dup(STDOUT_FILENO);
   ::dup2(::fileno(caught), STDOUT_FILENO);
-  std::string program = "talmira";
-  std::string word = argument;
-  char* argv[] = {program.data(), word.data(), nullptr};
-  int status = run(2, argv);
+  int status = runJobInProcess(argument);
   ::dup2(saved, STDOUT_FILENO);
   ::close(saved);
   std::rewind(caught);

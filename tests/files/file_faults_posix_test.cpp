@@ -1,9 +1,8 @@
-// What each refusal of the system gives, through the real file layer with
-// the fault put into the system call beneath it. These cases need the POSIX
-// half: an errno, an interrupted call, a character device, a directory flush.
-#include "file_layer_fixture.h"
+// What each errno gives at each step, through the real file layer with the
+// fault put into the system call beneath it; and what only the POSIX half
+// has: an interrupted call, a character device, a directory flush.
+#include "file_fault_steps.h"
 #include "files/file_locks.h"
-#include "injected_faults.h"
 #include "platform/posix_calls.h"
 
 #include <fcntl.h>
@@ -14,14 +13,6 @@
 
 namespace talmira::test {
 namespace {
-
-using FileFaults = FileLayerTest;
-
-struct FaultCase {
-  const char* what;
-  InjectedFault fault;
-  const char* message;
-};
 
 // Opens of an existing file: the first open call asks for reading and
 // writing; a refusal of access is retried for writing only, then reading only.
@@ -42,12 +33,7 @@ TEST_F(FileFaults, OpeningAnExistingFile) {
       {"no memory", {CallKind::open, 1, ENOMEM, false}, "Out of memory"},
       {"anything else", {CallKind::open, 1, EINVAL, false}, "Path/File access error"},
   };
-  for (const FaultCase& c : cases) {
-    startCase();
-    writeBytes("f", "x");
-    injectFault(c.fault);
-    EXPECT_EQ(failureOf([&] { openBinary(pathOf("f"), 1); }), c.message) << c.what;
-  }
+  expectOpeningAnExistingFile(cases);
 }
 
 TEST_F(FileFaults, OpeningForOutput) {
@@ -59,47 +45,18 @@ TEST_F(FileFaults, OpeningForOutput) {
       {"device failed", {CallKind::open, 1, EIO, false}, "Device I/O error"},
       {"no memory", {CallKind::open, 1, ENOMEM, false}, "Out of memory"},
   };
-  for (const FaultCase& c : cases) {
-    startCase();
-    writeBytes("log", "old");
-    injectFault(c.fault);
-    EXPECT_EQ(failureOf([&] { openOutput(pathOf("log"), 1); }), c.message) << c.what;
-    EXPECT_EQ(readBytes("log"), "old") << c.what;
-  }
+  expectOpeningForOutput(cases);
 }
 
-// A missing file: the first open finds nothing, the second call creates it.
 TEST_F(FileFaults, CreatingAMissingFile) {
-  struct Case {
-    bool forOutput;
-    InjectedFault fault;
-    const char* message;
+  const CreationCase cases[] = {
+      {false, ENOSPC, "Too many files"},         {true, EDQUOT, "Too many files"},
+      {false, EACCES, "Path/File access error"}, {true, EROFS, "Path/File access error"},
+      {false, ENOENT, "File not found"},         {false, EINVAL, "Path/File access error"},
+      {true, EINVAL, "Too many files"},          {false, EIO, "Device I/O error"},
+      {false, ENOMEM, "Out of memory"},          {true, ENOMEM, "Out of memory"},
   };
-  const Case cases[] = {
-      {false, {CallKind::open, 2, ENOSPC, false}, "Too many files"},
-      {true, {CallKind::open, 2, EDQUOT, false}, "Too many files"},
-      {false, {CallKind::open, 2, EACCES, false}, "Path/File access error"},
-      {true, {CallKind::open, 2, EROFS, false}, "Path/File access error"},
-      {false, {CallKind::open, 2, ENOENT, false}, "File not found"},
-      {false, {CallKind::open, 2, EINVAL, false}, "Path/File access error"},
-      {true, {CallKind::open, 2, EINVAL, false}, "Too many files"},
-      {false, {CallKind::open, 2, EIO, false}, "Device I/O error"},
-      {false, {CallKind::open, 2, ENOMEM, false}, "Out of memory"},
-      {true, {CallKind::open, 2, ENOMEM, false}, "Out of memory"},
-  };
-  for (const Case& c : cases) {
-    startCase();
-    injectFault(c.fault);
-    std::string message = failureOf([&] {
-      if (c.forOutput) {
-        openOutput(pathOf("new"), 1);
-      } else {
-        openBinary(pathOf("new"), 1);
-      }
-    });
-    EXPECT_EQ(message, c.message) << c.fault.error;
-    EXPECT_FALSE(std::filesystem::exists(pathOf("new")));
-  }
+  expectCreatingAMissingFile(cases);
 }
 
 // The new entry is flushed with its directory; a failure there is the
@@ -164,39 +121,12 @@ TEST_F(FileFaults, Transfers) {
       {"write without memory", {CallKind::pwrite, 1, ENOMEM, false}, "Out of memory"},
       {"anything else", {CallKind::pwrite, 1, EINVAL, false}, "Path/File access error"},
   };
-  for (const FaultCase& c : cases) {
-    startCase();
-    writeBytes("f", "abcd");
-    openBinary(pathOf("f"), 1);
-    injectFault(c.fault);
-    uint8_t field[2];
-    EXPECT_EQ(failureOf([&] {
-                if (c.fault.kind == CallKind::pread) {
-                  readField(1, field, 2);
-                } else {
-                  writeText(1, "zz");
-                }
-              }),
-              c.message)
-        << c.what;
-    // The file stays open after every failure but a full disk.
-    injectFault({});
-    EXPECT_EQ(failureOf([&] { readFieldAt(1, 1, field, 2); }), "") << c.what;
-  }
+  expectTransfers(cases);
 }
 
-// A write the disk cannot take closes the file before the failure is raised.
 TEST_F(FileFaults, AFullDiskClosesTheFile) {
-  for (int error : {ENOSPC, EDQUOT, EFBIG}) {
-    startCase();
-    writeBytes("f", "abcd");
-    openBinary(pathOf("f"), 2);
-    injectFault({CallKind::pwrite, 1, error, false});
-    EXPECT_EQ(failureOf([] { writeText(2, "zz"); }), "Disk full");
-    EXPECT_EQ(callsMade(CallKind::close), 1);
-    EXPECT_EQ(failureOf([] { seekTo(2, 1); }), "Bad file name or number");
-    EXPECT_EQ(failureOf([&] { openBinary(pathOf("f"), 2); }), "");
-  }
+  const int errors[] = {ENOSPC, EDQUOT, EFBIG};
+  expectAFullDiskClosesTheFile(errors);
 }
 
 TEST_F(FileFaults, InterruptedTransfersGoOn) {
@@ -223,25 +153,16 @@ TEST_F(FileFaults, OutputFlushAndClose) {
       {"release full", {CallKind::close, 1, ENOSPC, false}, "Disk full"},
       {"release without memory", {CallKind::close, 1, ENOMEM, false}, "Out of memory"},
   };
-  for (const FaultCase& c : cases) {
-    startCase();
-    openOutput(pathOf("log"), 1);
-    writeOutput(1, "line\r\n");
-    injectFault(c.fault);
-    EXPECT_EQ(failureOf([] { closeFiles(1); }), c.message) << c.what;
-  }
+  expectOutputFlushAndClose(cases);
 }
 
 TEST_F(FileFaults, FlushToDisk) {
-  openBinary(pathOf("f"), 1);
-  writeText(1, "abc");
-  injectFault({CallKind::fdatasync, 1, EIO, false});
-  EXPECT_EQ(failureOf([] { flushToDisk(1); }), "Device I/O error");
-  injectFault({CallKind::fdatasync, 1, ENOMEM, false});
-  EXPECT_EQ(failureOf([] { flushToDisk(1); }), "Out of memory");
-  injectFault({CallKind::fdatasync, 1, ENOSPC, false});
-  EXPECT_EQ(failureOf([] { flushToDisk(1); }), "Disk full");
-  EXPECT_EQ(failureOf([] { flushToDisk(1); }), "Bad file name or number");
+  const FaultCase cases[] = {
+      {"failed", {CallKind::fdatasync, 1, EIO, false}, "Device I/O error"},
+      {"without memory", {CallKind::fdatasync, 1, ENOMEM, false}, "Out of memory"},
+      {"full", {CallKind::fdatasync, 1, ENOSPC, false}, "Disk full"},
+  };
+  expectFlushToDisk(cases);
 }
 
 // The lock of the append: a lock that another holds is waited for, then
