@@ -17,40 +17,25 @@ using WindowsFileFaults = FileFaults;
 // Not in mingw-w64's headers.
 constexpr int errorDiskQuotaExceeded = 1295;
 
-// Every code of the system's table at the open of an existing file, whose
-// first call asks for reading and writing; a refused access (a sharing
-// violation too) is retried for writing only, then for reading only, so those
-// fail every time here.
+// The open of an existing file, one code for each reason (the codes that
+// give each reason are in tests/platform/files_win32_test.cpp): its first
+// call asks for reading and writing; a refused access (a sharing violation
+// too) is retried for writing only, then for reading only, so those fail
+// every time here.
 TEST_F(WindowsFileFaults, OpeningAnExistingFile) {
   const FaultCase cases[] = {
       {"access denied", {CallKind::open, 1, ERROR_ACCESS_DENIED, true}, "Path/File access error"},
       {"sharing", {CallKind::open, 1, ERROR_SHARING_VIOLATION, true}, "Permission denied"},
-      {"lock", {CallKind::open, 1, ERROR_LOCK_VIOLATION, true}, "Permission denied"},
       {"write protected", {CallKind::open, 1, ERROR_WRITE_PROTECT, true}, "Permission denied"},
-      {"mapped", {CallKind::open, 1, ERROR_USER_MAPPED_FILE, true}, "Permission denied"},
       {"path", {CallKind::open, 1, ERROR_PATH_NOT_FOUND, false}, "Path not found"},
-      {"unresolved", {CallKind::open, 1, ERROR_CANT_RESOLVE_FILENAME, false}, "Path not found"},
-      {"network path", {CallKind::open, 1, ERROR_BAD_NETPATH, false}, "Path not found"},
-      {"network name", {CallKind::open, 1, ERROR_BAD_NET_NAME, false}, "Path not found"},
       {"drive", {CallKind::open, 1, ERROR_INVALID_DRIVE, false}, "Device unavailable"},
-      {"device", {CallKind::open, 1, ERROR_DEV_NOT_EXIST, false}, "Device unavailable"},
-      {"share gone", {CallKind::open, 1, ERROR_NETNAME_DELETED, false}, "Device unavailable"},
       {"not ready", {CallKind::open, 1, ERROR_NOT_READY, false}, "Disk not ready"},
       {"write fault", {CallKind::open, 1, ERROR_WRITE_FAULT, false}, "Device fault"},
       {"wrong disk", {CallKind::open, 1, ERROR_WRONG_DISK, false}, "Disk-media error"},
-      {"odd medium", {CallKind::open, 1, ERROR_UNRECOGNIZED_MEDIA, false}, "Disk-media error"},
       {"crc", {CallKind::open, 1, ERROR_CRC, false}, "Device I/O error"},
-      {"read fault", {CallKind::open, 1, ERROR_READ_FAULT, false}, "Device I/O error"},
-      {"sector", {CallKind::open, 1, ERROR_SECTOR_NOT_FOUND, false}, "Device I/O error"},
-      {"seek", {CallKind::open, 1, ERROR_SEEK, false}, "Device I/O error"},
-      {"general", {CallKind::open, 1, ERROR_GEN_FAILURE, false}, "Device I/O error"},
-      {"network", {CallKind::open, 1, ERROR_UNEXP_NET_ERR, false}, "Device I/O error"},
       {"handles", {CallKind::open, 1, ERROR_TOO_MANY_OPEN_FILES, false}, "Path/File access error"},
       {"memory", {CallKind::open, 1, ERROR_NOT_ENOUGH_MEMORY, false}, "Out of memory"},
-      {"out of memory", {CallKind::open, 1, ERROR_OUTOFMEMORY, false}, "Out of memory"},
-      {"resources", {CallKind::open, 1, ERROR_NO_SYSTEM_RESOURCES, false}, "Out of memory"},
       {"too long", {CallKind::open, 1, ERROR_FILENAME_EXCED_RANGE, false}, "Bad file name"},
-      {"bad name", {CallKind::open, 1, ERROR_INVALID_NAME, false}, "Bad file name"},
       {"anything else",
        {CallKind::open, 1, ERROR_INVALID_PARAMETER, false},
        "Path/File access error"},
