@@ -57,7 +57,9 @@ class FileHalfTest : public FileLayerTest, public ::testing::WithParamInterface<
   int runJob(const std::string& argument, std::string& console) const;
 };
 
-std::string nameOfHalf(const ::testing::TestParamInfo<std::string>& info);
+inline std::string nameOfHalf(const ::testing::TestParamInfo<std::string>& info) {
+  return info.param;
+}
 
 // The failure text that `step` raises, or "" when it raises none.
 template <typename Step>

@@ -1,49 +1,29 @@
-// The file layer's fixture on the Windows half: a temporary folder, with
-// faults put into the Win32Calls table: the open is CreateFileW, the
+// The file layer's fixture on the Windows half: the faults put into the
+// Win32Calls table beneath the file layer: the open is CreateFileW, the
 // transfers ReadFile and WriteFile, the cut SetEndOfFile, the flush
 // FlushFileBuffers, the release CloseHandle and the lock LockFileEx.
 #include "file_layer_fixture.h"
 #include "injected_faults.h"
 #include "platform/win32_calls.h"
-#include "support/temp_dir.h"
 #include "support/wide_text.h"
 
 #include <windows.h>
-
-#include <filesystem>
-#include <memory>
 
 namespace talmira::test {
 
 namespace {
 
-InjectedFault armed;
-int counts[7];
-std::wstring refusedSuffix;
-std::unique_ptr<TempDir> testDirectory;
-std::filesystem::path savedWorkingDirectory;
-
 bool failsNow(CallKind kind) {
-  int made = ++counts[static_cast<int>(kind)];
-  if (armed.nth == 0 || armed.kind != kind) return false;
-  if (made == armed.nth || (armed.persistent && made > armed.nth)) {
-    SetLastError(static_cast<DWORD>(armed.error));
-    return true;
-  }
-  return false;
-}
-
-bool endsWith(const wchar_t* path, const std::wstring& suffix) {
-  const std::wstring text = path;
-  return !suffix.empty() && text.size() >= suffix.size() &&
-         text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+  const int error = errorOfNextCall(kind);
+  if (error != 0) SetLastError(static_cast<DWORD>(error));
+  return error != 0;
 }
 
 HANDLE WINAPI faultyCreate(LPCWSTR path, DWORD access, DWORD sharing,
                            LPSECURITY_ATTRIBUTES security, DWORD disposition, DWORD attributes,
                            HANDLE model) {
   if (failsNow(CallKind::open)) return INVALID_HANDLE_VALUE;
-  if ((access & GENERIC_WRITE) != 0 && endsWith(path, refusedSuffix)) {
+  if ((access & GENERIC_WRITE) != 0 && writesRefused(narrowText(path))) {
     SetLastError(ERROR_ACCESS_DENIED);
     return INVALID_HANDLE_VALUE;
   }
@@ -84,17 +64,7 @@ BOOL WINAPI faultyLockFileEx(HANDLE file, DWORD flags, DWORD reserved, DWORD cou
 
 const char* linkedFileHalf() { return "win32"; }
 
-void injectFault(const InjectedFault& fault) {
-  armed = fault;
-  for (int& count : counts) count = 0;
-}
-int callsMade(CallKind kind) { return counts[static_cast<int>(kind)]; }
-
-void FileLayerTest::SetUp() {
-  testDirectory = std::make_unique<TempDir>();
-  armed = {};
-  refusedSuffix.clear();
-  for (int& count : counts) count = 0;
+void putFaultyCalls() {
   win32Calls = realWin32Calls;
   win32Calls.createFile = faultyCreate;
   win32Calls.readFile = faultyRead;
@@ -103,61 +73,12 @@ void FileLayerTest::SetUp() {
   win32Calls.flushFileBuffers = faultyFlushFileBuffers;
   win32Calls.closeHandle = faultyCloseHandle;
   win32Calls.lockFileEx = faultyLockFileEx;
-  startFileRun();
 }
 
-void FileLayerTest::startCase() {
-  closeAllFiles();
-  startFileRun();
-  injectFault({});
-  refusedSuffix.clear();
-  for (const auto& entry :
-       std::filesystem::directory_iterator(std::filesystem::u8path(directory()))) {
-    std::filesystem::remove_all(entry.path());
-  }
-}
-
-void FileLayerTest::TearDown() {
-  armed = {};
-  closeAllFiles();
-  win32Calls = realWin32Calls;
-  testDirectory.reset();
-}
-
-const std::string& FileLayerTest::directory() const { return testDirectory->path; }
-
-std::string FileLayerTest::pathOf(const std::string& name) const { return testDirectory->at(name); }
-
-void FileLayerTest::writeBytes(const std::string& name, const std::string& bytes) const {
-  writeFileBytes(pathOf(name), bytes);
-}
-
-std::string FileLayerTest::readBytes(const std::string& name) const {
-  return fileExists(pathOf(name)) ? readFileBytes(pathOf(name)) : "";
-}
-
-bool FileLayerTest::exists(const std::string& name) const { return fileExists(pathOf(name)); }
-
-void FileLayerTest::makeDirectory(const std::string& name) const {
-  talmira::test::makeDirectory(pathOf(name));
-}
-
-// The administrator who may run the tests is refused nothing: the open is refused instead.
-void FileLayerTest::makeReadOnly(const std::string& name) const {
-  refusedSuffix = wideText("\\" + name);
-}
+void putRealCalls() { win32Calls = realWin32Calls; }
 
 void FileLayerTest::fillDisk() const {
   injectFault({CallKind::pwrite, 1, static_cast<int>(ERROR_DISK_FULL), true});
 }
-
-int FileLayerTest::writesMade() const { return callsMade(CallKind::pwrite); }
-
-void FileLayerTest::enterDirectory(const std::string& name) const {
-  savedWorkingDirectory = std::filesystem::current_path();
-  std::filesystem::current_path(std::filesystem::u8path(name.empty() ? directory() : pathOf(name)));
-}
-
-void FileLayerTest::leaveDirectory() const { std::filesystem::current_path(savedWorkingDirectory); }
 
 }  // namespace talmira::test

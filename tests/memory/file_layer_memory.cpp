@@ -23,8 +23,6 @@ void loadEmptyDisk() {
 
 const char* linkedFileHalf() { return "memory"; }
 
-std::string nameOfHalf(const ::testing::TestParamInfo<std::string>& info) { return info.param; }
-
 void FileLayerTest::SetUp() {
   loadEmptyDisk();
   startFileRun();
