@@ -1,5 +1,7 @@
 #include "file_fault_steps.h"
 
+#include <string>
+
 namespace talmira::test {
 
 void FileFaults::expectOpeningAnExistingFile(std::span<const FaultCase> cases) {

@@ -8,7 +8,6 @@
 #include <fcntl.h>
 #include <cerrno>
 #include <filesystem>
-#include <functional>
 #include <utility>
 
 namespace talmira::test {
