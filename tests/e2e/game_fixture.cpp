@@ -19,27 +19,7 @@ Game threeRaceGame() {
 }
 
 void writeGame(const std::string& directory, const Game& game) {
-  std::string races(330, '#');
-  for (const std::string& name : game.names) races += (name + std::string(20, ' ')).substr(0, 20);
-  races += std::string(132, '~');
-  writeFileBytes(directory + "/race.nm", races);
-
-  std::string general(46, '\x11');
-  for (int16_t active : game.active) general += word(active);
-  general += std::string(89, '\x22');
-  writeFileBytes(directory + "/gen.hst", general);
-
-  writeFileBytes(directory + "/nextturn.hst", std::string(18, '\x33') + word(game.turn) + "\x44");
-
-  std::string planets = word(500);
-  std::string coordinates;
-  for (size_t k = 0; k < 500; ++k) {
-    Planet planet = k < game.planets.size() ? game.planets[k] : Planet{0, 2500, 2000};
-    planets += word(planet.owner) + std::string(83, static_cast<char>('A' + k % 26));
-    coordinates += word(planet.x) + word(planet.y) + word(static_cast<int32_t>(k));
-  }
-  writeFileBytes(directory + "/pdata.hst", planets + "tail");
-  writeFileBytes(directory + "/xyplan.dat", coordinates + "tail");
+  for (const auto& [name, bytes] : hostFilesOf(game)) writeFileBytes(directory + "/" + name, bytes);
 }
 
 RunResult runTalmira(const std::vector<std::string>& arguments, const std::string& workingDirectory,

@@ -5,6 +5,7 @@
 
 #include "support/build_kind.h"
 #include "support/failure_report.h"
+#include "support/host_game.h"
 #include "support/program_run.h"
 #include "support/stored_bytes.h"
 #include "support/temp_dir.h"
@@ -15,25 +16,11 @@
 
 namespace talmira::test {
 
-struct Planet {
-  int16_t owner = 0;
-  int16_t x = 0;
-  int16_t y = 0;
-};
-
-struct Game {
-  std::string names[11];  // each padded with blanks to 20 bytes
-  int16_t active[11] = {};
-  int16_t turn = 0;
-  std::vector<Planet> planets;  // planet 1 first; the rest of the 500 unowned
-};
-
 // Three of eleven races taking part (1 Ashvari, 4 Brennic, 7 Corvane) in
 // turn 3, each owning planet 1, 2 or 3: on the ring, at the centre, far out.
 Game threeRaceGame();
 
-// Writes race.nm, gen.hst, nextturn.hst, pdata.hst and xyplan.dat in their
-// full sizes, with other game data in the bytes that are not read.
+// Writes the game's five host files (hostFilesOf) into the directory.
 void writeGame(const std::string& directory, const Game& game);
 
 bool endsWith(const std::string& text, const std::string& tail);

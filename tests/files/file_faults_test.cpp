@@ -1,316 +1,105 @@
-// What each refusal of the system gives, through the real file layer with
-// the fault put into the system call beneath it. These cases need the POSIX
-// half: an errno, an interrupted call, a character device, a directory flush.
-#include "file_layer_fixture.h"
-#include "files/file_locks.h"
-#include "injected_faults.h"
-#include "platform/posix_calls.h"
+// The text that a refusal of the system gives at each step of the file
+// layer, whatever system made it: one row a fault, one column a step.
+#include "files/file_faults.h"
 
-#include <fcntl.h>
-#include <cerrno>
-#include <filesystem>
-#include <functional>
-#include <utility>
+#include <gtest/gtest.h>
 
-namespace talmira::test {
+#include <string>
+
+namespace talmira {
 namespace {
 
-using FileFaults = FileLayerTest;
+constexpr FileStep steps[] = {FileStep::naming,        FileStep::openBinary,   FileStep::openOutput,
+                              FileStep::createBinary,  FileStep::createOutput, FileStep::transfer,
+                              FileStep::deviceTransfer};
 
-struct FaultCase {
+struct FaultRow {
   const char* what;
-  InjectedFault fault;
-  const char* message;
+  OsFault fault;
+  const char* texts[std::size(steps)];  // in the order of `steps`
 };
 
-// Opens of an existing file: the first open call asks for reading and
-// writing; a refusal of access is retried for writing only, then reading only.
-TEST_F(FileFaults, OpeningAnExistingFile) {
-  const FaultCase cases[] = {
-      {"refused every access", {CallKind::open, 1, EACCES, true}, "Path/File access error"},
-      {"not permitted", {CallKind::open, 1, EPERM, true}, "Path/File access error"},
-      {"busy every time", {CallKind::open, 1, ETXTBSY, true}, "Permission denied"},
-      {"locked every time", {CallKind::open, 1, EAGAIN, true}, "Permission denied"},
-      {"no handle", {CallKind::open, 1, EMFILE, false}, "Path/File access error"},
-      {"no handle in the system", {CallKind::open, 1, ENFILE, false}, "Path/File access error"},
-      {"device failed", {CallKind::open, 1, EIO, false}, "Device I/O error"},
-      {"no medium", {CallKind::open, 1, ENOMEDIUM, false}, "Disk not ready"},
-      {"unreadable medium", {CallKind::open, 1, EMEDIUMTYPE, false}, "Disk-media error"},
-      {"no device", {CallKind::open, 1, ENXIO, false}, "Device unavailable"},
-      {"name too long", {CallKind::open, 1, ENAMETOOLONG, false}, "Bad file name"},
-      {"symlink loop", {CallKind::open, 1, ELOOP, false}, "Path not found"},
-      {"no memory", {CallKind::open, 1, ENOMEM, false}, "Out of memory"},
-      {"anything else", {CallKind::open, 1, EINVAL, false}, "Path/File access error"},
+constexpr char access[] = "Path/File access error";
+constexpr char tooMany[] = "Too many files";
+constexpr char denied[] = "Permission denied";
+constexpr char deviceIo[] = "Device I/O error";
+
+TEST(FailureTexts, EachFaultAtEachStep) {
+  const FaultRow rows[] = {
+      {"file not found",
+       OsFault::fileNotFound,
+       {"Path not found", "File not found", "File not found", "File not found", "File not found",
+        access, deviceIo}},
+      {"path not found",
+       OsFault::pathNotFound,
+       {"Path not found", "Path not found", "Path not found", "File not found", "File not found",
+        access, deviceIo}},
+      {"access refused",
+       OsFault::accessRefused,
+       {access, access, access, access, access, access, deviceIo}},
+      {"sharing violation",
+       OsFault::sharingViolation,
+       {access, denied, denied, denied, denied, denied, deviceIo}},
+      {"a directory",
+       OsFault::isDirectory,
+       {access, access, access, access, access, access, deviceIo}},
+      {"no free handle",
+       OsFault::noFreeHandle,
+       {access, access, tooMany, access, tooMany, access, deviceIo}},
+      {"no room",
+       OsFault::noRoom,
+       {access, access, tooMany, tooMany, tooMany, "Disk full", deviceIo}},
+      {"name too long",
+       OsFault::nameTooLong,
+       {"Bad file name", "Bad file name", "Bad file name", "Bad file name", "Bad file name",
+        "Bad file name", deviceIo}},
+      {"bad name",
+       OsFault::badName,
+       {"Bad file name", "Bad file name", "Bad file name", "Bad file name", "Bad file name",
+        "Bad file name", deviceIo}},
+      {"wrong access",
+       OsFault::wrongAccess,
+       {access, access, tooMany, access, tooMany, access, deviceIo}},
+      {"write protected",
+       OsFault::writeProtected,
+       {access, access, access, access, access, denied, deviceIo}},
+      {"device unavailable",
+       OsFault::deviceUnavailable,
+       {"Device unavailable", "Device unavailable", "Device unavailable", "Device unavailable",
+        "Device unavailable", "Device unavailable", deviceIo}},
+      {"not ready",
+       OsFault::notReady,
+       {access, "Disk not ready", "Disk not ready", "Disk not ready", "Disk not ready",
+        "Disk not ready", deviceIo}},
+      {"media unreadable",
+       OsFault::mediaUnreadable,
+       {access, "Disk-media error", "Disk-media error", "Disk-media error", "Disk-media error",
+        "Disk-media error", deviceIo}},
+      {"device failed",
+       OsFault::deviceIo,
+       {access, deviceIo, deviceIo, deviceIo, deviceIo, deviceIo, deviceIo}},
+      {"write fault",
+       OsFault::writeFault,
+       {access, "Device fault", "Device fault", "Device fault", "Device fault", "Device fault",
+        deviceIo}},
+      {"out of memory",
+       OsFault::outOfMemory,
+       {"Out of memory", "Out of memory", "Out of memory", "Out of memory", "Out of memory",
+        "Out of memory", "Out of memory"}},
+      {"locks unsupported",
+       OsFault::locksUnsupported,
+       {access, access, tooMany, access, tooMany, access, deviceIo}},
+      {"anything else",
+       OsFault::other,
+       {access, access, tooMany, access, tooMany, access, deviceIo}},
   };
-  for (const FaultCase& c : cases) {
-    startCase();
-    writeBytes("f", "x");
-    injectFault(c.fault);
-    EXPECT_EQ(failureOf([&] { openBinary(pathOf("f"), 1); }), c.message) << c.what;
-  }
-}
-
-TEST_F(FileFaults, OpeningForOutput) {
-  const FaultCase cases[] = {
-      {"refused", {CallKind::open, 1, EACCES, false}, "Path/File access error"},
-      {"busy", {CallKind::open, 1, ETXTBSY, false}, "Permission denied"},
-      {"no handle", {CallKind::open, 1, EMFILE, false}, "Too many files"},
-      {"anything else", {CallKind::open, 1, EINVAL, false}, "Too many files"},
-      {"device failed", {CallKind::open, 1, EIO, false}, "Device I/O error"},
-      {"no memory", {CallKind::open, 1, ENOMEM, false}, "Out of memory"},
-  };
-  for (const FaultCase& c : cases) {
-    startCase();
-    writeBytes("log", "old");
-    injectFault(c.fault);
-    EXPECT_EQ(failureOf([&] { openOutput(pathOf("log"), 1); }), c.message) << c.what;
-    EXPECT_EQ(readBytes("log"), "old") << c.what;
-  }
-}
-
-// A missing file: the first open finds nothing, the second call creates it.
-TEST_F(FileFaults, CreatingAMissingFile) {
-  struct Case {
-    bool forOutput;
-    InjectedFault fault;
-    const char* message;
-  };
-  const Case cases[] = {
-      {false, {CallKind::open, 2, ENOSPC, false}, "Too many files"},
-      {true, {CallKind::open, 2, EDQUOT, false}, "Too many files"},
-      {false, {CallKind::open, 2, EACCES, false}, "Path/File access error"},
-      {true, {CallKind::open, 2, EROFS, false}, "Path/File access error"},
-      {false, {CallKind::open, 2, ENOENT, false}, "File not found"},
-      {false, {CallKind::open, 2, EINVAL, false}, "Path/File access error"},
-      {true, {CallKind::open, 2, EINVAL, false}, "Too many files"},
-      {false, {CallKind::open, 2, EIO, false}, "Device I/O error"},
-      {false, {CallKind::open, 2, ENOMEM, false}, "Out of memory"},
-      {true, {CallKind::open, 2, ENOMEM, false}, "Out of memory"},
-  };
-  for (const Case& c : cases) {
-    startCase();
-    injectFault(c.fault);
-    std::string message = failureOf([&] {
-      if (c.forOutput) {
-        openOutput(pathOf("new"), 1);
-      } else {
-        openBinary(pathOf("new"), 1);
-      }
-    });
-    EXPECT_EQ(message, c.message) << c.fault.error;
-    EXPECT_FALSE(std::filesystem::exists(pathOf("new")));
-  }
-}
-
-// The new entry is flushed with its directory; a failure there is the
-// creation's failure, and the file stays.
-TEST_F(FileFaults, CreatingFlushesTheDirectory) {
-  openBinary(pathOf("new"), 1);
-  EXPECT_EQ(callsMade(CallKind::fdatasync), 1);
-  closeFiles(1);
-  injectFault({CallKind::fdatasync, 1, EIO, false});
-  EXPECT_EQ(failureOf([&] { openOutput(pathOf("log"), 1); }), "Device I/O error");
-  EXPECT_TRUE(std::filesystem::exists(pathOf("log")));
-  // An existing file is opened without touching its directory.
-  injectFault({});
-  openBinary(pathOf("new"), 1);
-  EXPECT_EQ(callsMade(CallKind::fdatasync), 0);
-}
-
-int writableOpensRefusal = 0;
-int refusingWritableOpens(const char* path, int flags, mode_t mode) {
-  if ((flags & O_ACCMODE) == O_RDONLY) return realPosixCalls.open(path, flags, mode);
-  errno = writableOpensRefusal;
-  return -1;
-}
-
-// A file that another program holds (on Linux, one that is running) refuses
-// the opens for writing as busy, and is opened for reading only: a write then
-// fails as the file in use. A file that may only be read refuses it as a
-// matter of permissions.
-TEST_F(FileFaults, AWriteToAFileThatAnotherProgramHolds) {
-  const std::pair<int, const char*> cases[] = {
-      {ETXTBSY, "Permission denied"},
-      {EBUSY, "Permission denied"},
-      {EACCES, "Path/File access error"},
-  };
-  for (const auto& [error, message] : cases) {
-    startCase();
-    writeBytes("mess.ext", "abcd");
-    writableOpensRefusal = error;
-    posixCalls.open = refusingWritableOpens;
-    openBinary(pathOf("mess.ext"), 1);
-    uint8_t field[4];
-    readField(1, field, 4);
-    EXPECT_EQ(std::string(reinterpret_cast<char*>(field), 4), "abcd") << error;
-    EXPECT_EQ(failureOf([] { writeText(1, "zz"); }), message) << error;
-    EXPECT_EQ(readBytes("mess.ext"), "abcd") << error;
-  }
-}
-
-TEST_F(FileFaults, Transfers) {
-  const FaultCase cases[] = {
-      {"read failed", {CallKind::pread, 1, EIO, false}, "Device I/O error"},
-      {"read refused", {CallKind::pread, 1, EACCES, false}, "Path/File access error"},
-      {"read locked", {CallKind::pread, 1, EAGAIN, false}, "Permission denied"},
-      {"read without medium", {CallKind::pread, 1, ENOMEDIUM, false}, "Disk not ready"},
-      {"read of odd medium", {CallKind::pread, 1, EMEDIUMTYPE, false}, "Disk-media error"},
-      {"read of a gone device", {CallKind::pread, 1, ENODEV, false}, "Device unavailable"},
-      {"read without memory", {CallKind::pread, 1, ENOMEM, false}, "Out of memory"},
-      {"write failed", {CallKind::pwrite, 1, EIO, false}, "Device I/O error"},
-      {"write protected", {CallKind::pwrite, 1, EROFS, false}, "Permission denied"},
-      {"write busy", {CallKind::pwrite, 1, EBUSY, false}, "Permission denied"},
-      {"write on a read handle", {CallKind::pwrite, 1, EBADF, false}, "Path/File access error"},
-      {"write without memory", {CallKind::pwrite, 1, ENOMEM, false}, "Out of memory"},
-      {"anything else", {CallKind::pwrite, 1, EINVAL, false}, "Path/File access error"},
-  };
-  for (const FaultCase& c : cases) {
-    startCase();
-    writeBytes("f", "abcd");
-    openBinary(pathOf("f"), 1);
-    injectFault(c.fault);
-    uint8_t field[2];
-    EXPECT_EQ(failureOf([&] {
-                if (c.fault.kind == CallKind::pread) {
-                  readField(1, field, 2);
-                } else {
-                  writeText(1, "zz");
-                }
-              }),
-              c.message)
-        << c.what;
-    // The file stays open after every failure but a full disk.
-    injectFault({});
-    EXPECT_EQ(failureOf([&] { readFieldAt(1, 1, field, 2); }), "") << c.what;
-  }
-}
-
-// A write the disk cannot take closes the file before the failure is raised.
-TEST_F(FileFaults, AFullDiskClosesTheFile) {
-  for (int error : {ENOSPC, EDQUOT, EFBIG}) {
-    startCase();
-    writeBytes("f", "abcd");
-    openBinary(pathOf("f"), 2);
-    injectFault({CallKind::pwrite, 1, error, false});
-    EXPECT_EQ(failureOf([] { writeText(2, "zz"); }), "Disk full");
-    EXPECT_EQ(callsMade(CallKind::close), 1);
-    EXPECT_EQ(failureOf([] { seekTo(2, 1); }), "Bad file name or number");
-    EXPECT_EQ(failureOf([&] { openBinary(pathOf("f"), 2); }), "");
-  }
-}
-
-TEST_F(FileFaults, InterruptedTransfersGoOn) {
-  writeBytes("f", "abcd");
-  openBinary(pathOf("f"), 1);
-  injectFault({CallKind::pwrite, 1, EINTR, false});
-  writeText(1, "XY");
-  injectFault({CallKind::pread, 3, EINTR, false});
-  uint8_t field[4];
-  readFieldAt(1, 1, field, 4);
-  closeFiles(1);
-  EXPECT_EQ(readBytes("f"), "XYcd");
-  EXPECT_EQ(std::string(reinterpret_cast<char*>(field), 4), "XYcd");
-}
-
-TEST_F(FileFaults, OutputFlushAndClose) {
-  const FaultCase cases[] = {
-      {"cut failed", {CallKind::ftruncate, 1, EIO, false}, "Device I/O error"},
-      {"cut refused", {CallKind::ftruncate, 1, EPERM, false}, "Path/File access error"},
-      {"cut without memory", {CallKind::ftruncate, 1, ENOMEM, false}, "Out of memory"},
-      {"write full", {CallKind::pwrite, 1, ENOSPC, false}, "Disk full"},
-      {"write failed", {CallKind::pwrite, 1, EIO, false}, "Device I/O error"},
-      {"release failed", {CallKind::close, 1, EIO, false}, "Device I/O error"},
-      {"release full", {CallKind::close, 1, ENOSPC, false}, "Disk full"},
-      {"release without memory", {CallKind::close, 1, ENOMEM, false}, "Out of memory"},
-  };
-  for (const FaultCase& c : cases) {
-    startCase();
-    openOutput(pathOf("log"), 1);
-    writeOutput(1, "line\r\n");
-    injectFault(c.fault);
-    EXPECT_EQ(failureOf([] { closeFiles(1); }), c.message) << c.what;
-  }
-}
-
-TEST_F(FileFaults, FlushToDisk) {
-  openBinary(pathOf("f"), 1);
-  writeText(1, "abc");
-  injectFault({CallKind::fdatasync, 1, EIO, false});
-  EXPECT_EQ(failureOf([] { flushToDisk(1); }), "Device I/O error");
-  injectFault({CallKind::fdatasync, 1, ENOMEM, false});
-  EXPECT_EQ(failureOf([] { flushToDisk(1); }), "Out of memory");
-  injectFault({CallKind::fdatasync, 1, ENOSPC, false});
-  EXPECT_EQ(failureOf([] { flushToDisk(1); }), "Disk full");
-  EXPECT_EQ(failureOf([] { flushToDisk(1); }), "Bad file name or number");
-}
-
-// The lock of the append: a lock that another holds is waited for, then
-// refused as "Permission denied"; a file system without locks leaves the file
-// unlocked and the run goes on; any other refusal is the errno's failure.
-TEST_F(FileFaults, LockingTheIndex) {
-  struct LockCase {
-    const char* what;
-    InjectedFault fault;
-    const char* message;
-    int calls;  // lock calls made; 0: tried again and again until the wait ran out
-  };
-  const LockCase cases[] = {
-      {"held for good", {CallKind::lock, 1, EAGAIN, true}, "Permission denied", 0},
-      {"held for good, as some systems say it",
-       {CallKind::lock, 1, EACCES, true},
-       "Permission denied",
-       0},
-      {"held a moment", {CallKind::lock, 1, EAGAIN, false}, "", 2},
-      {"held a moment, as some systems say it", {CallKind::lock, 1, EACCES, false}, "", 2},
-      {"interrupted", {CallKind::lock, 1, EINTR, false}, "", 2},
-      {"no locks on this file system", {CallKind::lock, 1, ENOLCK, true}, "", 1},
-      {"no open-file-description locks", {CallKind::lock, 1, EINVAL, true}, "", 1},
-      {"locks not supported", {CallKind::lock, 1, EOPNOTSUPP, true}, "", 1},
-      {"device failed", {CallKind::lock, 1, EIO, true}, "Device I/O error", 1},
-      {"no memory", {CallKind::lock, 1, ENOMEM, true}, "Out of memory", 1},
-      {"not a descriptor for it", {CallKind::lock, 1, EBADF, true}, "Path/File access error", 1},
-  };
-  const uint32_t savedLimit = lockWaitLimit;
-  lockWaitLimit = 50;
-  for (const LockCase& c : cases) {
-    startCase();
-    writeBytes("messpnt.ext", "ab");
-    openBinary(pathOf("messpnt.ext"), 1);
-    injectFault(c.fault);
-    EXPECT_EQ(failureOf([] { lockExclusively(1); }), c.message) << c.what;
-    if (c.calls == 0) {
-      EXPECT_GT(callsMade(CallKind::lock), 2) << c.what;
-    } else {
-      EXPECT_EQ(callsMade(CallKind::lock), c.calls) << c.what;
+  for (const FaultRow& row : rows) {
+    for (size_t step = 0; step < std::size(steps); ++step) {
+      EXPECT_EQ(std::string(failureMessage(steps[step], row.fault)), row.texts[step])
+          << row.what << " at step " << step;
     }
-    // The file stays open, locked or not.
-    EXPECT_EQ(failureOf([] { writeText(1, "x"); }), "") << c.what;
   }
-  lockWaitLimit = savedLimit;
-}
-
-// Character devices open like files; they have no positions, and every
-// failed or short transfer on them is a device failure, unless the system
-// had no memory for it.
-TEST_F(FileFaults, CharacterDevices) {
-  openBinary("/dev/null", 1);
-  seekTo(1, 100);
-  uint8_t field[3] = {7, 7, 7};
-  readField(1, field, 3);
-  EXPECT_EQ(std::string(reinterpret_cast<char*>(field), 3), std::string(3, '\0'));
-  writeText(1, "gone");
-  closeFiles(1);
-
-  openBinary("/dev/full", 1);
-  EXPECT_EQ(failureOf([] { writeText(1, "x"); }), "Device I/O error");
-  // Not closed: only a disk file that filled up is.
-  EXPECT_EQ(failureOf([] { seekTo(1, 1); }), "");
-
-  injectFault({CallKind::pread, 1, ENOMEM, false});
-  EXPECT_EQ(failureOf([&] { readField(1, field, 3); }), "Out of memory");
-  injectFault({CallKind::pwrite, 1, ENOMEM, false});
-  EXPECT_EQ(failureOf([] { writeText(1, "x"); }), "Out of memory");
 }
 
 }  // namespace
-}  // namespace talmira::test
+}  // namespace talmira

@@ -1,62 +1,40 @@
 // What each error code of Windows gives at each step, through the real file
 // layer with the code put into the Win32Calls table beneath it.
-#include "file_layer_fixture_win32.h"
-
+#include "file_fault_steps.h"
 #include "platform/win32_calls.h"
+#include "support/wide_text.h"
 
 #include <windows.h>
 
-#include <filesystem>
 #include <string>
 
 namespace talmira::test {
 namespace {
 
-using WindowsFileFaults = FileLayerTest;
+using WindowsFileFaults = FileFaults;
 
 // Not in mingw-w64's headers.
 constexpr int errorDiskQuotaExceeded = 1295;
 
-struct FaultCase {
-  const char* what;
-  InjectedFault fault;
-  const char* message;
-};
-
-// Every code of the system's table at the open of an existing file, whose
-// first call asks for reading and writing; a refused access (a sharing
-// violation too) is retried for writing only, then for reading only, so those
-// fail every time here.
+// The open of an existing file, one code for each reason (the codes that
+// give each reason are in tests/platform/files_win32_test.cpp): its first
+// call asks for reading and writing; a refused access (a sharing violation
+// too) is retried for writing only, then for reading only, so those fail
+// every time here.
 TEST_F(WindowsFileFaults, OpeningAnExistingFile) {
   const FaultCase cases[] = {
       {"access denied", {CallKind::open, 1, ERROR_ACCESS_DENIED, true}, "Path/File access error"},
       {"sharing", {CallKind::open, 1, ERROR_SHARING_VIOLATION, true}, "Permission denied"},
-      {"lock", {CallKind::open, 1, ERROR_LOCK_VIOLATION, true}, "Permission denied"},
       {"write protected", {CallKind::open, 1, ERROR_WRITE_PROTECT, true}, "Permission denied"},
-      {"mapped", {CallKind::open, 1, ERROR_USER_MAPPED_FILE, true}, "Permission denied"},
       {"path", {CallKind::open, 1, ERROR_PATH_NOT_FOUND, false}, "Path not found"},
-      {"unresolved", {CallKind::open, 1, ERROR_CANT_RESOLVE_FILENAME, false}, "Path not found"},
-      {"network path", {CallKind::open, 1, ERROR_BAD_NETPATH, false}, "Path not found"},
-      {"network name", {CallKind::open, 1, ERROR_BAD_NET_NAME, false}, "Path not found"},
       {"drive", {CallKind::open, 1, ERROR_INVALID_DRIVE, false}, "Device unavailable"},
-      {"device", {CallKind::open, 1, ERROR_DEV_NOT_EXIST, false}, "Device unavailable"},
-      {"share gone", {CallKind::open, 1, ERROR_NETNAME_DELETED, false}, "Device unavailable"},
       {"not ready", {CallKind::open, 1, ERROR_NOT_READY, false}, "Disk not ready"},
       {"write fault", {CallKind::open, 1, ERROR_WRITE_FAULT, false}, "Device fault"},
       {"wrong disk", {CallKind::open, 1, ERROR_WRONG_DISK, false}, "Disk-media error"},
-      {"odd medium", {CallKind::open, 1, ERROR_UNRECOGNIZED_MEDIA, false}, "Disk-media error"},
       {"crc", {CallKind::open, 1, ERROR_CRC, false}, "Device I/O error"},
-      {"read fault", {CallKind::open, 1, ERROR_READ_FAULT, false}, "Device I/O error"},
-      {"sector", {CallKind::open, 1, ERROR_SECTOR_NOT_FOUND, false}, "Device I/O error"},
-      {"seek", {CallKind::open, 1, ERROR_SEEK, false}, "Device I/O error"},
-      {"general", {CallKind::open, 1, ERROR_GEN_FAILURE, false}, "Device I/O error"},
-      {"network", {CallKind::open, 1, ERROR_UNEXP_NET_ERR, false}, "Device I/O error"},
       {"handles", {CallKind::open, 1, ERROR_TOO_MANY_OPEN_FILES, false}, "Path/File access error"},
       {"memory", {CallKind::open, 1, ERROR_NOT_ENOUGH_MEMORY, false}, "Out of memory"},
-      {"out of memory", {CallKind::open, 1, ERROR_OUTOFMEMORY, false}, "Out of memory"},
-      {"resources", {CallKind::open, 1, ERROR_NO_SYSTEM_RESOURCES, false}, "Out of memory"},
       {"too long", {CallKind::open, 1, ERROR_FILENAME_EXCED_RANGE, false}, "Bad file name"},
-      {"bad name", {CallKind::open, 1, ERROR_INVALID_NAME, false}, "Bad file name"},
       {"anything else",
        {CallKind::open, 1, ERROR_INVALID_PARAMETER, false},
        "Path/File access error"},
@@ -64,13 +42,7 @@ TEST_F(WindowsFileFaults, OpeningAnExistingFile) {
       {"sharing once", {CallKind::open, 1, ERROR_SHARING_VIOLATION, false}, ""},
       {"write protected once", {CallKind::open, 1, ERROR_WRITE_PROTECT, false}, ""},
   };
-  for (const FaultCase& c : cases) {
-    startCase();
-    writeBytes("f", "x");
-    injectFault(c.fault);
-    EXPECT_EQ(failureOf([&] { openBinary(pathOf("f"), 1); }), c.message) << c.what;
-    EXPECT_EQ(readBytes("f"), "x") << c.what;
-  }
+  expectOpeningAnExistingFile(cases);
 }
 
 // Output is opened for writing only, with no retry.
@@ -83,23 +55,12 @@ TEST_F(WindowsFileFaults, OpeningForOutput) {
       {"not ready", {CallKind::open, 1, ERROR_NOT_READY, false}, "Disk not ready"},
       {"memory", {CallKind::open, 1, ERROR_OUTOFMEMORY, false}, "Out of memory"},
   };
-  for (const FaultCase& c : cases) {
-    startCase();
-    writeBytes("log", "old");
-    injectFault(c.fault);
-    EXPECT_EQ(failureOf([&] { openOutput(pathOf("log"), 1); }), c.message) << c.what;
-    EXPECT_EQ(readBytes("log"), "old") << c.what;
-  }
+  expectOpeningForOutput(cases);
 }
 
 // A missing file: the first open finds nothing, the second call creates it.
 TEST_F(WindowsFileFaults, CreatingAMissingFile) {
-  struct Case {
-    bool forOutput;
-    int error;
-    const char* message;
-  };
-  const Case cases[] = {
+  const CreationCase cases[] = {
       {false, ERROR_DISK_FULL, "Too many files"},
       {true, ERROR_HANDLE_DISK_FULL, "Too many files"},
       {false, errorDiskQuotaExceeded, "Too many files"},
@@ -112,19 +73,7 @@ TEST_F(WindowsFileFaults, CreatingAMissingFile) {
       {false, ERROR_GEN_FAILURE, "Device I/O error"},
       {true, ERROR_NOT_ENOUGH_MEMORY, "Out of memory"},
   };
-  for (const Case& c : cases) {
-    startCase();
-    injectFault({CallKind::open, 2, c.error, false});
-    std::string message = failureOf([&] {
-      if (c.forOutput) {
-        openOutput(pathOf("new"), 1);
-      } else {
-        openBinary(pathOf("new"), 1);
-      }
-    });
-    EXPECT_EQ(message, c.message) << c.error;
-    EXPECT_FALSE(std::filesystem::exists(pathOf("new"))) << c.error;
-  }
+  expectCreatingAMissingFile(cases);
 }
 
 // Another process that makes the file between the open and the creation
@@ -161,11 +110,11 @@ TEST_F(WindowsFileFaults, AWriteToAFileThatAnotherProgramHolds) {
     writeBytes("mess.ext", "abcd");
     HANDLE other = INVALID_HANDLE_VALUE;
     if (held) {
-      other = CreateFileW((directory / "mess.ext").wstring().c_str(), GENERIC_READ, FILE_SHARE_READ,
+      other = CreateFileW(wideText(pathOf("mess.ext")).c_str(), GENERIC_READ, FILE_SHARE_READ,
                           nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
       ASSERT_NE(other, INVALID_HANDLE_VALUE);
     } else {
-      refuseWritableOpens("mess.ext");
+      makeReadOnly("mess.ext");
     }
     openBinary(pathOf("mess.ext"), 1);
     uint8_t field[4];
@@ -199,25 +148,7 @@ TEST_F(WindowsFileFaults, Transfers) {
        {CallKind::pwrite, 1, ERROR_INVALID_PARAMETER, false},
        "Path/File access error"},
   };
-  for (const FaultCase& c : cases) {
-    startCase();
-    writeBytes("f", "abcd");
-    openBinary(pathOf("f"), 1);
-    injectFault(c.fault);
-    uint8_t field[2];
-    EXPECT_EQ(failureOf([&] {
-                if (c.fault.kind == CallKind::pread) {
-                  readField(1, field, 2);
-                } else {
-                  writeText(1, "zz");
-                }
-              }),
-              c.message)
-        << c.what;
-    // The file stays open after every failure but a full disk.
-    injectFault({});
-    EXPECT_EQ(failureOf([&] { readFieldAt(1, 1, field, 2); }), "") << c.what;
-  }
+  expectTransfers(cases);
 }
 
 // The end of the file, which a read at an offset reports as an error, is no
@@ -237,19 +168,10 @@ TEST_F(WindowsFileFaults, TheEndOfTheFileReadsAsZeros) {
   closeFiles(1);
 }
 
-// A write the disk cannot take closes the file before the failure is raised.
 TEST_F(WindowsFileFaults, AFullDiskClosesTheFile) {
-  for (int error : {int{ERROR_DISK_FULL}, int{ERROR_HANDLE_DISK_FULL}, errorDiskQuotaExceeded,
-                    int{ERROR_FILE_TOO_LARGE}}) {
-    startCase();
-    writeBytes("f", "abcd");
-    openBinary(pathOf("f"), 2);
-    injectFault({CallKind::pwrite, 1, error, false});
-    EXPECT_EQ(failureOf([] { writeText(2, "zz"); }), "Disk full") << error;
-    EXPECT_EQ(callsMade(CallKind::close), 1) << error;
-    EXPECT_EQ(failureOf([] { seekTo(2, 1); }), "Bad file name or number") << error;
-    EXPECT_EQ(failureOf([&] { openBinary(pathOf("f"), 2); }), "") << error;
-  }
+  const int errors[] = {ERROR_DISK_FULL, ERROR_HANDLE_DISK_FULL, errorDiskQuotaExceeded,
+                        ERROR_FILE_TOO_LARGE};
+  expectAFullDiskClosesTheFile(errors);
 }
 
 // The system may move fewer bytes than asked for; the rest follows at once.
@@ -286,13 +208,7 @@ TEST_F(WindowsFileFaults, OutputFlushAndClose) {
       {"release full", {CallKind::close, 1, ERROR_DISK_FULL, false}, "Disk full"},
       {"release fault", {CallKind::close, 1, ERROR_WRITE_FAULT, false}, "Device fault"},
   };
-  for (const FaultCase& c : cases) {
-    startCase();
-    openOutput(pathOf("log"), 1);
-    writeOutput(1, "line\r\n");
-    injectFault(c.fault);
-    EXPECT_EQ(failureOf([] { closeFiles(1); }), c.message) << c.what;
-  }
+  expectOutputFlushAndClose(cases);
 }
 
 TEST_F(WindowsFileFaults, FlushToDisk) {
@@ -302,14 +218,7 @@ TEST_F(WindowsFileFaults, FlushToDisk) {
       {"memory", {CallKind::fdatasync, 1, ERROR_NO_SYSTEM_RESOURCES, false}, "Out of memory"},
       {"full", {CallKind::fdatasync, 1, ERROR_DISK_FULL, false}, "Disk full"},
   };
-  for (const FaultCase& c : cases) {
-    startCase();
-    openBinary(pathOf("f"), 1);
-    writeText(1, "abc");
-    injectFault(c.fault);
-    EXPECT_EQ(failureOf([] { flushToDisk(1); }), c.message) << c.what;
-    EXPECT_EQ(callsMade(CallKind::fdatasync), 1) << c.what;
-  }
+  expectFlushToDisk(cases);
 }
 
 }  // namespace

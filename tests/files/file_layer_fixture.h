@@ -1,8 +1,9 @@
 // The file layer's tests run on each half of the platform's files: the POSIX
-// half on a temporary directory, and the in-memory half on a disk in memory.
-// A test program links the program's code over one of them, so each program
-// runs the suite on the half it links; the fixture's steps below mean the same
-// situation on both.
+// and the Windows half on a temporary directory, and the in-memory half on a
+// disk in memory. A test program links the program's code over one of them
+// and this fixture's implementation for it (file_layer_fixture_posix.cpp,
+// file_layer_fixture_win32.cpp, tests/memory/file_layer_memory.cpp), so the
+// fixture's steps below mean the same situation on every half.
 #pragma once
 
 #include "base/run_failure.h"
@@ -16,7 +17,7 @@
 
 namespace talmira::test {
 
-// "posix" or "memory": the half this program links.
+// "posix", "win32" or "memory": the half this program links.
 const char* linkedFileHalf();
 
 class FileLayerTest : public ::testing::Test {
@@ -43,18 +44,22 @@ class FileLayerTest : public ::testing::Test {
   // directory of that name in it, until leaveDirectory.
   void enterDirectory(const std::string& name = "") const;
   void leaveDirectory() const;
-  // Runs the whole job in this process with `talmira ARGUMENT`, catching
-  // what it writes to the console; gives the exit status.
-  int runJob(const std::string& argument, std::string& console) const;
 };
 
 // A suite of the file layer that runs on either half: instantiated with
 //   INSTANTIATE_TEST_SUITE_P(FileHalves, Suite,
 //                            ::testing::Values(std::string(linkedFileHalf())), nameOfHalf);
 // its tests are named by the half they ran on.
-class FileHalfTest : public FileLayerTest, public ::testing::WithParamInterface<std::string> {};
+class FileHalfTest : public FileLayerTest, public ::testing::WithParamInterface<std::string> {
+ protected:
+  // Runs the whole job in this process with `talmira ARGUMENT`, catching
+  // what it writes to the console; gives the exit status.
+  int runJob(const std::string& argument, std::string& console) const;
+};
 
-std::string nameOfHalf(const ::testing::TestParamInfo<std::string>& info);
+inline std::string nameOfHalf(const ::testing::TestParamInfo<std::string>& info) {
+  return info.param;
+}
 
 // The failure text that `step` raises, or "" when it raises none.
 template <typename Step>

@@ -1,47 +1,29 @@
-// The faults of the file layer's tests on Windows, put into the Win32Calls
-// table: the open is CreateFileW, the transfers ReadFile and WriteFile, the
-// cut SetEndOfFile, the flush FlushFileBuffers, the release CloseHandle and
-// the lock LockFileEx.
-#include "file_layer_fixture_win32.h"
-
+// The file layer's fixture on the Windows half: the faults put into the
+// Win32Calls table beneath the file layer: the open is CreateFileW, the
+// transfers ReadFile and WriteFile, the cut SetEndOfFile, the flush
+// FlushFileBuffers, the release CloseHandle and the lock LockFileEx.
+#include "file_layer_fixture.h"
+#include "injected_faults.h"
 #include "platform/win32_calls.h"
 #include "support/wide_text.h"
 
 #include <windows.h>
 
-#include <fstream>
-#include <iterator>
-#include <random>
-
 namespace talmira::test {
 
 namespace {
 
-InjectedFault armed;
-int counts[7];
-std::wstring refusedSuffix;
-
 bool failsNow(CallKind kind) {
-  int made = ++counts[static_cast<int>(kind)];
-  if (armed.nth == 0 || armed.kind != kind) return false;
-  if (made == armed.nth || (armed.persistent && made > armed.nth)) {
-    SetLastError(static_cast<DWORD>(armed.error));
-    return true;
-  }
-  return false;
-}
-
-bool endsWith(const wchar_t* path, const std::wstring& suffix) {
-  const std::wstring text = path;
-  return !suffix.empty() && text.size() >= suffix.size() &&
-         text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+  const int error = errorOfNextCall(kind);
+  if (error != 0) SetLastError(static_cast<DWORD>(error));
+  return error != 0;
 }
 
 HANDLE WINAPI faultyCreate(LPCWSTR path, DWORD access, DWORD sharing,
                            LPSECURITY_ATTRIBUTES security, DWORD disposition, DWORD attributes,
                            HANDLE model) {
   if (failsNow(CallKind::open)) return INVALID_HANDLE_VALUE;
-  if ((access & GENERIC_WRITE) != 0 && endsWith(path, refusedSuffix)) {
+  if ((access & GENERIC_WRITE) != 0 && writesRefused(narrowText(path))) {
     SetLastError(ERROR_ACCESS_DENIED);
     return INVALID_HANDLE_VALUE;
   }
@@ -80,21 +62,9 @@ BOOL WINAPI faultyLockFileEx(HANDLE file, DWORD flags, DWORD reserved, DWORD cou
 
 }  // namespace
 
-void refuseWritableOpens(const std::string& suffix) { refusedSuffix = wideText(suffix); }
-void injectFault(const InjectedFault& fault) {
-  armed = fault;
-  for (int& count : counts) count = 0;
-}
-int callsMade(CallKind kind) { return counts[static_cast<int>(kind)]; }
+const char* linkedFileHalf() { return "win32"; }
 
-void FileLayerTest::SetUp() {
-  std::random_device seed;
-  directory = std::filesystem::temp_directory_path() /
-              ("talmira-files-" + std::to_string(seed()) + std::to_string(seed()));
-  std::filesystem::create_directory(directory);
-  armed = {};
-  refusedSuffix.clear();
-  for (int& count : counts) count = 0;
+void putFaultyCalls() {
   win32Calls = realWin32Calls;
   win32Calls.createFile = faultyCreate;
   win32Calls.readFile = faultyRead;
@@ -103,33 +73,12 @@ void FileLayerTest::SetUp() {
   win32Calls.flushFileBuffers = faultyFlushFileBuffers;
   win32Calls.closeHandle = faultyCloseHandle;
   win32Calls.lockFileEx = faultyLockFileEx;
-  startFileRun();
 }
 
-void FileLayerTest::startCase() {
-  closeAllFiles();
-  startFileRun();
-  injectFault({});
-  refusedSuffix.clear();
-  for (const auto& entry : std::filesystem::directory_iterator(directory)) {
-    std::filesystem::remove_all(entry.path());
-  }
-}
+void putRealCalls() { win32Calls = realWin32Calls; }
 
-void FileLayerTest::TearDown() {
-  armed = {};
-  closeAllFiles();
-  win32Calls = realWin32Calls;
-  std::filesystem::remove_all(directory);
-}
-
-void FileLayerTest::writeBytes(const std::string& name, const std::string& bytes) const {
-  std::ofstream(directory / name, std::ios::binary) << bytes;
-}
-
-std::string FileLayerTest::readBytes(const std::string& name) const {
-  std::ifstream in(directory / name, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+void FileLayerTest::fillDisk() const {
+  injectFault({CallKind::pwrite, 1, static_cast<int>(ERROR_DISK_FULL), true});
 }
 
 }  // namespace talmira::test

@@ -48,8 +48,8 @@
 //      point, a digit, 13 10. Names may hold 13 and 10, so the log is checked
 //      by its exact length and these positions, not by looking for line ends.
 #include "publish/message_format.h"
-#include "run/run.h"
 #include "support/host_files.h"
+#include "support/job_runner.h"
 
 #include "fuzz_files.h"
 
@@ -335,9 +335,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (old[k].present) writeDataFile(fileNames[k], old[k].bytes);
   }
 
-  char program[] = "talmira";
-  char* argv[] = {program, directory.data(), nullptr};
-  int status = talmira::run(2, argv);
+  int status = talmira::test::runJobInProcess(directory);
   check(status == 0 || status == 1, "the exit status is neither 0 nor 1");
 
   int participants = participantCount(old);

@@ -1,7 +1,7 @@
 // The file layer's fixture on the in-memory half: the test's directory is
 // /files on a disk in memory, loaded afresh for every case.
 #include "files/file_layer_fixture.h"
-#include "run/run.h"
+#include "support/job_runner.h"
 #include "support/memory_console.h"
 #include "support/memory_files.h"
 
@@ -22,8 +22,6 @@ void loadEmptyDisk() {
 }  // namespace
 
 const char* linkedFileHalf() { return "memory"; }
-
-std::string nameOfHalf(const ::testing::TestParamInfo<std::string>& info) { return info.param; }
 
 void FileLayerTest::SetUp() {
   loadEmptyDisk();
@@ -85,15 +83,12 @@ int FileLayerTest::writesMade() const {
   return writes;
 }
 
-int FileLayerTest::runJob(const std::string& argument, std::string& console) const {
+int FileHalfTest::runJob(const std::string& argument, std::string& console) const {
   // The clock goes on from run to run, as a real one does.
   const int64_t clock = memoryConsole().clock;
   memoryConsole() = {};
   memoryConsole().clock = clock;
-  std::string program = "talmira";
-  std::string word = argument;
-  char* argv[] = {program.data(), word.data(), nullptr};
-  int status = run(2, argv);
+  int status = runJobInProcess(argument);
   console = memoryConsole().output;
   return status;
 }

@@ -145,7 +145,9 @@ TEST_F(MemoryFiles, PathsAsOnPosix) {
   EXPECT_TRUE(start.components.empty());
   EXPECT_EQ(start.consumed, 0u);
   EXPECT_EQ(pathStart("c:x", start), OsFault::deviceUnavailable);
+  // A run asks for the working directory once.
   memoryFiles().workingDirectory = "/d";
+  startFileRun();
   EXPECT_EQ(pathStart("x", start), OsFault::none);
   EXPECT_EQ(start.components, std::vector<std::string>{"d"});
   EXPECT_EQ(start.consumed, 0u);
@@ -155,6 +157,7 @@ TEST_F(MemoryFiles, PathsAsOnPosix) {
   EXPECT_EQ(systemPath(start, {std::string(256, 'n')}, path), OsFault::nameTooLong);
   EXPECT_EQ(systemPath(start, std::vector<std::string>(2100, "ab"), path), OsFault::nameTooLong);
   memoryFiles().workingDirectory = "/gone";
+  startFileRun();
   EXPECT_EQ(pathStart("x", start), OsFault::pathNotFound);
 }
 

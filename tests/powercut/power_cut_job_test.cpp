@@ -13,8 +13,8 @@
 //     of the message;
 //   - the next run ends normally and leaves what the image counted, and its
 //     own eleven messages after it, under the same rules.
-#include "run/run.h"
 #include "support/build_kind.h"
+#include "support/job_runner.h"
 #include "support/memory_console.h"
 #include "support/memory_files.h"
 #include "support/message_promise.h"
@@ -106,10 +106,7 @@ int runJob(const DiskImage& disk, const std::string& flushesIgnoredFor = "") {
   loadMemoryDisk(disk);
   memoryFiles().flushesIgnoredFor = flushesIgnoredFor;
   memoryConsole() = {};
-  char program[] = "talmira";
-  std::string directory = gameDirectory;
-  char* argv[] = {program, directory.data(), nullptr};
-  return run(2, argv);
+  return runJobInProcess(gameDirectory);
 }
 
 std::string withThousands(size_t value) {

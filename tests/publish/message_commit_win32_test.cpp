@@ -3,13 +3,15 @@
 // FlushFileBuffers, and only then is the count written and flushed. A
 // failure at any call before the count leaves the old count, so the append
 // announces nothing of itself.
-#include "files/file_layer_fixture_win32.h"
+#include "files/file_layer_fixture.h"
+#include "files/injected_faults.h"
 
 #include "files/file_locks.h"
 #include "hostdata/data_directory.h"
 #include "platform/win32_calls.h"
 #include "publish/host_messages.h"
 #include "scoring/report_lines.h"
+#include "support/wide_text.h"
 
 #include <windows.h>
 
@@ -98,8 +100,7 @@ class MessageCommit : public FileLayerTest {
     calls.clear();
     ReportLines report = buildReportLines(standings, 9);
     const int16_t totalLength = encodeReportLines(report);
-    const DataDirectory data =
-        resolveDataDirectory(readCommandArgument({directory.string() + "\\"}));
+    const DataDirectory data = resolveDataDirectory(readCommandArgument({directory() + "\\"}));
     appendHostMessages(data, standings, report, totalLength, HostFiles{});
   }
 
@@ -174,10 +175,9 @@ TEST_F(MessageCommit, AFailureAtAnyCallBeforeTheCountAnnouncesNothing) {
 // the next append goes through.
 TEST_F(MessageCommit, AnIndexLockedByAnotherHandleIsWaitedForThenRefused) {
   writeOldMessage();
-  HANDLE holder =
-      CreateFileW((directory / "messpnt.ext").wstring().c_str(), GENERIC_READ | GENERIC_WRITE,
-                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                  FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE holder = CreateFileW(wideText(pathOf("messpnt.ext")).c_str(), GENERIC_READ | GENERIC_WRITE,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(holder, INVALID_HANDLE_VALUE);
   // The last 64 KiB below 2^63.
   OVERLAPPED range{};

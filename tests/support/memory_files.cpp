@@ -2,9 +2,12 @@
 #include "support/memory_files.h"
 
 #include "base/ascii_case.h"
+#include "platform/names_posix.h"
 #include "platform/platform.h"
+#include "platform/posix_calls.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <numeric>
 
@@ -16,9 +19,6 @@ using test::JournalEntry;
 using test::JournalKind;
 using test::memoryFiles;
 using test::MemoryFileSystem;
-
-constexpr size_t longestComponent = 255;
-constexpr size_t longestPath = 4095;
 
 std::string lastComponent(const std::string& path) { return path.substr(path.rfind('/') + 1); }
 
@@ -109,39 +109,32 @@ int64_t bytesHeld(const MemoryFileSystem& fs) {
                          });
 }
 
+// getcwd over the table: the working directory, unless it is gone or longer
+// than the buffer.
+char* workingDirectoryOf(char* buffer, size_t size) {
+  const MemoryFileSystem& fs = memoryFiles();
+  if (fs.directories.count(fs.workingDirectory) == 0) {
+    errno = ENOENT;
+    return nullptr;
+  }
+  if (fs.workingDirectory.size() >= size) {
+    errno = ERANGE;
+    return nullptr;
+  }
+  std::memcpy(buffer, fs.workingDirectory.c_str(), fs.workingDirectory.size() + 1);
+  return buffer;
+}
+
 }  // namespace
 
-OsFault pathStart(std::string_view name, PathStart& start) {
-  start = {"/", {}, 0};
-  if (!name.empty() && (name[0] == '/' || name[0] == '\\')) return OsFault::none;
-  if (name.size() >= 2 && name[1] == ':' && isLetter(name[0])) return OsFault::deviceUnavailable;
-  const MemoryFileSystem& fs = memoryFiles();
-  if (fs.workingDirectory.size() > longestPath) return OsFault::nameTooLong;
-  if (fs.directories.count(fs.workingDirectory) == 0) return OsFault::pathNotFound;
-  size_t at = 1;
-  while (at < fs.workingDirectory.size()) {
-    size_t end = std::min(fs.workingDirectory.find('/', at), fs.workingDirectory.size());
-    start.components.push_back(fs.workingDirectory.substr(at, end - at));
-    at = end + 1;
-  }
-  return OsFault::none;
+// A run starts: the real naming half (names_posix.cpp) forgets the working
+// directory and asks it again of this table, whose getcwd alone it calls;
+// every other call of the table is left empty, as no call may reach a disk.
+void startFileRun() {
+  posixCalls = {};
+  posixCalls.getcwd = workingDirectoryOf;
+  forgetWorkingDirectory();
 }
-
-// The components are whole: the file layer has put the working directory's
-// before a relative name's.
-OsFault systemPath(const PathStart& start, const std::vector<std::string>& components,
-                   std::string& path) {
-  path = start.root;
-  for (const std::string& component : components) {
-    if (component.size() > longestComponent) return OsFault::nameTooLong;
-    if (path.back() != '/') path += '/';
-    path += component;
-  }
-  return path.size() > longestPath ? OsFault::nameTooLong : OsFault::none;
-}
-
-// Nothing is cached between calls: every lookup reads the live tables.
-void startFileRun() {}
 
 OsFault openFile(const std::string& path, FileAccess access, OsFile& file) {
   MemoryFileSystem& fs = memoryFiles();

@@ -4,9 +4,10 @@
 // directory, a directory in place of a file, a read-only file, a full disk,
 // a lock that another handle holds), gives each file an identity of its own,
 // matches names ignoring ASCII letter case where no entry has the exact
-// spelling, and keeps a journal of every write, cut, creation and flush with
-// whether it has reached the disk: a data flush makes a file's bytes and
-// length durable, never a new name; only its directory's flush does.
+// spelling (the names themselves are made by the POSIX half's own code, over
+// the working directory of this record), and keeps a journal of every write, cut, creation and
+// flush with whether it has reached the disk: a data flush makes a file's bytes and length durable,
+// never a new name; only its directory's flush does.
 //
 // Its state is one plain record that tests set up and inspect directly.
 #pragma once
