@@ -88,9 +88,9 @@
 #include "message_listing.h"
 
 #include "base/run_failure.h"
-#include "hostdata/data_directory.h"
 #include "files/file_locks.h"
 #include "files/file_names.h"
+#include "hostdata/data_directory.h"
 #include "platform/platform.h"
 #include "publish/message_format.h"
 
