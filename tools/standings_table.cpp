@@ -1,6 +1,7 @@
 #include "standings_table.h"
 
 #include "html_text.h"
+#include "race_marks.h"
 #include "standings_figures.h"
 
 #include <cstddef>
@@ -36,13 +37,17 @@ std::string standingsTable(const std::vector<StandingsRow>& history) {
   std::string html =
       "<table class=\"standings\">\n<thead><tr><th scope=\"col\">Rank</th>"
       "<th scope=\"col\" class=\"race\">Race</th><th scope=\"col\">Score</th>"
-      "<th scope=\"col\">Score change</th><th scope=\"col\">Rank change</th>"
+      "<th scope=\"col\"><span class=\"wide\">Score change</span><span "
+      "class=\"narrow\">+/-</span></th>"
+      "<th scope=\"col\"><span class=\"wide\">Rank change</span><span "
+      "class=\"narrow\">Move</span></th>"
       "<th scope=\"col\">Planets</th></tr></thead>\n<tbody>\n";
   for (size_t i = last; i < end; ++i) {
     const StandingsRow& row = history[i];
     const StandingsRow* before = findRace(history, previous, last, row.race);
     html += "<tr><td>" + std::to_string(row.rank) + "</td><th scope=\"row\" class=\"race\">" +
-            escapeHtml(row.name) + "</th><td>" + tenthsText(row.score) + "</td>";
+            raceKeySvg(row.race) + escapeHtml(row.name) + "</th><td>" + tenthsText(row.score) +
+            "</td>";
     if (before == nullptr) {
       html += "<td class=\"new\">new</td><td class=\"new\">new</td>";
     } else {
