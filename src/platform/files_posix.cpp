@@ -1,6 +1,7 @@
 // Files on POSIX systems: opens that find a name's spelling on disk,
 // transfers at an offset, flushes, and what one run learns of its
 // directories. Every call goes through the PosixCalls table.
+#include "platform/directory_flush_posix.h"
 #include "platform/names_posix.h"
 #include "platform/platform.h"
 #include "platform/posix_calls.h"
@@ -235,25 +236,11 @@ OsFault syncDescriptor(int fd) {
 }
 
 // A new directory entry reaches the disk only with its directory: without
-// this, a power cut could lose a message file that the index counts on. The
-// flush is a safeguard, not the creation: a directory that may not be opened
-// (no read permission) or cannot be flushed (file systems that do not flush
-// directories) keeps the new file all the same.
+// this, a power cut could lose a message file that the index counts on.
 OsFault syncDirectoryOf(const std::string& path) {
   std::string directory, name;
   splitPath(path, directory, name);
-  int fd = posixCalls.open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
-  if (fd < 0) {
-    return errno == EACCES || errno == EPERM ? OsFault::none : faultOf(errno, PosixCall::open);
-  }
-  OsFault fault = OsFault::none;
-  while (posixCalls.fdatasync(fd) != 0) {
-    if (errno == EINTR) continue;
-    if (errno != EINVAL && errno != EOPNOTSUPP) fault = faultOf(errno, PosixCall::transfer);
-    break;
-  }
-  posixCalls.close(fd);
-  return fault;
+  return flushDirectory(directory);
 }
 
 }  // namespace

@@ -29,6 +29,8 @@ const Win32Calls realWin32Calls = {
     .getDriveType = GetDriveTypeW,
     .getCurrentDirectory = GetCurrentDirectoryW,
     .getFullPathName = GetFullPathNameW,
+    .moveFileEx = MoveFileExW,
+    .deleteFile = DeleteFileW,
 };
 Win32Calls win32Calls = realWin32Calls;
 
@@ -49,10 +51,9 @@ bool isDirectory(const std::wstring& path) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
-// The system's error codes as the program knows them. `path` is the name of
-// an open or a creation: a refused access there may mean that the name is a
-// directory, which CreateFileW does not open as a file.
-OsFault faultOf(DWORD error, const std::wstring* path = nullptr) {
+}  // namespace
+
+OsFault faultOf(DWORD error, const std::wstring* path) {
   switch (error) {
     case ERROR_FILE_NOT_FOUND: return OsFault::fileNotFound;
     case ERROR_PATH_NOT_FOUND:
@@ -95,6 +96,8 @@ OsFault faultOf(DWORD error, const std::wstring* path = nullptr) {
     default: return OsFault::other;
   }
 }
+
+namespace {
 
 DWORD rightsFor(FileAccess access) {
   switch (access) {

@@ -4,7 +4,11 @@
 // nothing else in the program touches this table.
 #pragma once
 
+#include "platform/platform.h"
+
 #include <windows.h>
+
+#include <string>
 
 namespace talmira {
 
@@ -35,9 +39,17 @@ struct Win32Calls {
   // Only ever asked for a drive alone ("D:"), which gives that drive's
   // current directory; never for a whole name.
   DWORD(WINAPI* getFullPathName)(LPCWSTR name, DWORD length, LPWSTR buffer, LPWSTR* last);
+  BOOL(WINAPI* moveFileEx)(LPCWSTR from, LPCWSTR to, DWORD flags);
+  BOOL(WINAPI* deleteFile)(LPCWSTR path);
 };
 
 extern Win32Calls win32Calls;
 extern const Win32Calls realWin32Calls;
+
+// The one mapping of the system's error codes onto the program's reasons.
+// `path` is the name of an open or a creation: a refused access there may
+// mean that the name is a directory, which CreateFileW does not open as a
+// file.
+OsFault faultOf(DWORD error, const std::wstring* path = nullptr);
 
 }  // namespace talmira
