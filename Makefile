@@ -188,7 +188,7 @@ windows:
 	  -DTALMIRA_WINEPREFIX=$(WINEPREFIX_DIR) $(CMAKE_FLAGS)
 	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
 	cmake -DOBJDUMP=x86_64-w64-mingw32-objdump \
-	  "-DPROGRAMS=$(WINDOWS_BUILD)/talmira.exe;$(WINDOWS_BUILD)/talmira-messages.exe" \
+	  "-DPROGRAMS=$(WINDOWS_BUILD)/talmira.exe;$(WINDOWS_BUILD)/talmira-messages.exe;$(WINDOWS_BUILD)/talmira-standings.exe" \
 	  -P cmake/check_windows_imports.cmake
 
 # One Wine server for the whole suite, started before the tests are listed and stopped after,
