@@ -19,11 +19,12 @@
 #                   and count its system calls (needs strace and cc; not part of make test)
 #   make check-package   check the .deb's fields and contents and run what it installs;
 #                   PACKAGE_CHECK=system installs it with dpkg and removes it (needs root)
-#   make windows    cross-build build-windows/talmira.exe and talmira-messages.exe with mingw-w64,
-#                   linked statically, and check that they import only Windows' own DLLs
+#   make windows    cross-build build-windows/talmira.exe, talmira-messages.exe and
+#                   talmira-standings.exe with mingw-w64, linked statically, and check that
+#                   they import only Windows' own DLLs
 #   make test-windows    the Windows build's tests under Wine, and its files and console on
 #                   the sample game compared with the Linux build's
-#   make package-windows the zip for Windows: both programs, README.txt and the pages as text
+#   make package-windows the zip for Windows: the programs, README.txt and the pages as text
 #                   with lines ending in 13 10, checked after it is made
 BUILD ?= build
 SANITIZE_BUILD ?= build-sanitize
