@@ -106,14 +106,18 @@ std::string markerDefinitions(const LineChart& chart, const Frame& frame,
   return svg + "</defs>\n";
 }
 
-// The labels' baselines: each series' last point, pushed apart to labelGap and kept within the
-// plot's height.
+bool endsEarly(const LineChart& chart, const PlottedSeries& s) {
+  return s.points.back().turn != chart.lastTurn;
+}
+
+// The baselines of the labels in the margin, of the races at the last turn: each at its last
+// point, pushed apart to labelGap and kept within the plot's height.
 std::vector<int64_t> labelPositions(const LineChart& chart, const Frame& frame,
                                     const std::vector<PlottedSeries>& series) {
   std::vector<size_t> order;
   std::vector<int64_t> wanted(series.size(), 0);
   for (size_t i = 0; i < series.size(); ++i) {
-    if (series[i].points.empty()) continue;
+    if (series[i].points.empty() || endsEarly(chart, series[i])) continue;
     wanted[i] = valueY(chart, frame, series[i].points.back().value);
     order.push_back(i);
   }
@@ -157,6 +161,9 @@ std::string seriesGroup(const LineChart& chart, const Frame& frame, const Plotte
            number(valueY(chart, frame, point.value)) + "\"><title>" + escapeHtml(point.title) +
            "</title></use>\n";
   }
+  // A race gone before the last turn is named in the legend: a label where its line ends would
+  // stand among the lines and the labels of those that go on.
+  if (endsEarly(chart, s)) return svg + "</g>\n";
   const int64_t labelX = frame.right + 12;
   svg += "<path class=\"key\" d=\"" + std::string(raceMarkerPath(s.race)) +
          "\" transform=\"translate(" + number(labelX) + ' ' + number(labelY) + ")\"/><text x=\"" +
