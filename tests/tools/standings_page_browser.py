@@ -422,8 +422,10 @@ def main():
     except ImportError:
         missing = ["python3-selenium"]
     if missing:
-        print("standings page browser test: no " + ", ".join(missing) + "; skipped")
-        return 1 if os.environ.get("CI") == "true" else SKIPPED
+        under_ci = os.environ.get("CI") == "true"
+        print("standings page browser test: no " + ", ".join(missing) +
+              ("; under CI that is a failure" if under_ci else "; skipped"))
+        return 1 if under_ci else SKIPPED
 
     os.makedirs(outdir, exist_ok=True)
     seed = int(os.environ.get("TALMIRA_SEED", "17"))
