@@ -16,7 +16,8 @@
 #   make lint       clang-format and clang-tidy over the code; any finding fails
 #   make check-sqrt the program's square root against a bit-by-bit one over every 31-bit value
 #   make bench      time the 11-race job on tmpfs against bench/floor.c in alternating pairs
-#                   and count its system calls (needs strace and cc; not part of make test)
+#                   and count its system calls (needs strace and cc; not part of make test);
+#                   the standings page's size and Chromium's load of it for 1,000 turns
 #   make check-package   check the .deb's fields and contents and run what it installs;
 #                   PACKAGE_CHECK=system installs it with dpkg and removes it (needs root)
 #   make windows    cross-build build-windows/talmira.exe, talmira-messages.exe and
@@ -183,6 +184,7 @@ check-sqrt:
 # Timed, so never part of make test: see "Benchmarks" in the README.
 bench: all
 	bash bench/run.sh $(BUILD)
+	/usr/bin/python3 bench/standings_page.py $(BUILD)
 
 windows:
 	cmake --preset build-windows -B $(WINDOWS_BUILD) -DTALMIRA_WINE_DIR=$(WINE_DIR) \

@@ -5,6 +5,8 @@
 #include "race_marks.h"
 
 #include <algorithm>
+#include <initializer_list>
+#include <string_view>
 
 namespace {
 
@@ -35,17 +37,22 @@ std::string fittedLabel(const std::string& label) {
 
 std::string number(int64_t value) { return std::to_string(value); }
 
+// The parts one after the other, with no string between them made and thrown away.
+void append(std::string& out, std::initializer_list<std::string_view> parts) {
+  for (std::string_view part : parts) out += part;
+}
+
 struct Frame {
   int64_t left = 0;
   int64_t right = 0;  // the plot's right edge; the labels stand beyond it
-  int64_t plotTop = top;
   int64_t plotBottom = 0;
 };
 
 Frame frameOf(const LineChart& chart, const std::vector<PlottedSeries>& series) {
   int64_t widestTick = 1;
-  for (const ValueTick& tick : chart.ticks)
+  for (const ValueTick& tick : chart.ticks) {
     widestTick = std::max(widestTick, glyphCount(tick.label));
+  }
   int64_t widestLabel = 1;
   for (const PlottedSeries& s : series) widestLabel = std::max(widestLabel, glyphCount(s.label));
   Frame frame;
@@ -68,10 +75,10 @@ std::string axes(const LineChart& chart, const Frame& frame) {
   std::string svg = "<g class=\"axis\">\n";
   for (const ValueTick& tick : chart.ticks) {
     const std::string y = number(valueY(chart, frame, tick.value));
-    svg += "<line class=\"grid\" x1=\"" + number(frame.left) + "\" y1=\"" + y + "\" x2=\"" +
-           number(frame.right) + "\" y2=\"" + y + "\"/><text x=\"" + number(frame.left - 6) +
-           "\" y=\"" + number(valueY(chart, frame, tick.value) + 4) + "\" text-anchor=\"end\">" +
-           tick.label + "</text>\n";
+    append(svg, {"<line class=\"grid\" x1=\"", number(frame.left), "\" y1=\"", y, "\" x2=\"",
+                 number(frame.right), "\" y2=\"", y, "\"/><text x=\"", number(frame.left - 6),
+                 "\" y=\"", number(valueY(chart, frame, tick.value) + 4), "\" text-anchor=\"end\">",
+                 tick.label, "</text>\n"});
   }
   const int64_t span = int64_t{chart.lastTurn} - chart.firstTurn;
   const int64_t step = niceStep(std::max<int64_t>(span, 1), 6);
@@ -79,9 +86,9 @@ std::string axes(const LineChart& chart, const Frame& frame) {
   const std::string tickBottom = number(frame.plotBottom + 5);
   for (int64_t turn : stepsBetween(chart.firstTurn, chart.lastTurn, step)) {
     const std::string x = number(turnX(chart, frame, static_cast<int16_t>(turn)));
-    svg += "<line x1=\"" + x + "\" y1=\"" + tickTop + "\" x2=\"" + x + "\" y2=\"" + tickBottom +
-           "\"/><text x=\"" + x + "\" y=\"" + number(frame.plotBottom + 18) +
-           "\" text-anchor=\"middle\">" + number(turn) + "</text>\n";
+    append(svg, {"<line x1=\"", x, "\" y1=\"", tickTop, "\" x2=\"", x, "\" y2=\"", tickBottom,
+                 "\"/><text x=\"", x, "\" y=\"", number(frame.plotBottom + 18),
+                 "\" text-anchor=\"middle\">", number(turn), "</text>\n"});
   }
   svg += "<line x1=\"" + number(frame.left) + "\" y1=\"" + tickTop + "\" x2=\"" +
          number(frame.right) + "\" y2=\"" + tickTop + "\"/><text x=\"" +
@@ -100,20 +107,24 @@ std::string markerDefinitions(const LineChart& chart, const Frame& frame,
                                            : " transform=\"scale(0.4)\"";
   std::string svg = "<defs>";
   for (const PlottedSeries& s : series) {
-    svg += "<path id=\"" + chart.id + "-m" + number(s.race) + "\" d=\"" + raceMarkerPath(s.race) +
-           "\"" + scale + "/>";
+    append(svg, {"<path id=\"", chart.id, "-m", number(s.race), "\" d=\"", raceMarkerPath(s.race),
+                 "\"", scale, "/>"});
   }
   return svg + "</defs>\n";
 }
 
-// The labels' baselines: each series' last point, pushed apart to labelGap and kept within the
-// plot's height.
+bool endsEarly(const LineChart& chart, const PlottedSeries& s) {
+  return s.points.back().turn != chart.lastTurn;
+}
+
+// The baselines of the labels in the margin, of the races at the last turn: each at its last
+// point, pushed apart to labelGap and kept within the plot's height.
 std::vector<int64_t> labelPositions(const LineChart& chart, const Frame& frame,
                                     const std::vector<PlottedSeries>& series) {
   std::vector<size_t> order;
   std::vector<int64_t> wanted(series.size(), 0);
   for (size_t i = 0; i < series.size(); ++i) {
-    if (series[i].points.empty()) continue;
+    if (series[i].points.empty() || endsEarly(chart, series[i])) continue;
     wanted[i] = valueY(chart, frame, series[i].points.back().value);
     order.push_back(i);
   }
@@ -144,8 +155,8 @@ std::string seriesGroup(const LineChart& chart, const Frame& frame, const Plotte
       svg += "<polyline points=\"";
       for (size_t i = begin; i < end; ++i) {
         if (i > begin) svg += ' ';
-        svg += number(turnX(chart, frame, s.points[i].turn)) + ',' +
-               number(valueY(chart, frame, s.points[i].value));
+        append(svg, {number(turnX(chart, frame, s.points[i].turn)), ",",
+                     number(valueY(chart, frame, s.points[i].value))});
       }
       svg += "\"/>\n";
     }
@@ -153,10 +164,13 @@ std::string seriesGroup(const LineChart& chart, const Frame& frame, const Plotte
   }
   const std::string href = "#" + chart.id + "-m" + number(s.race);
   for (const PlottedPoint& point : s.points) {
-    svg += "<use href=\"" + href + "\" x=\"" + number(turnX(chart, frame, point.turn)) + "\" y=\"" +
-           number(valueY(chart, frame, point.value)) + "\"><title>" + escapeHtml(point.title) +
-           "</title></use>\n";
+    append(svg, {"<use href=\"", href, "\" x=\"", number(turnX(chart, frame, point.turn)),
+                 "\" y=\"", number(valueY(chart, frame, point.value)), "\"><title>",
+                 escapeHtml(point.title), "</title></use>\n"});
   }
+  // A race gone before the last turn is named in the legend: a label where its line ends would
+  // stand among the lines and the labels of those that go on.
+  if (endsEarly(chart, s)) return svg + "</g>\n";
   const int64_t labelX = frame.right + 12;
   svg += "<path class=\"key\" d=\"" + std::string(raceMarkerPath(s.race)) +
          "\" transform=\"translate(" + number(labelX) + ' ' + number(labelY) + ")\"/><text x=\"" +

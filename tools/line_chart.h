@@ -1,5 +1,6 @@
 // A chart of one value of every race by turn, as inline SVG: the frame, the ticks, one group
-// per race with its lines, its points and their titles, and a label at the right margin.
+// per race with its lines, its points and their titles, and for each race of the last turn a
+// label beside its line's end.
 #pragma once
 #include <cstddef>
 #include <cstdint>
