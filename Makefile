@@ -17,7 +17,8 @@
 #   make check-sqrt the program's square root against a bit-by-bit one over every 31-bit value
 #   make bench      time the 11-race job on tmpfs against bench/floor.c in alternating pairs
 #                   and count its system calls (needs strace and cc; not part of make test);
-#                   the standings page's size and Chromium's load of it for 1,000 turns
+#                   the standings page's size and Chromium's load of it for 1,000 turns, and
+#                   the time of talmira-standings recording a turn and writing that page
 #   make check-package   check the .deb's fields and contents and run what it installs;
 #                   PACKAGE_CHECK=system installs it with dpkg and removes it (needs root)
 #   make windows    cross-build build-windows/talmira.exe, talmira-messages.exe and
@@ -184,6 +185,7 @@ check-sqrt:
 # Timed, so never part of make test: see "Benchmarks" in the README.
 bench: all
 	bash bench/run.sh $(BUILD)
+	bash bench/standings.sh $(BUILD)
 	/usr/bin/python3 bench/standings_page.py $(BUILD)
 
 windows:
