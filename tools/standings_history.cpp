@@ -22,60 +22,84 @@ struct Record {
   std::size_t line = 0;
 };
 
-// Splits RFC 4180 text into records; false with the problem for a quote out of place or a quoted
-// field without its end.
-bool splitRecords(std::string_view text, std::vector<Record>& records, HistoryProblem& problem) {
-  std::size_t line = 1;
+// Where the splitting stands: the text, the next byte and the line it is on.
+struct Reading {
+  std::string_view text;
   std::size_t at = 0;
-  while (at < text.size()) {
-    Record record{{}, line};
-    for (;;) {
-      std::string field;
-      if (at < text.size() && text[at] == '"') {
-        const std::size_t opened = line;
-        ++at;
-        for (;;) {
-          if (at >= text.size()) {
-            problem = {opened, "a quoted field has no closing quote"};
-            return false;
-          }
-          if (text[at] == '"' && at + 1 < text.size() && text[at + 1] == '"') {
-            field += '"';
-            at += 2;
-          } else if (text[at] == '"') {
-            ++at;
-            break;
-          } else {
-            if (text[at] == '\n') ++line;
-            field += text[at++];
-          }
-        }
-      } else {
-        const std::size_t end = std::min(text.find_first_of(",\r\n\"", at), text.size());
-        field.assign(text.substr(at, end - at));
-        at = end;
-        if (at < text.size() && text[at] == '"') {
-          problem = {line, "a quote inside a field that is not quoted"};
-          return false;
-        }
-      }
-      record.fields.push_back(std::move(field));
-      if (at < text.size() && text[at] == ',') {
-        ++at;
-        continue;
-      }
-      break;
-    }
-    if (at < text.size() && text.compare(at, 2, "\r\n") == 0) {
-      at += 2;
-    } else if (at < text.size() && text[at] == '\n') {
-      ++at;
-    } else if (at < text.size()) {
-      problem = {line, text[at] == '\r' ? "a carriage return without a line feed"
-                                        : "text after the closing quote of a field"};
+  std::size_t line = 1;
+};
+
+// A field in quotes, its doubled quotes made one; the reading stands on its closing quote's
+// successor.
+bool readQuotedField(Reading& reading, std::string& field, HistoryProblem& problem) {
+  const std::string_view text = reading.text;
+  const std::size_t opened = reading.line;
+  ++reading.at;
+  for (;;) {
+    if (reading.at >= text.size()) {
+      problem = {opened, "a quoted field has no closing quote"};
       return false;
     }
-    ++line;
+    const char c = text[reading.at];
+    if (c == '"' && reading.at + 1 < text.size() && text[reading.at + 1] == '"') {
+      field += '"';
+      reading.at += 2;
+    } else if (c == '"') {
+      ++reading.at;
+      return true;
+    } else {
+      if (c == '\n') ++reading.line;
+      field += c;
+      ++reading.at;
+    }
+  }
+}
+
+bool readField(Reading& reading, std::string& field, HistoryProblem& problem) {
+  const std::string_view text = reading.text;
+  if (reading.at < text.size() && text[reading.at] == '"') {
+    return readQuotedField(reading, field, problem);
+  }
+  const std::size_t end = std::min(text.find_first_of(",\r\n\"", reading.at), text.size());
+  field.assign(text.substr(reading.at, end - reading.at));
+  reading.at = end;
+  if (reading.at < text.size() && text[reading.at] == '"') {
+    problem = {reading.line, "a quote inside a field that is not quoted"};
+    return false;
+  }
+  return true;
+}
+
+// Past the line end that closes a record: 13 10, or 10 alone; none at the end of the text.
+bool endRecord(Reading& reading, HistoryProblem& problem) {
+  const std::string_view text = reading.text;
+  if (reading.at < text.size() && text.compare(reading.at, 2, "\r\n") == 0) {
+    reading.at += 2;
+  } else if (reading.at < text.size() && text[reading.at] == '\n') {
+    ++reading.at;
+  } else if (reading.at < text.size()) {
+    problem = {reading.line, text[reading.at] == '\r' ? "a carriage return without a line feed"
+                                                      : "text after the closing quote of a field"};
+    return false;
+  }
+  ++reading.line;
+  return true;
+}
+
+// Splits RFC 4180 text into records; false with the problem for a quote out of place, a quoted
+// field without its end or a line end of another kind.
+bool splitRecords(std::string_view text, std::vector<Record>& records, HistoryProblem& problem) {
+  Reading reading{text};
+  while (reading.at < text.size()) {
+    Record record{{}, reading.line};
+    for (;;) {
+      std::string field;
+      if (!readField(reading, field, problem)) return false;
+      record.fields.push_back(std::move(field));
+      if (reading.at >= text.size() || text[reading.at] != ',') break;
+      ++reading.at;
+    }
+    if (!endRecord(reading, problem)) return false;
     records.push_back(std::move(record));
   }
   return true;

@@ -13,6 +13,35 @@ bool count(const std::string& text, std::int32_t& value) {
 
 }  // namespace
 
+namespace {
+
+// An option that takes a value, the value given.
+bool takeValue(const std::string& option, const std::string& value, StandingsOptions& options,
+               std::string& wrong) {
+  if (option == "--title") {
+    options.title = value;
+  } else if (option == "--chart-turns") {
+    if (!count(value, options.chartTurns)) {
+      wrong = "--chart-turns takes a number of turns from 0 to " +
+              std::to_string(std::numeric_limits<std::int32_t>::max());
+      return false;
+    }
+  } else if (value.empty()) {
+    wrong = option + " needs a file name";
+    return false;
+  } else {
+    (option == "--history" ? options.history : options.page) = value;
+  }
+  return true;
+}
+
+bool takesValue(const std::string& option) {
+  return option == "--history" || option == "--html" || option == "--title" ||
+         option == "--chart-turns";
+}
+
+}  // namespace
+
 bool parseStandingsOptions(const std::vector<std::string>& arguments, StandingsOptions& options,
                            std::string& wrong) {
   std::vector<std::string> directories;
@@ -21,41 +50,21 @@ bool parseStandingsOptions(const std::vector<std::string>& arguments, StandingsO
     const std::string& argument = arguments[i];
     if (optionsEnded || argument.empty() || argument[0] != '-' || argument == "-") {
       directories.push_back(argument);
-      continue;
-    }
-    if (argument == "--") {
+    } else if (argument == "--") {
       optionsEnded = true;
-      continue;
-    }
-    if (argument == "--no-record") {
+    } else if (argument == "--no-record") {
       options.record = false;
     } else if (argument == "--no-page") {
       options.writePage = false;
     } else if (argument == "--json") {
       options.json = true;
-    } else if (argument == "--history" || argument == "--html" || argument == "--title" ||
-               argument == "--chart-turns") {
-      if (i + 1 == arguments.size()) {
-        wrong = argument + " needs a value";
-        return false;
-      }
-      const std::string& value = arguments[++i];
-      if (argument == "--title") {
-        options.title = value;
-      } else if (argument == "--chart-turns") {
-        if (!count(value, options.chartTurns)) {
-          wrong = "--chart-turns takes a number of turns from 0 to " +
-                  std::to_string(std::numeric_limits<std::int32_t>::max());
-          return false;
-        }
-      } else if (value.empty()) {
-        wrong = argument + " needs a file name";
-        return false;
-      } else {
-        (argument == "--history" ? options.history : options.page) = value;
-      }
-    } else {
+    } else if (!takesValue(argument)) {
       wrong = "unknown option " + argument;
+      return false;
+    } else if (i + 1 == arguments.size()) {
+      wrong = argument + " needs a value";
+      return false;
+    } else if (!takeValue(argument, arguments[++i], options, wrong)) {
       return false;
     }
   }

@@ -13,8 +13,8 @@
 // 3. The history (standings_history.h), missing or empty for none yet, is read whole; one that is
 //    not ours stops the run, its line named, before anything is written.
 // 4. This turn's rows take the place of those the history holds for the turn.
-// 5. The history, then the page, are each written whole beside their file and renamed over it
-//    (whole_files.h), so that no reader ever finds half of one.
+// 5. The page, then the history, are each written whole beside their file and renamed over it
+//    (whole_files.h), so that no reader ever finds half of one; neither may be a host file.
 // 6. One summary line, or with --json the document of standings_json.h, on standard output.
 //
 // A failure says on standard error what could not be done, to which file and why, as
@@ -132,12 +132,15 @@ int runStandings(const StandingsOptions& options) {
     }
     recordTurn(rows, turn.turn, turn.rows);
     doing.verb = "write";
-    if (options.record) talmira::replaceWholeFile(history, formatHistory(rows));
+    // The page first, so that a page that cannot be written leaves the history as it was.
     if (options.writePage) {
       const PageOptions pageOptions{
           options.title ? printableUtf8(*options.title) : defaultTitle(options.directory),
           options.chartTurns};
-      talmira::replaceWholeFile(page, standingsPage(rows, pageOptions));
+      talmira::replaceWholeFile(page, standingsPage(rows, pageOptions), turn.read.identities);
+    }
+    if (options.record) {
+      talmira::replaceWholeFile(history, formatHistory(rows), turn.read.identities);
     }
     if (writes) talmira::closeFile(lock);
 

@@ -1,7 +1,6 @@
 #include "turn_standings.h"
 
 #include "console/terminal_glyphs.h"
-#include "hostdata/host_readers.h"
 #include "scoring/ranking.h"
 #include "scoring/ring_scoring.h"
 
@@ -35,14 +34,13 @@ std::string screenName(const std::uint8_t (&name)[talmira::raceNameLength]) {
 
 TurnStandings readTurnStandings(const talmira::DataDirectory& directory) {
   talmira::Standings standings;
-  talmira::HostFiles read;
-  const talmira::ReadingOpen open = talmira::openBinaryIfPresent;
-  talmira::readRaceNames(directory, standings, read, open);
-  talmira::readParticipation(directory, standings, read, open);
   TurnStandings turn;
-  turn.turn = talmira::readTurnNumber(directory, read, open);
+  const talmira::ReadingOpen open = talmira::openBinaryIfPresent;
+  talmira::readRaceNames(directory, standings, turn.read, open);
+  talmira::readParticipation(directory, standings, turn.read, open);
+  turn.turn = talmira::readTurnNumber(directory, turn.read, open);
   std::fill(std::begin(ownedPlanets), std::end(ownedPlanets), 0);
-  talmira::walkPlanets(directory, standings, scoreAndCount, read, open);
+  talmira::walkPlanets(directory, standings, scoreAndCount, turn.read, open);
   talmira::rankStandings(standings);
   for (int i = 1; i <= talmira::raceCount; ++i) {
     const talmira::RaceEntry& entry = standings.rows[i];

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "hostdata/data_directory.h"
+#include "hostdata/host_readers.h"
 #include "scoring/standings.h"
 #include "standings_page.h"
 
@@ -13,6 +14,7 @@
 struct TurnStandings {
   std::int16_t turn = 0;
   std::vector<StandingsRow> rows;  // the races that take part, in the report's order
+  talmira::HostFiles read;         // the host files that were there, which nothing may write
 };
 
 // Raises talmira's RunFailure where talmira fails: a file call that fails names its file, and a

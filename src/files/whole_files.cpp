@@ -18,6 +18,14 @@ constexpr uint32_t chunkSize = 1u << 20;
   raiseFailure(failureMessage(FileStep::transfer, fault), path, faultReason(fault));
 }
 
+// A device or a pipe in the place of a file kept whole is no such file: the null device named
+// as a history must not be read as an empty one and then replaced by a file.
+void refuseDevice(const std::string& path, const OsFile& file) {
+  if (!file.isDevice) return;
+  closeFile(file);
+  raiseFailure(failureMessage(FileStep::transfer, OsFault::other), path, "Not a regular file");
+}
+
 OsFault writeWhole(const OsFile& file, std::string_view bytes) {
   int64_t offset = 0;
   while (static_cast<size_t>(offset) < bytes.size()) {
@@ -39,7 +47,9 @@ bool readWholeFile(const std::string& path, std::string& bytes) {
   OsFault fault = openPlainFile(path, PlainOpen::reading, file);
   if (fault == OsFault::fileNotFound) return false;
   if (fault != OsFault::none) raiseFileCallFailure(path, fault);
-  // Read to the end, whatever the length said at the open: a device has none.
+  refuseDevice(path, file);
+  // Read to the end, whatever the length said at the open: another writer that takes no lock
+  // may have made it longer.
   std::string chunk(chunkSize, '\0');
   for (;;) {
     const OsTransfer transfer = readFileAt(file, reinterpret_cast<uint8_t*>(chunk.data()),
@@ -68,7 +78,18 @@ OsFile takeLockFile(const std::string& path) {
   return lock;
 }
 
-void replaceWholeFile(const std::string& path, std::string_view bytes) {
+void replaceWholeFile(const std::string& path, std::string_view bytes,
+                      std::span<const FileIdentity> excluded) {
+  OsFile old;
+  if (openPlainFile(path, PlainOpen::reading, old) == OsFault::none) {
+    refuseDevice(path, old);
+    closeFile(old);
+    for (const FileIdentity& other : excluded) {
+      if (sameFile(old.identity, other)) {
+        raiseFailure(failure::pathFileAccessError, path, "A file that is only ever read");
+      }
+    }
+  }
   const std::string next = path + ".new";
   OsFault fault = removePlainFile(next);
   if (fault != OsFault::none) raiseFileCallFailure(next, fault);

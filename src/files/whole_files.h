@@ -2,11 +2,13 @@
 // (platform.h's plain files): a history or a page that others read at any
 // moment (a web server, a spreadsheet, the next run) and must never find
 // half-written. Every failure raises a RunFailure that names the file and
-// gives the system's reason.
+// gives the system's reason; a device or a pipe in the place of such a file
+// is refused ("Not a regular file").
 #pragma once
 
 #include "platform/platform.h"
 
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -26,7 +28,10 @@ OsFile takeLockFile(const std::string& path);
 // that over `path`, whose directory is then flushed: a reader, and a power
 // cut, find the old file or the new one, whole. A leftover `path`.new of a
 // run that was stopped is removed first; on a failure the new file is
-// removed again and `path` is left as it was.
-void replaceWholeFile(const std::string& path, std::string_view bytes);
+// removed again and `path` is left as it was. A `path` that is one of
+// `excluded` (by a link or a hard link, say) is refused before anything is
+// written.
+void replaceWholeFile(const std::string& path, std::string_view bytes,
+                      std::span<const FileIdentity> excluded = {});
 
 }  // namespace talmira

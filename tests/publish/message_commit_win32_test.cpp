@@ -5,8 +5,8 @@
 // announces nothing of itself.
 #include "hostdata/file_layer_fixture_win32.h"
 
-#include "hostdata/data_directory.h"
 #include "files/file_locks.h"
+#include "hostdata/data_directory.h"
 #include "platform/win32_calls.h"
 #include "publish/host_messages.h"
 #include "scoring/report_lines.h"

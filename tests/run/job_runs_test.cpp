@@ -1,8 +1,8 @@
 // A process that runs the job again and again, as the fuzzers do, starts
 // each run afresh: a run on a second directory gives exactly what the same
 // game gave in the first, on either half of the platform's files.
-#include "hostdata/file_layer_fixture.h"
 #include "files/file_locks.h"
+#include "hostdata/file_layer_fixture.h"
 #include "platform/platform.h"
 #include "support/failure_report.h"
 #include "support/ring_game.h"

@@ -19,8 +19,10 @@ namespace talmira::test {
 namespace {
 
 constexpr int games = 200;
-// Under the sanitizers every run costs several times as long.
+// Under the sanitizers every run costs several times as long, and under Wine each program
+// takes some 0.2 s to start.
 constexpr int sanitizedGames = 50;
+constexpr int windowsGames = 40;
 
 std::set<std::string> entries(const std::string& directory) {
   std::set<std::string> names;
@@ -54,7 +56,7 @@ TEST(StandingsAgreeWithTalmira, OnRandomGames) {
       fixed != nullptr ? static_cast<uint32_t>(std::stoul(fixed)) : std::random_device{}();
   std::cout << "seed " << seed << " (TALMIRA_STANDINGS_SEED=" << seed << " repeats it)\n";
   std::mt19937 random(seed);
-  const int count = sanitizedBuild ? sanitizedGames : games;
+  const int count = TALMIRA_ON_WINDOWS ? windowsGames : sanitizedBuild ? sanitizedGames : games;
   int racesCompared = 0;
   for (int g = 1; g <= count; ++g) {
     SCOPED_TRACE("seed " + std::to_string(seed) + ", game " + std::to_string(g));
@@ -100,7 +102,7 @@ TEST(StandingsAgreeWithTalmira, OnRandomGames) {
     if (::testing::Test::HasFailure()) return;
   }
   std::cout << count << " games";
-  if (count < games) std::cout << " (sanitizer build: " << count << " of " << games << ")";
+  if (count < games) std::cout << " (" << count << " of " << games << " in this build)";
   std::cout << ", " << racesCompared << " races compared\n";
 }
 
