@@ -4,6 +4,10 @@
 #include "scoring/ranking.h"
 #include "scoring/ring_scoring.h"
 
+#include <algorithm>
+#include <iterator>
+#include <utility>
+
 namespace {
 
 // The planets that each race owns by pdata.hst, counted in the one walk that scores them: the
