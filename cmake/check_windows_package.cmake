@@ -76,5 +76,5 @@ endif()
 if(failed)
   message(FATAL_ERROR "the Windows package check failed")
 endif()
-message(STATUS "${folder}.zip: the three programs, README.txt, LICENSE.txt and the pages, lines ending "
-               "in 13 10")
+message(STATUS "${folder}.zip: the three programs, README.txt, LICENSE.txt and the pages, "
+               "lines ending in 13 10")
