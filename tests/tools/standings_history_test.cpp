@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace talmira::test {
@@ -201,6 +202,24 @@ TEST(StandingsFiles, ADirectoryThatIsNotThereIsNotMade) {
   EXPECT_NE(result.err.find("talmira-standings: cannot read "), std::string::npos) << result.err;
   EXPECT_NE(result.err.find("race.nm: "), std::string::npos) << result.err;
   EXPECT_FALSE(fileExists(game));
+}
+
+// Where talmira's scoring stops its run, the standings stop with its text, and nothing is
+// recorded.
+TEST(StandingsFiles, APlanetTooFarOutFailsAsItFailsTalmira) {
+  for (const auto& [x, text] :
+       {std::pair<int16_t, const char*>{25171, "Overflow"}, {-30768, "Illegal function call"}}) {
+    SCOPED_TRACE(text);
+    const GameDir dir;
+    HostGame game = smallGame(5);
+    game.planets.push_back({4, x, static_cast<int16_t>(x == 25171 ? 25171 : -30768)});
+    const RunResult result = dir.record(game);
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_EQ(result.err, "talmira-standings: " + dir.game + ": " + text + "\n");
+    EXPECT_FALSE(fileExists(dir.history));
+    EXPECT_FALSE(fileExists(dir.page));
+    EXPECT_NE(runTalmira({dir.game}).out.find(text), std::string::npos);
+  }
 }
 
 TEST(StandingsFiles, TheTitleAndTheChartTurnsReachThePage) {
