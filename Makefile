@@ -16,14 +16,17 @@
 #   make lint       clang-format and clang-tidy over the code; any finding fails
 #   make check-sqrt the program's square root against a bit-by-bit one over every 31-bit value
 #   make bench      time the 11-race job on tmpfs against bench/floor.c in alternating pairs
-#                   and count its system calls (needs strace and cc; not part of make test)
+#                   and count its system calls (needs strace and cc; not part of make test);
+#                   the standings page's size and Chromium's load of it for 1,000 turns, and
+#                   the time of talmira-standings recording a turn and writing that page
 #   make check-package   check the .deb's fields and contents and run what it installs;
 #                   PACKAGE_CHECK=system installs it with dpkg and removes it (needs root)
-#   make windows    cross-build build-windows/talmira.exe and talmira-messages.exe with mingw-w64,
-#                   linked statically, and check that they import only Windows' own DLLs
+#   make windows    cross-build build-windows/talmira.exe, talmira-messages.exe and
+#                   talmira-standings.exe with mingw-w64, linked statically, and check that
+#                   they import only Windows' own DLLs
 #   make test-windows    the Windows build's tests under Wine, and its files and console on
 #                   the sample game compared with the Linux build's
-#   make package-windows the zip for Windows: both programs, README.txt and the pages as text
+#   make package-windows the zip for Windows: the programs, README.txt and the pages as text
 #                   with lines ending in 13 10, checked after it is made
 BUILD ?= build
 SANITIZE_BUILD ?= build-sanitize
@@ -182,13 +185,15 @@ check-sqrt:
 # Timed, so never part of make test: see docs/BENCHMARKS.md.
 bench: all
 	bash bench/run.sh $(BUILD)
+	bash bench/standings.sh $(BUILD)
+	/usr/bin/python3 bench/standings_page.py $(BUILD)
 
 windows:
 	cmake --preset build-windows -B $(WINDOWS_BUILD) -DTALMIRA_WINE_DIR=$(WINE_DIR) \
 	  -DTALMIRA_WINEPREFIX=$(WINEPREFIX_DIR) $(CMAKE_FLAGS)
 	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
 	cmake -DOBJDUMP=x86_64-w64-mingw32-objdump \
-	  "-DPROGRAMS=$(WINDOWS_BUILD)/talmira.exe;$(WINDOWS_BUILD)/talmira-messages.exe" \
+	  "-DPROGRAMS=$(WINDOWS_BUILD)/talmira.exe;$(WINDOWS_BUILD)/talmira-messages.exe;$(WINDOWS_BUILD)/talmira-standings.exe" \
 	  -P cmake/check_windows_imports.cmake
 
 # One Wine server for the whole suite, started before the tests are listed and stopped after,

@@ -56,11 +56,12 @@ if(NOT control_Depends MATCHES "libc6")
   problem("Depends '${control_Depends}' does not name libc6: were the dependencies found?")
 endif()
 
-# The contents: both programs, both pages, the copyright file and the changelog under /usr, the
+# The contents: the three programs, their pages, the copyright file and the changelog under /usr, the
 # sample game maker not.
 run(contents dpkg-deb --contents ${package})
-foreach(path usr/bin/talmira usr/bin/talmira-messages
+foreach(path usr/bin/talmira usr/bin/talmira-messages usr/bin/talmira-standings
              usr/share/man/man1/talmira.1.gz usr/share/man/man1/talmira-messages.1.gz
+             usr/share/man/man1/talmira-standings.1.gz
              usr/share/doc/talmira/copyright usr/share/doc/talmira/changelog.gz)
   if(NOT contents MATCHES " \\./${path}\n")
     problem("the package does not hold /${path}")
@@ -117,6 +118,19 @@ else()
   if(NOT listing_STATUS EQUAL 0 OR NOT listing MATCHES "\nsound: 9 messages\n$")
     problem("the installed talmira-messages does not find 9 sound messages:\n${listing}")
   endif()
+  # The installed talmira-standings records the 9 races of turn 42 and writes the page.
+  run(recorded ${prefix}/bin/talmira-standings ${game})
+  if(EXISTS ${game}/talmira-history.csv)
+    file(STRINGS ${game}/talmira-history.csv rows REGEX "^42,")
+  else()
+    set(rows "")
+  endif()
+  list(LENGTH rows recordedRows)
+  if(NOT recorded_STATUS EQUAL 0 OR NOT recordedRows EQUAL 9
+     OR NOT EXISTS ${game}/talmira-standings.html)
+    problem("the installed talmira-standings did not record 9 races and a page:\n${recorded}"
+            "${recorded_ERRORS}")
+  endif()
 
   # The licence as LICENSE gives it, word for word, beside its holder; the changelog's newest
   # entry is this version.
@@ -143,7 +157,7 @@ else()
   # The installed pages, compressed, as man reads them.
   find_program(MAN man)
   if(MAN)
-    foreach(page talmira talmira-messages)
+    foreach(page talmira talmira-messages talmira-standings)
       run(shown ${CMAKE_COMMAND} -E env MANWIDTH=80
           ${MAN} --warnings -l ${prefix}/share/man/man1/${page}.1.gz)
       if(NOT shown_STATUS EQUAL 0 OR NOT shown_ERRORS STREQUAL "" OR NOT shown MATCHES "SYNOPSIS")
@@ -155,7 +169,8 @@ endif()
 
 if(INSTALL STREQUAL "system")
   run(removed dpkg --remove talmira)
-  if(NOT removed_STATUS EQUAL 0 OR EXISTS /usr/bin/talmira OR EXISTS /usr/bin/talmira-messages)
+  if(NOT removed_STATUS EQUAL 0 OR EXISTS /usr/bin/talmira OR EXISTS /usr/bin/talmira-messages
+     OR EXISTS /usr/bin/talmira-standings)
     problem("removing the package failed:\n${removed}${removed_ERRORS}")
   endif()
 endif()

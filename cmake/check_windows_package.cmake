@@ -1,7 +1,7 @@
 # cmake -DBUILD=build-windows -P cmake/check_windows_package.cmake
 #
-# Checks the zip that `make package-windows` left in BUILD: one folder holding both programs, the
-# README, the licence and the two manual pages, the texts with every line ending in 13 10, the
+# Checks the zip that `make package-windows` left in BUILD: one folder holding the three programs, the
+# README, the licence and the three manual pages, the texts with every line ending in 13 10, the
 # licence word for word as LICENSE, and the pages with no overstriking or escape sequence left in
 # them.
 cmake_minimum_required(VERSION 3.20)
@@ -30,14 +30,14 @@ endif()
 set(failed FALSE)
 file(GLOB_RECURSE held RELATIVE ${work} ${work}/*)
 list(SORT held)
-set(expected LICENSE.txt README.txt talmira-messages.exe talmira-messages.txt talmira.exe
-    talmira.txt)
+set(expected LICENSE.txt README.txt talmira-messages.exe talmira-messages.txt
+    talmira-standings.exe talmira-standings.txt talmira.exe talmira.txt)
 list(TRANSFORM expected PREPEND ${folder}/)
 if(NOT held STREQUAL expected)
   message(SEND_ERROR "the zip holds ${held}, expected ${expected}")
   set(failed TRUE)
 endif()
-foreach(text LICENSE.txt README.txt talmira.txt talmira-messages.txt)
+foreach(text LICENSE.txt README.txt talmira.txt talmira-messages.txt talmira-standings.txt)
   set(path ${work}/${folder}/${text})
   if(NOT EXISTS ${path})
     continue()
@@ -76,5 +76,5 @@ endif()
 if(failed)
   message(FATAL_ERROR "the Windows package check failed")
 endif()
-message(STATUS "${folder}.zip: both programs, README.txt, LICENSE.txt and the pages, lines ending "
-               "in 13 10")
+message(STATUS "${folder}.zip: the three programs, README.txt, LICENSE.txt and the pages, "
+               "lines ending in 13 10")

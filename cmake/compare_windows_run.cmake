@@ -5,7 +5,9 @@
 # build/talmira runs on one copy and talmira.exe under Wine on the other, twice each (the second
 # run appends to the messages of the first), then both on a directory that is not there. Every
 # file of the two copies, the console of each run written to a file, and the listing of the
-# message viewer of each system must be identical, byte for byte.
+# message viewer of each system must be identical, byte for byte. So must what talmira-standings
+# makes of the game with an earlier history (turns 40 and 41, names that need quotes and glyphs):
+# the history it records, its page, its summary line and its JSON document.
 #
 # Then both on a terminal, through script(1): under a pseudo-terminal Wine gives the program a
 # console, so talmira.exe writes with WriteConsoleW and Wine shows that text in UTF-8. The
@@ -38,6 +40,14 @@ set(linux_talmira ${LINUX_BUILD}/talmira)
 set(windows_talmira ${WINE64} ${WINDOWS_BUILD}/talmira.exe)
 set(linux_messages ${LINUX_BUILD}/talmira-messages)
 set(windows_messages ${WINE64} ${WINDOWS_BUILD}/talmira-messages.exe)
+set(linux_standings ${LINUX_BUILD}/talmira-standings)
+set(windows_standings ${WINE64} ${WINDOWS_BUILD}/talmira-standings.exe)
+
+# A history of two earlier turns, lines ending in 13 10, as the Linux build would write it.
+string(CONCAT earlier_history "turn,rank,race,name,score,planets\r\n"
+  "40,1,5,Müren Hegemony,80.2,40\r\n" "40,2,7,\"Zanth, \"\"the\"\" Syndics\",-0.5,0\r\n"
+  "41,1,7,Zanth Syndics,81.0,38\r\n" "41,2,5,Müren Hegemony,79.9,41\r\n"
+  "41,3,3,Lumé ☺ Choir,12.3,9\r\n")
 
 # Runs one system's program in its folder with a relative argument, so that both consoles name
 # the same directory; standard input is the null device, as in a scheduled turn. Every stream is
@@ -51,6 +61,10 @@ function(run system program argument output)
 endfunction()
 
 foreach(system linux windows)
+  file(WRITE ${work}/${system}/game/talmira-history.csv "${earlier_history}")
+  run(${system} standings "--history;game/talmira-history.csv;--html;game/talmira-standings.html;game"
+      standings)
+  run(${system} standings "--json;--no-record;--no-page;game" standings-json)
   run(${system} talmira game console-1)
   run(${system} talmira game console-2)
   run(${system} talmira missing console-missing)
@@ -106,7 +120,7 @@ foreach(file terminal prompt)
   endif()
 endforeach()
 
-set(compared statuses console-1 console-2 console-missing listing)
+set(compared statuses standings standings-json console-1 console-2 console-missing listing)
 file(GLOB names RELATIVE ${work}/linux/game ${work}/linux/game/*)
 foreach(name ${names})
   list(APPEND compared game/${name})
@@ -128,7 +142,8 @@ foreach(name ${compared})
   endif()
 endforeach()
 file(READ ${work}/linux/statuses statuses)
-if(NOT statuses STREQUAL "console-1 0\nconsole-2 0\nconsole-missing 1\nlisting 0\n")
+if(NOT statuses STREQUAL
+   "standings 0\nstandings-json 0\nconsole-1 0\nconsole-2 0\nconsole-missing 1\nlisting 0\n")
   message(SEND_ERROR "unexpected exit statuses:\n${statuses}")
   set(failed TRUE)
 endif()

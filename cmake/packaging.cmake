@@ -1,5 +1,5 @@
 # The Debian package, built by `make package` (cpack) from the install rules: talmira, the
-# message viewer, their manual pages, and the copyright file and changelog that Debian asks of
+# message viewer, the standings, their manual pages, and the copyright file and changelog that Debian asks of
 # every package, made from LICENSE and CHANGELOG.md, under /usr. dpkg-shlibdeps finds the
 # dependencies. The Windows build makes a zip instead (`make package-windows`).
 
@@ -7,7 +7,7 @@ set(CPACK_PACKAGE_NAME talmira)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR})
 
-# For Windows: both programs, the README, the licence and the manual pages as text with lines
+# For Windows: the three programs, the README, the licence and the manual pages as text with lines
 # ending in 13 10, in one folder talmira-VERSION-win64 at the top of the zip.
 if(WIN32)
   function(windows_text source text)
@@ -76,7 +76,9 @@ outgoing message files as one message per participating race, committed so
 that an interrupted run never announces a message whose text is missing.
 .
 The package also holds talmira-messages, which lists and checks the host's
-message files.]=])
+message files, and talmira-standings, which records each turn's standings,
+as talmira scores them, into a history of every turn, and writes from it a
+self-contained web page with charts for the players and JSON for programs.]=])
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)

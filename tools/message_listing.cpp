@@ -51,6 +51,8 @@
 
 #include "message_listing.h"
 
+#include "visible_bytes.h"
+
 #include "console/terminal_glyphs.h"
 #include "hostdata/stored_integers.h"
 #include "publish/message_format.h"
@@ -130,18 +132,11 @@ std::string amount(std::int64_t count, std::string_view noun) {
 }
 
 void appendVisible(std::string& line, unsigned char plain, ByteForm form) {
-  if (plain >= 32 && plain <= 126) {
-    line += static_cast<char>(plain);
-    return;
-  }
-  if (form == ByteForm::glyph) {
+  if (form == ByteForm::glyph && (plain < 32 || plain > 126)) {
     line += plain == 0 ? " " : talmira::utf8Glyph(plain);
     return;
   }
-  constexpr std::string_view hexDigits = "0123456789ABCDEF";
-  line += "\\x";
-  line += hexDigits[plain >> 4];
-  line += hexDigits[plain & 0x0F];
+  appendVisibleByte(line, plain);
 }
 
 void printTextLine(const std::string& line, std::ostream& out) {
@@ -332,14 +327,6 @@ void printSummary(std::int16_t count, const DamageTally& tally, std::ostream& ou
 }
 
 }  // namespace
-
-std::string visibleBytes(std::string_view bytes) {
-  std::string shown;
-  for (const char byte : bytes) {
-    appendVisible(shown, static_cast<unsigned char>(byte), ByteForm::hexEscape);
-  }
-  return shown;
-}
 
 bool readAt(FileReader& reader, std::int64_t offset, unsigned char* bytes, std::size_t count) {
   if (count == 0) {

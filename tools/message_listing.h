@@ -30,10 +30,6 @@ enum class Listing { sound, damaged, textUnreadable };
 // blank), as a race sees it; either way no control byte reaches a terminal.
 enum class ByteForm { hexEscape, glyph };
 
-// The bytes as the listing shows them on a pipe: printable ASCII as it is, every other byte as
-// \xNN, so that a name from the command line or the disk reaches a terminal with no control byte.
-std::string visibleBytes(std::string_view bytes);
-
 // A message file as the system opened it: each read is one read of the file at its offset.
 struct FileReader {
   talmira::OsFile file;

@@ -37,6 +37,7 @@
 // ./--help.
 
 #include "message_listing.h"
+#include "visible_bytes.h"
 
 #include "base/run_failure.h"
 #include "files/file_locks.h"

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <new>
+#include <utility>
 
 namespace talmira {
 
@@ -29,6 +30,11 @@ void giveBackReserve() {
 void raiseFailure(const char* message) {
   giveBackReserve();
   throw RunFailure{message};
+}
+
+void raiseFailure(const char* message, std::string path, const char* reason) {
+  giveBackReserve();
+  throw RunFailure{message, std::move(path), reason};
 }
 
 bool reserveFailureMemory() {

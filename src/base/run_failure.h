@@ -3,10 +3,17 @@
 // reports it with the place of the step and ends the run.
 #pragma once
 
+#include <string>
+
 namespace talmira {
 
 struct RunFailure {
   const char* message;
+  // A failed file call also names its file, as the system names it, and the
+  // system's reason in its own words, for the tools to say; talmira reports
+  // the message alone.
+  std::string path{};
+  const char* reason = nullptr;
 };
 
 // Throwing allocates the exception, so a run sets memory aside for that
@@ -14,6 +21,7 @@ struct RunFailure {
 // so does an allocation that finds no memory, which then throws
 // std::bad_alloc. Neither throw can then be the one that finds no memory.
 [[noreturn]] void raiseFailure(const char* message);
+[[noreturn]] void raiseFailure(const char* message, std::string path, const char* reason);
 // False when not even the reserve can be had.
 bool reserveFailureMemory();
 // Ends the reserve's use at the end of a run: gives it back if still held

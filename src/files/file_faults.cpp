@@ -72,4 +72,30 @@ const char* failureMessage(FileStep step, OsFault fault) {
   return device != nullptr ? device : otherRefusal;
 }
 
+const char* faultReason(OsFault fault) {
+  switch (fault) {
+    case OsFault::none: return "Success";
+    case OsFault::fileNotFound: return "No such file or directory";
+    case OsFault::pathNotFound: return "A directory on the way does not exist or is no directory";
+    case OsFault::accessRefused: return "Permission denied";
+    case OsFault::sharingViolation: return "The file is in use by another program";
+    case OsFault::isDirectory: return "Is a directory";
+    case OsFault::noFreeHandle: return "Too many open files";
+    case OsFault::noRoom: return "No space left on device";
+    case OsFault::nameTooLong: return "File name too long";
+    case OsFault::badName: return "Invalid file name";
+    case OsFault::wrongAccess: return "Bad file descriptor";
+    case OsFault::writeProtected: return "Read-only file system";
+    case OsFault::deviceUnavailable: return "No such device";
+    case OsFault::notReady: return "No medium found";
+    case OsFault::mediaUnreadable: return "Wrong medium type";
+    case OsFault::deviceIo: return "Input/output error";
+    case OsFault::writeFault: return "The device failed a write";
+    case OsFault::outOfMemory: return "Cannot allocate memory";
+    case OsFault::locksUnsupported: return "No locks available";
+    case OsFault::other: break;
+  }
+  return "Unknown error";
+}
+
 }  // namespace talmira

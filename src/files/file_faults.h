@@ -16,5 +16,9 @@ enum class FileStep : uint8_t {
 };
 
 const char* failureMessage(FileStep step, OsFault fault);
+// Why the system refused, in the words a user knows from the system's own
+// tools ("Permission denied", "No space left on device"), the same on every
+// system, for the tools to say beside the file's name.
+const char* faultReason(OsFault fault);
 
 }  // namespace talmira

@@ -3,6 +3,7 @@
 #include "base/run_failure.h"
 
 #include <memory>
+#include <utility>
 
 namespace talmira {
 
@@ -17,12 +18,13 @@ void checkSlotNumber(int slot) {
 
 }  // namespace
 
-OpenSlot& takeSlot(int slot, FileKind kind, std::string key) {
+OpenSlot& takeSlot(int slot, FileKind kind, const NormalizedName& name) {
   checkSlotNumber(slot);
   if (slots[slot] != nullptr) raiseFailure(failure::fileAlreadyOpen);
   auto open = std::make_unique<OpenSlot>();
   open->kind = kind;
-  open->key = std::move(key);
+  open->path = name.path;
+  open->key = name.key;
   slots[slot] = open.release();
   return *slots[slot];
 }
@@ -32,10 +34,7 @@ OsFault openSlotFile(int slot, const std::string& path, FileAccess access, FileS
   OsFault fault = openFile(path, access, file);
   if (fault == OsFault::fileNotFound) {
     OsFault created = createEmptyFile(path);
-    if (created != OsFault::none) {
-      freeSlot(slot);
-      raiseFailure(failureMessage(creation, created));
-    }
+    if (created != OsFault::none) raiseOpenFailure(slot, creation, created);
     fault = openFile(path, access, file);
   }
   return fault;
@@ -46,14 +45,22 @@ void freeSlot(int slot) {
   slots[slot] = nullptr;
 }
 
+void raiseOpenFailure(int slot, FileStep step, OsFault fault) {
+  std::string path = std::move(slots[slot]->path);
+  freeSlot(slot);
+  raiseFailure(failureMessage(step, fault), std::move(path), faultReason(fault));
+}
+
 void refuseExcludedFile(int slot, std::span<const FileIdentity> excluded) {
   OpenSlot& open = *slots[slot];
   for (const FileIdentity& other : excluded) {
     if (!sameFile(open.file.identity, other)) continue;
     // Nothing was written through it: the refusal is what the run reports.
     closeFile(open.file);
+    std::string path = std::move(open.path);
     freeSlot(slot);
-    raiseFailure(failure::pathFileAccessError);
+    raiseFailure(failure::pathFileAccessError, std::move(path),
+                 faultReason(OsFault::accessRefused));
   }
 }
 
@@ -76,20 +83,24 @@ bool nameInUse(const std::string& key) {
 }
 
 void releaseSlot(int slot) {
-  OsFault fault = closeFile(slots[slot]->file);
+  OsFault fault = slots[slot]->missing ? OsFault::none : closeFile(slots[slot]->file);
+  if (fault != OsFault::none) raiseOpenFailure(slot, FileStep::transfer, fault);
   freeSlot(slot);
-  if (fault != OsFault::none) raiseFailure(failureMessage(FileStep::transfer, fault));
 }
 
 void raiseFileFailure(int slot, OsFault fault) {
   OpenSlot& open = *slots[slot];
-  if (open.file.isDevice) raiseFailure(failureMessage(FileStep::deviceTransfer, fault));
+  std::string path = open.path;
+  const char* reason = faultReason(fault);
+  if (open.file.isDevice) {
+    raiseFailure(failureMessage(FileStep::deviceTransfer, fault), std::move(path), reason);
+  }
   if (fault == OsFault::noRoom) {
     // A file that the disk could not take whole is closed before the failure.
     closeFile(open.file);
     freeSlot(slot);
   }
-  raiseFailure(failureMessage(FileStep::transfer, fault));
+  raiseFailure(failureMessage(FileStep::transfer, fault), std::move(path), reason);
 }
 
 }  // namespace talmira

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "files/file_faults.h"
+#include "files/file_names.h"
 #include "platform/platform.h"
 
 #include <cstdint>
@@ -29,7 +30,11 @@ struct OpenSlot {
   // program holds the file, and a write that the system refuses is its doing.
   bool heldByAnother = false;
   OsFile file;
-  std::string key;  // the normalized name, upper-cased
+  // Opened where no file is, by an open that never creates: reads give
+  // zeros, and there is nothing to close.
+  bool missing = false;
+  std::string path;  // the system's path, which a failure names
+  std::string key;   // the normalized name, upper-cased
   // The 0-based offset of the next byte to transfer (for a line output
   // file, of the next byte written out).
   int32_t offset = 0;
@@ -42,13 +47,15 @@ struct OpenSlot {
 
 // "Bad file name or number" outside 1 to 255, "File already open" for a slot
 // in use; otherwise the slot's new record, not yet open.
-OpenSlot& takeSlot(int slot, FileKind kind, std::string key);
+OpenSlot& takeSlot(int slot, FileKind kind, const NormalizedName& name);
 // Opens the taken slot's file, creating it empty first when it is missing.
 // A refused creation frees the slot and raises with the text of `creation`;
 // a refused open gives the open's answer, and the caller frees the slot.
 OsFault openSlotFile(int slot, const std::string& path, FileAccess access, FileStep creation);
 // Frees a slot whose file could not be opened or was closed.
 void freeSlot(int slot);
+// Frees the slot and raises the failure of its open, naming its file.
+[[noreturn]] void raiseOpenFailure(int slot, FileStep step, OsFault fault);
 // When the slot's newly opened file is one of `excluded`, releases it, frees
 // the slot and raises as for a refused open, before a byte is written to it.
 void refuseExcludedFile(int slot, std::span<const FileIdentity> excluded);

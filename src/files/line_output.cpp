@@ -10,14 +10,11 @@ void openOutput(std::string_view name, int slot, std::span<const FileIdentity> e
   if (slotInUse(slot) != nullptr || nameInUse(normalized.key)) {
     raiseFailure(failure::fileAlreadyOpen);
   }
-  OpenSlot& open = takeSlot(slot, FileKind::lineOutput, std::move(normalized.key));
+  OpenSlot& open = takeSlot(slot, FileKind::lineOutput, normalized);
   open.access = FileAccess::writeOnly;
   OsFault fault =
       openSlotFile(slot, normalized.path, FileAccess::writeOnly, FileStep::createOutput);
-  if (fault != OsFault::none) {
-    freeSlot(slot);
-    raiseFailure(failureMessage(FileStep::openOutput, fault));
-  }
+  if (fault != OsFault::none) raiseOpenFailure(slot, FileStep::openOutput, fault);
   refuseExcludedFile(slot, excluded);
   // The old content goes only when the new is written out, so a log that
   // cannot even be opened keeps what it held.

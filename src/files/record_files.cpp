@@ -50,10 +50,7 @@ void openForAnyAccess(int slot, const std::string& path) {
     open.access = fallback;
     fault = openFile(path, fallback, open.file);
   }
-  if (fault != OsFault::none) {
-    freeSlot(slot);
-    raiseFailure(failureMessage(FileStep::openBinary, fault));
-  }
+  if (fault != OsFault::none) raiseOpenFailure(slot, FileStep::openBinary, fault);
 }
 
 // A write refused on a file that could be opened for reading only because
@@ -69,14 +66,14 @@ OsFault writeFault(const OpenSlot& open, OsFault fault) {
 
 void openBinary(std::string_view name, int slot, std::span<const FileIdentity> excluded) {
   NormalizedName normalized = normalizeFileName(name);
-  takeSlot(slot, FileKind::binaryRecord, std::move(normalized.key));
+  takeSlot(slot, FileKind::binaryRecord, normalized);
   openForAnyAccess(slot, normalized.path);
   refuseExcludedFile(slot, excluded);
 }
 
 void openBinaryForReading(std::string_view name, int slot) {
   NormalizedName normalized = normalizeFileName(name);
-  OpenSlot& open = takeSlot(slot, FileKind::binaryRecord, std::move(normalized.key));
+  OpenSlot& open = takeSlot(slot, FileKind::binaryRecord, normalized);
   open.access = FileAccess::readOnly;
   OsFault fault = openSlotFile(slot, normalized.path, FileAccess::readOnly, FileStep::createBinary);
   if (fault == OsFault::none && !open.file.isDevice) return;
@@ -85,10 +82,18 @@ void openBinaryForReading(std::string_view name, int slot) {
   if (fault == OsFault::none) {
     closeFile(open.file);
   } else if (!refusedAccess(fault) && fault != OsFault::isDirectory) {
-    freeSlot(slot);
-    raiseFailure(failureMessage(FileStep::openBinary, fault));
+    raiseOpenFailure(slot, FileStep::openBinary, fault);
   }
   openForAnyAccess(slot, normalized.path);
+}
+
+void openBinaryIfPresent(std::string_view name, int slot) {
+  NormalizedName normalized = normalizeFileName(name);
+  OpenSlot& open = takeSlot(slot, FileKind::binaryRecord, normalized);
+  open.access = FileAccess::readOnly;
+  OsFault fault = openFile(normalized.path, FileAccess::readOnly, open.file);
+  open.missing = fault == OsFault::fileNotFound;
+  if (fault != OsFault::none && !open.missing) raiseOpenFailure(slot, FileStep::openBinary, fault);
 }
 
 void seekTo(int slot, int32_t position) {
@@ -100,7 +105,8 @@ void seekTo(int slot, int32_t position) {
 
 void readField(int slot, uint8_t* field, uint16_t length) {
   OpenSlot& open = binarySlotAt(slot);
-  OsTransfer transfer = readFileAt(open.file, field, length, open.offset);
+  OsTransfer transfer;
+  if (!open.missing) transfer = readFileAt(open.file, field, length, open.offset);
   if (transfer.fault != OsFault::none) raiseFileFailure(slot, transfer.fault);
   // Bytes the file does not have read as zero; the position stays at the end.
   std::memset(field + transfer.done, 0, length - transfer.done);

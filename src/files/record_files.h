@@ -3,7 +3,8 @@
 // and a read that runs past the end fills the rest of its field with zero
 // bytes. Each transfer is one system call at the slot's position, straight
 // between the caller's field and the file. Every failure raises a RunFailure
-// with its fixed text.
+// with its fixed text, and the failure of a file call also names the file and
+// the system's reason.
 #pragma once
 
 #include "platform/platform.h"
@@ -24,6 +25,12 @@ void openBinary(std::string_view name, int slot, std::span<const FileIdentity> e
 // refused, is opened as openBinary opens it and fails as it fails; a missing
 // file is created empty, then opened for reading only.
 void openBinaryForReading(std::string_view name, int slot);
+// Opens for reading only and never creates: a missing file leaves the slot
+// open on no file, whose reads give zeros, as a file created empty would,
+// and the file stays missing. Writing to such a slot is refused.
+void openBinaryIfPresent(std::string_view name, int slot);
+// How a reader of files that it never writes opens them.
+using ReadingOpen = void (*)(std::string_view name, int slot);
 void seekTo(int slot, int32_t position);
 void readField(int slot, uint8_t* field, uint16_t length);
 void readFieldAt(int slot, int32_t position, uint8_t* field, uint16_t length);

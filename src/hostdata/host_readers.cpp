@@ -42,8 +42,9 @@ int16_t readWord(int slot) {
 
 }  // namespace
 
-void readRaceNames(const DataDirectory& directory, Standings& standings, HostFiles& read) {
-  openBinaryForReading(dataFilePath(directory, "race.nm"), fileSlot);
+void readRaceNames(const DataDirectory& directory, Standings& standings, HostFiles& read,
+                   ReadingOpen open) {
+  open(dataFilePath(directory, "race.nm"), fileSlot);
   read.identities[0] = fileIdentityAt(fileSlot);
   seekTo(fileSlot, 331);
   for (int i = 1; i <= raceCount; ++i) {
@@ -53,16 +54,17 @@ void readRaceNames(const DataDirectory& directory, Standings& standings, HostFil
   closeFiles(fileSlot);
 }
 
-void readParticipation(const DataDirectory& directory, Standings& standings, HostFiles& read) {
-  openBinaryForReading(dataFilePath(directory, "gen.hst"), fileSlot);
+void readParticipation(const DataDirectory& directory, Standings& standings, HostFiles& read,
+                       ReadingOpen open) {
+  open(dataFilePath(directory, "gen.hst"), fileSlot);
   read.identities[1] = fileIdentityAt(fileSlot);
   seekTo(fileSlot, 47);
   for (int i = 1; i <= raceCount; ++i) standings.rows[i].active = readWord(fileSlot);
   closeFiles(fileSlot);
 }
 
-int16_t readTurnNumber(const DataDirectory& directory, HostFiles& read) {
-  openBinaryForReading(dataFilePath(directory, "nextturn.hst"), fileSlot);
+int16_t readTurnNumber(const DataDirectory& directory, HostFiles& read, ReadingOpen open) {
+  open(dataFilePath(directory, "nextturn.hst"), fileSlot);
   read.identities[2] = fileIdentityAt(fileSlot);
   seekTo(fileSlot, 19);
   int16_t turnNumber = readWord(fileSlot);
@@ -71,11 +73,11 @@ int16_t readTurnNumber(const DataDirectory& directory, HostFiles& read) {
 }
 
 void walkPlanets(const DataDirectory& directory, Standings& standings, PlanetAction action,
-                 HostFiles& read) {
-  openBinaryForReading(dataFilePath(directory, "pdata.hst"), fileSlot);
+                 HostFiles& read, ReadingOpen open) {
+  open(dataFilePath(directory, "pdata.hst"), fileSlot);
   read.identities[3] = fileIdentityAt(fileSlot);
   seekTo(fileSlot, 3);
-  openBinaryForReading(dataFilePath(directory, "xyplan.dat"), coordinatesSlot);
+  open(dataFilePath(directory, "xyplan.dat"), coordinatesSlot);
   read.identities[4] = fileIdentityAt(coordinatesSlot);
   uint8_t planet[planetRecordLength];
   uint8_t coordinates[coordinatesLength];

@@ -1,9 +1,11 @@
 // Readers of the game host's data files: each opens its file for reading
 // only, reads fixed byte positions, and closes it again before the next one
-// runs. A missing file is created empty and reads as zeros; nothing read is
-// validated.
+// runs. A missing file reads as zeros; the open that each reader is given
+// decides whether it is created empty (talmira's, openBinaryForReading) or
+// left missing (openBinaryIfPresent). Nothing read is validated.
 #pragma once
 
+#include "files/record_files.h"
 #include "hostdata/data_directory.h"
 #include "platform/platform.h"
 #include "scoring/standings.h"
@@ -22,14 +24,17 @@ struct HostFiles {
 };
 
 // The positions each reader takes are described atop host_readers.cpp.
-void readRaceNames(const DataDirectory& directory, Standings& standings, HostFiles& read);
-void readParticipation(const DataDirectory& directory, Standings& standings, HostFiles& read);
-int16_t readTurnNumber(const DataDirectory& directory, HostFiles& read);
+void readRaceNames(const DataDirectory& directory, Standings& standings, HostFiles& read,
+                   ReadingOpen open = openBinaryForReading);
+void readParticipation(const DataDirectory& directory, Standings& standings, HostFiles& read,
+                       ReadingOpen open = openBinaryForReading);
+int16_t readTurnNumber(const DataDirectory& directory, HostFiles& read,
+                       ReadingOpen open = openBinaryForReading);
 
 using PlanetAction = void (*)(Standings& standings, int16_t owner, int16_t x, int16_t y);
 
 // `action` is called for each planet with an owner, in planet order.
 void walkPlanets(const DataDirectory& directory, Standings& standings, PlanetAction action,
-                 HostFiles& read);
+                 HostFiles& read, ReadingOpen open = openBinaryForReading);
 
 }  // namespace talmira

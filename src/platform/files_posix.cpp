@@ -1,6 +1,7 @@
 // Files on POSIX systems, by descriptor: opens (their names found on disk by
 // spellings_posix.cpp), transfers at an offset, truncation, flushes, locks
 // and closes. Every call goes through the PosixCalls table.
+#include "platform/directory_flush_posix.h"
 #include "platform/platform.h"
 #include "platform/posix_calls.h"
 #include "platform/spellings_posix.h"
@@ -20,26 +21,6 @@ OsFault syncDescriptor(int fd) {
     if (errno != EINTR) return faultOf(errno, PosixCall::transfer);
   }
   return OsFault::none;
-}
-
-// A new directory entry reaches the disk only with its directory: without
-// this, a power cut could lose a message file that the index counts on. The
-// flush is a safeguard, not the creation: a directory that may not be opened
-// (no read permission) or cannot be flushed (file systems that do not flush
-// directories) keeps the new file all the same.
-OsFault syncDirectory(const std::string& directory) {
-  int fd = posixCalls.open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
-  if (fd < 0) {
-    return errno == EACCES || errno == EPERM ? OsFault::none : faultOf(errno, PosixCall::open);
-  }
-  OsFault fault = OsFault::none;
-  while (posixCalls.fdatasync(fd) != 0) {
-    if (errno == EINTR) continue;
-    if (errno != EINVAL && errno != EOPNOTSUPP) fault = faultOf(errno, PosixCall::transfer);
-    break;
-  }
-  posixCalls.close(fd);
-  return fault;
 }
 
 }  // namespace
@@ -79,7 +60,9 @@ OsFault createEmptyFile(const std::string& path) {
   int fd = openMatching(path, O_WRONLY | O_CREAT | openFlags, 0666, fault, directory);
   if (fd < 0) return fault;
   posixCalls.close(fd);
-  return syncDirectory(directory);
+  // A new directory entry reaches the disk only with its directory: without
+  // this, a power cut could lose a message file that the index counts on.
+  return flushDirectory(directory);
 }
 
 OsTransfer readFileAt(const OsFile& file, uint8_t* bytes, uint32_t count, int64_t offset) {

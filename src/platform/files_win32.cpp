@@ -21,17 +21,6 @@ HANDLE handleOf(const OsFile& file) {
   return reinterpret_cast<HANDLE>(file.handle);  // NOLINT(performance-no-int-to-ptr)
 }
 
-bool isDirectory(const std::wstring& path) {
-  const DWORD attributes = win32Calls.getFileAttributes(path.c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-}
-
-// CreateFileW does not open a directory as a file: it refuses the access.
-OsFault openFault(DWORD error, const std::wstring& path) {
-  const OsFault fault = faultOf(error);
-  return fault == OsFault::accessRefused && isDirectory(path) ? OsFault::isDirectory : fault;
-}
-
 DWORD rightsFor(FileAccess access) {
   switch (access) {
     case FileAccess::readWrite: return GENERIC_READ | GENERIC_WRITE;

@@ -175,4 +175,28 @@ enum class FileLock : uint8_t { shared, exclusive };
 // the lock up.
 OsFault lockFile(OsFile& file, FileLock lock);
 
+// ---- Files named as the system names them -----------------------------------
+
+// The tools' own files, which the user names as any other program's: a path
+// absolute or relative to the working directory, spelled exactly (no other
+// letter case is looked for), with none of the host's name rules. The
+// handles are used with the calls above.
+enum class PlainOpen : uint8_t {
+  reading,      // an existing file, for reading only: fileNotFound when missing
+  lockKeeping,  // for reading and writing, created empty when missing; on
+                // POSIX a symbolic link in its place is refused (pathNotFound)
+  creating,     // a new file for writing only; one that is there already,
+                // a symbolic link too, is refused (sharingViolation)
+};
+OsFault openPlainFile(const std::string& path, PlainOpen how, OsFile& file);
+// Puts the file `from` in the place of `to` in one step, so that a reader
+// finds either the old `to` whole or the new one whole, and makes the change
+// durable: on POSIX a rename and a flush of the directory (passed over where
+// the directory cannot be opened or flushed, as for a creation); on Windows
+// MoveFileExW with MOVEFILE_REPLACE_EXISTING and MOVEFILE_WRITE_THROUGH. A
+// symbolic link in the place of `to` is replaced, its target left as it was.
+OsFault replaceFile(const std::string& from, const std::string& to);
+// Removes the file; a missing one is no failure.
+OsFault removePlainFile(const std::string& path);
+
 }  // namespace talmira

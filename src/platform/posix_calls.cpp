@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 #include <cerrno>
+#include <cstdio>
 
 namespace talmira {
 
@@ -32,6 +33,8 @@ const PosixCalls realPosixCalls = {
     .readdir = ::readdir,
     .closedir = ::closedir,
     .getcwd = ::getcwd,
+    .rename = ::rename,
+    .unlink = ::unlink,
 };
 PosixCalls posixCalls = realPosixCalls;
 

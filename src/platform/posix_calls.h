@@ -31,6 +31,8 @@ struct PosixCalls {
   dirent* (*readdir)(DIR* listing);
   int (*closedir)(DIR* listing);
   char* (*getcwd)(char* buffer, size_t size);
+  int (*rename)(const char* from, const char* to);
+  int (*unlink)(const char* path);
 };
 
 extern PosixCalls posixCalls;

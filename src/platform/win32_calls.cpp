@@ -22,6 +22,8 @@ const Win32Calls realWin32Calls = {
     .getDriveType = GetDriveTypeW,
     .getCurrentDirectory = GetCurrentDirectoryW,
     .getFullPathName = GetFullPathNameW,
+    .moveFileEx = MoveFileExW,
+    .deleteFile = DeleteFileW,
 };
 Win32Calls win32Calls = realWin32Calls;
 
@@ -29,6 +31,11 @@ namespace {
 
 // Not in mingw-w64's headers.
 constexpr DWORD errorDiskQuotaExceeded = 1295;
+
+bool isDirectory(const std::wstring& path) {
+  const DWORD attributes = win32Calls.getFileAttributes(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
 
 }  // namespace
 
@@ -73,6 +80,11 @@ OsFault faultOf(DWORD error) {
     case ERROR_NOT_SUPPORTED: return OsFault::locksUnsupported;
     default: return OsFault::other;
   }
+}
+
+OsFault openFault(DWORD error, const std::wstring& path) {
+  const OsFault fault = faultOf(error);
+  return fault == OsFault::accessRefused && isDirectory(path) ? OsFault::isDirectory : fault;
 }
 
 }  // namespace talmira

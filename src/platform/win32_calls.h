@@ -8,6 +8,8 @@
 
 #include <windows.h>
 
+#include <string>
+
 namespace talmira {
 
 struct Win32Calls {
@@ -37,6 +39,8 @@ struct Win32Calls {
   // Only ever asked for a drive alone ("D:"), which gives that drive's
   // current directory; never for a whole name.
   DWORD(WINAPI* getFullPathName)(LPCWSTR name, DWORD length, LPWSTR buffer, LPWSTR* last);
+  BOOL(WINAPI* moveFileEx)(LPCWSTR from, LPCWSTR to, DWORD flags);
+  BOOL(WINAPI* deleteFile)(LPCWSTR path);
 };
 
 extern Win32Calls win32Calls;
@@ -44,5 +48,8 @@ extern const Win32Calls realWin32Calls;
 
 // The one mapping of Windows' error codes onto the program's reasons.
 OsFault faultOf(DWORD error);
+// The fault of a refused open, creation or rename of `path`: CreateFileW
+// does not open a directory as a file, it refuses the access.
+OsFault openFault(DWORD error, const std::wstring& path);
 
 }  // namespace talmira

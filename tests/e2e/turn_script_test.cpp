@@ -129,6 +129,7 @@ TEST_P(TurnScript, ShowsOnlyPrintableTextAndTheMessagesItPromises) {
     makeDirectory(bin);
     std::filesystem::create_symlink(TALMIRA_BINARY, bin + "/talmira");
     std::filesystem::create_symlink(TALMIRA_MESSAGES_TOOL, bin + "/talmira-messages");
+    std::filesystem::create_symlink(TALMIRA_STANDINGS_TOOL, bin + "/talmira-standings");
     writeFileBytes(bin + "/host-run-turn", "#!/bin/sh\nexit 0\n");
     changeMode(bin + "/host-run-turn", 0755);
     std::string turn = script;
@@ -144,9 +145,12 @@ TEST_P(TurnScript, ShowsOnlyPrintableTextAndTheMessagesItPromises) {
     EXPECT_EQ(result.err, shownErr(c.err, dir.at("game\\x1B]0;owned\\x07\\x1B[2J")));
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(result.exitStatus, c.exitStatus);
-    // A run that went through sent one message to each of the three races.
+    // A run that went through sent one message to each of the three races and recorded them.
     if (c.exitStatus == 0) {
       EXPECT_EQ(readFileBytes(game + "/messpnt.ext").substr(0, 2), word(3));
+      if (std::string(GetParam()) == "README") {
+        EXPECT_TRUE(fileExists(game + "/talmira-history.csv"));
+      }
     }
   }
 }

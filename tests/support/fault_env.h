@@ -11,7 +11,7 @@
 namespace talmira::test {
 
 // One injected fault: the nth call of `kind` (open, pread, pwrite,
-// ftruncate, fdatasync, close, lock; read and write count as pread and
+// ftruncate, fdatasync, close, lock, rename; read and write count as pread and
 // pwrite, fsync as fdatasync, fopen as open, fclose as close, and an fcntl
 // that sets a lock as lock) fails with `error`
 // (a name such as "ENOSPC", or a number). Modes: "once"; "persistent" (that

@@ -10,7 +10,8 @@
                           open's line names the access it asks for,
                           "open <ordinal> <rdonly|wronly|rdwr> <path>\n"
      TALMIRA_FAULT_KIND   open | pread | pwrite | ftruncate | fdatasync | close |
-                          lock; unset: no fault, only counting and logging
+                          lock | rename; unset: no fault, only counting and
+                          logging
      TALMIRA_FAULT_NTH    ordinal (from 1) of the call of that kind to hit; 1
      TALMIRA_FAULT_ERRNO  error name (ENOSPC, EIO, ...) or number; EIO
      TALMIRA_FAULT_MODE   once | persistent | kill | short; once
@@ -21,9 +22,9 @@
    The open variants count as "open", read/write as "pread"/"pwrite", fsync as
    "fdatasync", an fcntl that sets a lock (F_SETLK, F_SETLKW and their
    open-file-description forms) as "lock"; fcntl's other commands pass
-   uncounted. A stream opened with fopen counts as an open of its
-   descriptor, and fclose as its close. Ordinals are counted per kind and per process. Copies of a
-   descriptor (dup, dup2, fcntl's F_DUPFD) are not followed. A failed call does not
+   uncounted; a rename counts by the path it renames to. A stream opened with fopen counts as an
+   open of its descriptor, and fclose as its close. Ordinals are counted per kind and per process.
+   Copies of a descriptor (dup, dup2, fcntl's F_DUPFD) are not followed. A failed call does not
    reach the system: a close that fails leaves its file open. EINTR is always
    injected once, so that a program that retries gets through. "short" halves
    the byte count of one pread or pwrite and does nothing to other kinds.
@@ -57,10 +58,11 @@ enum Kind {
   kindFdatasync,
   kindClose,
   kindLock,
+  kindRename,
   kindCount
 };
 static const char* const kindNames[kindCount] = {"open",      "pread", "pwrite", "ftruncate",
-                                                 "fdatasync", "close", "lock"};
+                                                 "fdatasync", "close", "lock",   "rename"};
 
 enum Mode { modeOnce, modePersistent, modeKill, modeShort };
 static const char* const modeNames[] = {"once", "persistent", "kill", "short"};
@@ -82,6 +84,7 @@ typedef int (*Ftruncate64Fn)(int, off64_t);
 typedef int (*FdFn)(int);
 typedef int (*FcntlFn)(int, int, ...);
 typedef FILE* (*FopenFn)(const char*, const char*);
+typedef int (*RenameFn)(const char*, const char*);
 typedef int (*FcloseFn)(FILE*);
 
 static struct {
@@ -100,6 +103,7 @@ static struct {
   FcntlFn fcntl, fcntl64;
   FopenFn fopen, fopen64;
   FcloseFn fclose;
+  RenameFn rename;
 } real;
 
 static struct {
@@ -182,6 +186,7 @@ static void resolveReal(void) {
   RESOLVE(fopen, "fopen");
   RESOLVE(fopen64, "fopen64");
   RESOLVE(fclose, "fclose");
+  RESOLVE(rename, "rename");
 }
 
 /* Appends the path's components to out (holding outLength bytes) one by one,
@@ -614,6 +619,17 @@ int ftruncate64(int fd, off64_t length) {
   enum Action action = countFdCall(kindFtruncate, fd);
   if (action == actionFail) return failCall();
   int result = real.ftruncate64(fd, length);
+  finishCall(action);
+  return result;
+}
+
+int rename(const char* from, const char* to) {
+  makeReady();
+  char absolute[PATH_MAX];
+  enum Action action =
+      watchedPath(AT_FDCWD, to, absolute) ? countCall(kindRename, absolute) : actionPass;
+  if (action == actionFail) return failCall();
+  int result = real.rename(from, to);
   finishCall(action);
   return result;
 }

@@ -102,6 +102,11 @@ test::MemoryHandle* handleOf(const OsFile& file) {
   return handle.inUse ? &handle : nullptr;
 }
 
+// A path as the system names it: absolute, or under the working directory.
+std::string plainPath(const MemoryFileSystem& fs, const std::string& path) {
+  return !path.empty() && path[0] == '/' ? path : joined(fs.workingDirectory, path);
+}
+
 int64_t bytesHeld(const MemoryFileSystem& fs) {
   return std::accumulate(fs.files.begin(), fs.files.end(), int64_t{0},
                          [](int64_t sum, const auto& file) {
@@ -272,6 +277,63 @@ OsFault closeFile(const OsFile& file) {
   test::MemoryHandle* handle = handleOf(file);
   if (handle == nullptr) return OsFault::wrongAccess;
   *handle = {};
+  return OsFault::none;
+}
+
+OsFault openPlainFile(const std::string& path, PlainOpen how, OsFile& file) {
+  MemoryFileSystem& fs = memoryFiles();
+  const std::string exact = plainPath(fs, path);
+  if (fs.directories.count(exact) != 0) {
+    ++fs.calls;
+    return how == PlainOpen::creating ? OsFault::sharingViolation : OsFault::isDirectory;
+  }
+  const bool present = fs.files.count(exact) != 0;
+  if (how == PlainOpen::creating && present) {
+    ++fs.calls;
+    return OsFault::sharingViolation;
+  }
+  if (!present) {
+    ++fs.calls;
+    const auto parent = fs.directories.find(test::parentDirectory(exact));
+    if (parent == fs.directories.end()) return OsFault::pathNotFound;
+    if (how == PlainOpen::reading) return OsFault::fileNotFound;
+    if (!parent->second.writable) return OsFault::accessRefused;
+    fs.files[exact] = {};
+    record(JournalKind::create, exact, 0, "");
+  }
+  return openFile(exact,
+                  how == PlainOpen::reading    ? FileAccess::readOnly
+                  : how == PlainOpen::creating ? FileAccess::writeOnly
+                                               : FileAccess::readWrite,
+                  file);
+}
+
+OsFault replaceFile(const std::string& from, const std::string& to) {
+  MemoryFileSystem& fs = memoryFiles();
+  ++fs.calls;
+  const std::string source = plainPath(fs, from);
+  const std::string target = plainPath(fs, to);
+  if (fs.files.count(source) == 0) return OsFault::pathNotFound;
+  if (fs.directories.count(target) != 0) return OsFault::isDirectory;
+  const auto parent = fs.directories.find(test::parentDirectory(target));
+  if (parent == fs.directories.end()) return OsFault::pathNotFound;
+  if (!parent->second.writable) return OsFault::accessRefused;
+  if (source == target) return OsFault::none;
+  if (fs.files.count(target) != 0) fs.unlinked.push_back(fs.files.extract(target));
+  auto moved = fs.files.extract(source);
+  moved.key() = target;
+  fs.files.insert(std::move(moved));
+  return OsFault::none;
+}
+
+OsFault removePlainFile(const std::string& path) {
+  MemoryFileSystem& fs = memoryFiles();
+  ++fs.calls;
+  const std::string exact = plainPath(fs, path);
+  if (fs.directories.count(exact) != 0) return OsFault::isDirectory;
+  if (fs.files.count(exact) == 0) return OsFault::none;
+  if (!fs.directories.at(test::parentDirectory(exact)).writable) return OsFault::accessRefused;
+  fs.unlinked.push_back(fs.files.extract(exact));
   return OsFault::none;
 }
 

@@ -5,9 +5,13 @@
 // a lock that another handle holds), gives each file an identity of its own,
 // matches names ignoring ASCII letter case where no entry has the exact
 // spelling (the names themselves are made by the POSIX half's own code, over
-// the working directory of this record), and keeps a journal of every write, cut, creation and
-// flush with whether it has reached the disk: a data flush makes a file's bytes and length durable,
-// never a new name; only its directory's flush does.
+// the working directory of this record), and keeps a journal of every write,
+// cut, creation and flush with whether it has reached the disk: a data flush
+// makes a file's bytes and length durable, never a new name; only its
+// directory's flush does. Files named as the system names them
+// (openPlainFile) are spelled exactly, with no links; their renames and
+// removals are answered as on POSIX but not journaled, so a power-cut disk
+// does not model them.
 //
 // Its state is one plain record that tests set up and inspect directly.
 #pragma once
@@ -54,6 +58,9 @@ struct MemoryFileSystem {
   std::string flushesIgnoredFor;
 
   std::vector<MemoryHandle> handles;  // a handle is an index into this table
+  // Files renamed over or removed while a handle held them: as on POSIX, the
+  // handle still reaches its file.
+  std::vector<std::map<std::string, MemoryFile>::node_type> unlinked;
   std::vector<JournalEntry> journal;
   uint32_t calls = 0;  // the file calls made since the disk was loaded
 };

@@ -1,0 +1,113 @@
+#include "files/whole_files.h"
+
+#include "base/run_failure.h"
+#include "files/file_faults.h"
+#include "files/file_locks.h"
+
+#include <algorithm>
+#include <cstdint>
+
+namespace talmira {
+
+namespace {
+
+// Large enough that a transfer's system call costs nothing beside its bytes.
+constexpr uint32_t chunkSize = 1u << 20;
+
+[[noreturn]] void raiseFileCallFailure(const std::string& path, OsFault fault) {
+  raiseFailure(failureMessage(FileStep::transfer, fault), path, faultReason(fault));
+}
+
+// A device or a pipe in the place of a file kept whole is no such file: the null device named
+// as a history must not be read as an empty one and then replaced by a file.
+void refuseDevice(const std::string& path, const OsFile& file) {
+  if (!file.isDevice) return;
+  closeFile(file);
+  raiseFailure(failureMessage(FileStep::transfer, OsFault::other), path, "Not a regular file");
+}
+
+OsFault writeWhole(const OsFile& file, std::string_view bytes) {
+  int64_t offset = 0;
+  while (static_cast<size_t>(offset) < bytes.size()) {
+    const auto count = static_cast<uint32_t>(
+        std::min<size_t>(chunkSize, bytes.size() - static_cast<size_t>(offset)));
+    const OsTransfer transfer =
+        writeFileAt(file, reinterpret_cast<const uint8_t*>(bytes.data()) + offset, count, offset);
+    if (transfer.fault != OsFault::none) return transfer.fault;
+    offset += transfer.done;
+  }
+  return OsFault::none;
+}
+
+}  // namespace
+
+bool readWholeFile(const std::string& path, std::string& bytes) {
+  bytes.clear();
+  OsFile file;
+  OsFault fault = openPlainFile(path, PlainOpen::reading, file);
+  if (fault == OsFault::fileNotFound) return false;
+  if (fault != OsFault::none) raiseFileCallFailure(path, fault);
+  refuseDevice(path, file);
+  // Read to the end, whatever the length said at the open: another writer that takes no lock
+  // may have made it longer.
+  std::string chunk(chunkSize, '\0');
+  for (;;) {
+    const OsTransfer transfer = readFileAt(file, reinterpret_cast<uint8_t*>(chunk.data()),
+                                           chunkSize, static_cast<int64_t>(bytes.size()));
+    if (transfer.fault != OsFault::none) {
+      closeFile(file);
+      raiseFileCallFailure(path, transfer.fault);
+    }
+    bytes.append(chunk, 0, transfer.done);
+    if (transfer.done < chunkSize) break;
+  }
+  fault = closeFile(file);
+  if (fault != OsFault::none) raiseFileCallFailure(path, fault);
+  return true;
+}
+
+OsFile takeLockFile(const std::string& path) {
+  OsFile lock;
+  OsFault fault = openPlainFile(path, PlainOpen::lockKeeping, lock);
+  if (fault != OsFault::none) raiseFileCallFailure(path, fault);
+  fault = waitForLock(lock, FileLock::exclusive);
+  if (fault != OsFault::none) {
+    closeFile(lock);
+    raiseFileCallFailure(path, fault);
+  }
+  return lock;
+}
+
+void replaceWholeFile(const std::string& path, std::string_view bytes,
+                      std::span<const FileIdentity> excluded) {
+  OsFile old;
+  if (openPlainFile(path, PlainOpen::reading, old) == OsFault::none) {
+    refuseDevice(path, old);
+    closeFile(old);
+    for (const FileIdentity& other : excluded) {
+      if (sameFile(old.identity, other)) {
+        raiseFailure(failure::pathFileAccessError, path, "A file that is only ever read");
+      }
+    }
+  }
+  const std::string next = path + ".new";
+  OsFault fault = removePlainFile(next);
+  if (fault != OsFault::none) raiseFileCallFailure(next, fault);
+  OsFile file;
+  fault = openPlainFile(next, PlainOpen::creating, file);
+  if (fault != OsFault::none) raiseFileCallFailure(next, fault);
+  fault = writeWhole(file, bytes);
+  if (fault == OsFault::none) fault = flushFileToDisk(file);
+  const OsFault closed = closeFile(file);
+  if (fault == OsFault::none) fault = closed;
+  if (fault == OsFault::none) {
+    fault = replaceFile(next, path);
+    if (fault == OsFault::none) return;
+    removePlainFile(next);
+    raiseFileCallFailure(path, fault);
+  }
+  removePlainFile(next);
+  raiseFileCallFailure(next, fault);
+}
+
+}  // namespace talmira

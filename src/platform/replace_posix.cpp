@@ -1,0 +1,91 @@
+// Files named as the system names them, on POSIX: exact spellings, opens
+// that follow no link where a link could make the tool write elsewhere, and
+// the replacement of a file by rename. Every call goes through the
+// PosixCalls table.
+#include "platform/directory_flush_posix.h"
+#include "platform/platform.h"
+#include "platform/posix_calls.h"
+
+#include <fcntl.h>
+#include <cerrno>
+
+namespace talmira {
+
+namespace {
+
+const int plainFlags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+
+int flagsFor(PlainOpen how) {
+  switch (how) {
+    case PlainOpen::reading: return O_RDONLY;
+    case PlainOpen::lockKeeping: return O_RDWR | O_CREAT | O_NOFOLLOW;
+    case PlainOpen::creating: return O_WRONLY | O_CREAT | O_EXCL;
+  }
+  return O_RDONLY;
+}
+
+std::string directoryOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+}  // namespace
+
+OsFault flushDirectory(const std::string& directory) {
+  int fd = posixCalls.open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+  if (fd < 0) {
+    return errno == EACCES || errno == EPERM ? OsFault::none : faultOf(errno, PosixCall::open);
+  }
+  OsFault fault = OsFault::none;
+  while (posixCalls.fdatasync(fd) != 0) {
+    if (errno == EINTR) continue;
+    if (errno != EINVAL && errno != EOPNOTSUPP) fault = faultOf(errno, PosixCall::transfer);
+    break;
+  }
+  posixCalls.close(fd);
+  return fault;
+}
+
+OsFault openPlainFile(const std::string& path, PlainOpen how, OsFile& file) {
+  const int flags = flagsFor(how);
+  const int fd = posixCalls.open(path.c_str(), flags | plainFlags, 0666);
+  if (fd < 0) {
+    // O_NOFOLLOW meets a link as ELOOP, O_EXCL meets any entry as EEXIST.
+    if (errno == EEXIST) return OsFault::sharingViolation;
+    return faultOf(errno, (flags & O_CREAT) != 0 ? PosixCall::create : PosixCall::open);
+  }
+  struct stat info {};
+  if (posixCalls.fstat(fd, &info) != 0) {
+    const OsFault fault = faultOf(errno, PosixCall::status);
+    posixCalls.close(fd);
+    return fault;
+  }
+  if (S_ISDIR(info.st_mode)) {
+    posixCalls.close(fd);
+    return OsFault::isDirectory;
+  }
+  file = {};
+  file.handle = fd;
+  file.isDevice = !S_ISREG(info.st_mode);
+  if (!file.isDevice) {
+    file.length = static_cast<int64_t>(info.st_size);
+    file.identity.volume = static_cast<uint64_t>(info.st_dev);
+    file.identity.idLow = static_cast<uint64_t>(info.st_ino);
+  }
+  return OsFault::none;
+}
+
+OsFault replaceFile(const std::string& from, const std::string& to) {
+  while (posixCalls.rename(from.c_str(), to.c_str()) != 0) {
+    if (errno != EINTR) return faultOf(errno, PosixCall::create);
+  }
+  return flushDirectory(directoryOf(to));
+}
+
+OsFault removePlainFile(const std::string& path) {
+  if (posixCalls.unlink(path.c_str()) == 0 || errno == ENOENT) return OsFault::none;
+  return faultOf(errno, PosixCall::create);
+}
+
+}  // namespace talmira

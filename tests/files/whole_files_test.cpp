@@ -1,0 +1,93 @@
+// The file layer's pieces that the standings tool stands on, on both halves of the platform's
+// files: the open that never creates, the whole-file read and replacement and the lock file, and
+// the failure that names its file and the system's reason.
+#include "files/whole_files.h"
+#include "files/file_locks.h"
+#include "files/file_layer_fixture.h"
+
+#include <cstdint>
+#include <string>
+
+namespace talmira::test {
+namespace {
+
+using WholeFiles = FileHalfTest;
+
+// The failure's path and reason, "" when none is raised.
+template <typename Step>
+std::string namedFailureOf(Step step) {
+  try {
+    step();
+  } catch (const RunFailure& failure) {
+    return failure.path + ": " + (failure.reason != nullptr ? failure.reason : "(none)");
+  }
+  return "";
+}
+
+TEST_P(WholeFiles, AnOpenThatNeverCreatesReadsAMissingFileAsZerosAndLeavesItMissing) {
+  openBinaryIfPresent(pathOf("race.nm"), 1);
+  uint8_t field[4] = {1, 2, 3, 4};
+  readFieldAt(1, 331, field, sizeof field);
+  closeFiles(1);
+  EXPECT_EQ(std::string(field, field + 4), std::string(4, '\0'));
+  EXPECT_FALSE(exists("race.nm"));
+
+  writeBytes("gen.hst", "abc");
+  openBinaryIfPresent(pathOf("gen.hst"), 1);
+  uint8_t bytes[4] = {9, 9, 9, 9};
+  readFieldAt(1, 2, bytes, sizeof bytes);
+  closeFiles(1);
+  EXPECT_EQ(std::string(bytes, bytes + 4), std::string("bc\0\0", 4));
+}
+
+TEST_P(WholeFiles, AFailedOpenNamesItsFileAndTheSystemsReason) {
+  makeDirectory("pdata.hst");
+  EXPECT_EQ(namedFailureOf([&] { openBinaryIfPresent(pathOf("pdata.hst"), 1); }),
+            pathOf("pdata.hst") + ": Is a directory");
+  EXPECT_EQ(
+      namedFailureOf([&] { openBinaryIfPresent(pathOf("gone/pdata.hst"), 1); }),
+      pathOf("gone/pdata.hst") + ": A directory on the way does not exist or is no directory");
+  std::string bytes;
+  EXPECT_EQ(namedFailureOf([&] { readWholeFile(pathOf("pdata.hst"), bytes); }),
+            pathOf("pdata.hst") + ": Is a directory");
+}
+
+TEST_P(WholeFiles, AReplacementLandsWholeAndLeavesNoNewFile) {
+  std::string bytes = "left";
+  EXPECT_FALSE(readWholeFile(pathOf("h.csv"), bytes));
+  EXPECT_EQ(bytes, "");
+  replaceWholeFile(pathOf("h.csv"), "first");
+  writeBytes("h.csv.new", "left by a run that was stopped");
+  replaceWholeFile(pathOf("h.csv"), "second, longer");
+  EXPECT_TRUE(readWholeFile(pathOf("h.csv"), bytes));
+  EXPECT_EQ(bytes, "second, longer");
+  EXPECT_FALSE(exists("h.csv.new"));
+}
+
+TEST_P(WholeFiles, AFileThatIsOnlyReadIsNeverReplaced) {
+  writeBytes("race.nm", "names");
+  openBinaryIfPresent(pathOf("race.nm"), 1);
+  const FileIdentity read[] = {fileIdentityAt(1)};
+  closeFiles(1);
+  EXPECT_EQ(namedFailureOf([&] { replaceWholeFile(pathOf("race.nm"), "page", read); }),
+            pathOf("race.nm") + ": A file that is only ever read");
+  EXPECT_EQ(readBytes("race.nm"), "names");
+}
+
+TEST_P(WholeFiles, ALockFileIsCreatedOnceAndHeldAgainstAnother) {
+  const OsFile held = takeLockFile(pathOf("h.csv.lock"));
+  EXPECT_EQ(readBytes("h.csv.lock"), "");
+  const uint32_t limit = lockWaitLimit;
+  lockWaitLimit = 50;
+  EXPECT_EQ(namedFailureOf([&] { takeLockFile(pathOf("h.csv.lock")); }),
+            pathOf("h.csv.lock") + ": The file is in use by another program");
+  lockWaitLimit = limit;
+  closeFile(held);
+  closeFile(takeLockFile(pathOf("h.csv.lock")));
+}
+
+INSTANTIATE_TEST_SUITE_P(FileHalves, WholeFiles, ::testing::Values(std::string(linkedFileHalf())),
+                         nameOfHalf);
+
+}  // namespace
+}  // namespace talmira::test

@@ -1,0 +1,355 @@
+// What talmira-standings records, prints and refuses: the history's bytes after recordings in
+// any order, reruns and turns without races; the JSON document against the history; the command
+// line; and histories that are not ours, which must stop the run with the file and the line
+// named before anything is written.
+#include "host_game.h"
+#include "standings_run.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace talmira::test {
+namespace {
+
+constexpr char header[] = "turn,rank,race,name,score,planets\r\n";
+
+// Race 7 leads with three planets on the ring, 4 has two and 1 one; race 2 takes no part.
+std::string smallGameRows(int turn) {
+  const std::string t = std::to_string(turn);
+  return t + ",1,7,Corvane,9.0,3\r\n" + t + ",2,4,Brennic Two,6.0,2\r\n" + t +
+         ",3,1,Ashvari,3.0,1\r\n";
+}
+
+struct GameDir {
+  TempDir scratch;
+  std::string game = scratch.at("game");
+  std::string history = scratch.at("history.csv");
+  std::string page = scratch.at("page.html");
+
+  RunResult record(const HostGame& host, std::vector<std::string> options = {}) const {
+    removeTree(game);
+    writeHostGame(game, host);
+    if (std::find(options.begin(), options.end(), "--no-page") == options.end()) {
+      options.insert(options.end(), {"--html", page});
+    }
+    options.insert(options.end(), {"--history", history, game});
+    return runStandings(options);
+  }
+};
+
+TEST(StandingsHistory, RecordsTheTurnWithItsHeaderAndSaysWhere) {
+  const GameDir dir;
+  const RunResult result = dir.record(smallGame(7));
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(result.out,
+            "turn 7, 3 races: recorded in " + dir.history + "; page " + dir.page + "\n");
+  EXPECT_EQ(readFileBytes(dir.history), header + smallGameRows(7));
+  EXPECT_TRUE(fileExists(dir.page));
+  EXPECT_FALSE(fileExists(dir.history + ".new"));
+  EXPECT_FALSE(fileExists(dir.page + ".new"));
+}
+
+// A name that needs quotes, its quotes doubled, and the glyphs of its bytes; a zero score and
+// negative ones, which the report writes otherwise.
+TEST(StandingsHistory, QuotesNamesAndWritesScoresAsNumbers) {
+  const GameDir dir;
+  HostGame game = smallGame(-3);
+  game.names[0] = storedName("Ash, \"the\" \x82\x01");
+  game.names[3] = std::string("\0Bren\0nic", 9) + std::string(11, '\0');
+  game.planets.clear();
+  game.planets.push_back({1, -400, 2000});  // 1900 past the ring: 10 - 56 tenths
+  game.planets.push_back({4, 2000, 2000});  // the centre: 10
+  game.planets.push_back({4, 3100, 2000});  // 600 past the ring: 10 - 4
+  ASSERT_EQ(dir.record(game).exitStatus, 0);
+  EXPECT_EQ(readFileBytes(dir.history), std::string(header) +
+                                            "-3,1,4,Brennic,1.6,2\r\n"
+                                            "-3,2,7,Corvane,0.0,0\r\n"
+                                            "-3,3,1,\"Ash, \"\"the\"\" \u00E9\u263A\",-4.6,1\r\n");
+}
+
+struct Recording {
+  const char* name;
+  std::vector<int> turns;    // recorded in this order; a negative one: a game of no races
+  std::vector<int> history;  // the turns whose rows the history then holds, in order
+};
+
+void PrintTo(const Recording& recording, std::ostream* out) { *out << recording.name; }
+
+class StandingsRecordings : public ::testing::TestWithParam<Recording> {};
+
+TEST_P(StandingsRecordings, KeepEveryTurnOnceInTurnOrder) {
+  const GameDir dir;
+  for (const int turn : GetParam().turns) {
+    HostGame game = smallGame(static_cast<int16_t>(turn < 0 ? -turn : turn));
+    if (turn < 0) std::fill(std::begin(game.active), std::end(game.active), int16_t{0});
+    const RunResult result = dir.record(game, {"--no-page"});
+    ASSERT_EQ(result.exitStatus, 0) << result.err;
+  }
+  std::string expected = header;
+  for (const int turn : GetParam().history) expected += smallGameRows(turn);
+  EXPECT_EQ(readFileBytes(dir.history), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , StandingsRecordings,
+    ::testing::Values(Recording{"InOrder", {1, 2, 3}, {1, 2, 3}},
+                      Recording{"BackfilledInAnyOrder", {3, 1, 2}, {1, 2, 3}},
+                      Recording{"ARerunReplacesItsTurn", {2, 5, 2, 2}, {2, 5}},
+                      Recording{"ATurnOfNoRacesHasNoRows", {4, -6}, {4}},
+                      Recording{"ATurnThatLostItsRacesLosesItsRows", {4, 6, -4}, {6}}),
+    caseName<::testing::TestParamInfo<Recording>>);
+
+TEST(StandingsHistory, ABomAndLinesEndingInLineFeedsAreReadAndWrittenAsOurs) {
+  const GameDir dir;
+  writeFileBytes(dir.history,
+                 "\xEF\xBB\xBFturn,rank,race,name,score,planets\n"
+                 "2,1,5,\"Old\nName\",1.5,1\n");
+  ASSERT_EQ(dir.record(smallGame(3), {"--no-page"}).exitStatus, 1);
+  writeFileBytes(dir.history,
+                 "\xEF\xBB\xBFturn,rank,race,name,score,planets\n"
+                 "2,1,5,Old,1.5,1\n");
+  ASSERT_EQ(dir.record(smallGame(3), {"--no-page"}).exitStatus, 0);
+  EXPECT_EQ(readFileBytes(dir.history),
+            header + std::string("2,1,5,Old,1.5,1\r\n") + smallGameRows(3));
+}
+
+TEST(StandingsHistory, NoRecordLeavesTheHistoryAndNoPageWritesNone) {
+  const GameDir dir;
+  ASSERT_EQ(dir.record(smallGame(1), {"--no-page"}).exitStatus, 0);
+  const std::string before = readFileBytes(dir.history);
+  const RunResult result = dir.record(smallGame(2), {"--no-record", "--no-page"});
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(result.out, "turn 2, 3 races: not recorded; no page\n");
+  EXPECT_EQ(readFileBytes(dir.history), before);
+  EXPECT_FALSE(fileExists(dir.page));
+}
+
+// The document holds this turn's standings and the history as recorded; with --no-record, as it
+// would be. Names are ASCII escapes, and the scores the history's numbers.
+TEST(StandingsJson, HoldsTheTurnAndTheWholeHistoryAsRecorded) {
+  const GameDir dir;
+  ASSERT_EQ(dir.record(smallGame(4), {"--no-page"}).exitStatus, 0);
+  HostGame game = smallGame(9);
+  game.names[6] = storedName("Corv\x82ne");
+  for (const bool record : {true, false}) {
+    SCOPED_TRACE(record ? "recorded" : "not recorded");
+    std::vector<std::string> options = {"--json", "--no-page"};
+    if (!record) options.push_back("--no-record");
+    const RunResult result = dir.record(game, options);
+    ASSERT_EQ(result.exitStatus, 0) << result.err;
+    for (const char c : result.out) {
+      EXPECT_TRUE((c >= 32 && c <= 126) || c == '\n') << static_cast<int>(c);
+    }
+    const nlohmann::json document = nlohmann::json::parse(result.out);
+    EXPECT_EQ(document["version"], 1);
+    EXPECT_EQ(document["turn"], 9);
+    std::vector<CsvRow> rows = historyRows(header + smallGameRows(4) + smallGameRows(9));
+    rows[3].name = "Corv\u00E9ne";
+    const nlohmann::json& turns = document["history"];
+    ASSERT_EQ(turns.size(), 2u);
+    size_t next = 0;
+    for (const nlohmann::json& turn : turns) {
+      for (const nlohmann::json& entry : turn["standings"]) {
+        ASSERT_LT(next, rows.size());
+        const CsvRow& row = rows[next++];
+        EXPECT_EQ(turn["turn"], std::stoi(row.turn));
+        EXPECT_EQ(entry["rank"], std::stoi(row.rank));
+        EXPECT_EQ(entry["race"], std::stoi(row.race));
+        EXPECT_EQ(entry["name"], row.name);
+        EXPECT_EQ(entry["score"], tenthsOf(row.score) / 10.0);
+        EXPECT_EQ(entry["planets"], std::stoi(row.planets));
+      }
+    }
+    EXPECT_EQ(next, rows.size());
+    EXPECT_EQ(document["standings"], turns[1]["standings"]);
+  }
+  EXPECT_EQ(historyRows(readFileBytes(dir.history)).size(), 6u);
+}
+
+TEST(StandingsFiles, MissingHostFilesReadAsZerosAndStayMissing) {
+  const TempDir scratch;
+  const std::string game = scratch.at("empty game");
+  makeDirectory(game);
+  const RunResult result = runStandings({"--json", game});
+  EXPECT_EQ(result.exitStatus, 0) << result.err;
+  EXPECT_EQ(result.out, R"({"version":1,"turn":0,"standings":[],"history":[]})"
+                        "\n");
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(game)) {
+    names.insert(entry.path().filename().string());
+  }
+  EXPECT_EQ(names, (std::set<std::string>{"talmira-history.csv", "talmira-history.csv.lock",
+                                          "talmira-standings.html"}));
+  EXPECT_EQ(readFileBytes(game + "/talmira-history.csv"), header);
+  // The default heading is the directory's last component, escaped in the page.
+  EXPECT_NE(readFileBytes(game + "/talmira-standings.html").find("empty game"), std::string::npos);
+}
+
+TEST(StandingsFiles, ADirectoryThatIsNotThereIsNotMade) {
+  const TempDir scratch;
+  const std::string game = scratch.at("gone");
+  const RunResult result = runStandings({game});
+  EXPECT_EQ(result.exitStatus, 1);
+  EXPECT_EQ(result.out, "");
+  EXPECT_NE(result.err.find("talmira-standings: cannot read "), std::string::npos) << result.err;
+  EXPECT_NE(result.err.find("race.nm: "), std::string::npos) << result.err;
+  EXPECT_FALSE(fileExists(game));
+}
+
+// Where talmira's scoring stops its run, the standings stop with its text, and nothing is
+// recorded.
+TEST(StandingsFiles, APlanetTooFarOutFailsAsItFailsTalmira) {
+  for (const auto& [x, text] :
+       {std::pair<int16_t, const char*>{25171, "Overflow"}, {-30768, "Illegal function call"}}) {
+    SCOPED_TRACE(text);
+    const GameDir dir;
+    HostGame game = smallGame(5);
+    game.planets.push_back({4, x, static_cast<int16_t>(x == 25171 ? 25171 : -30768)});
+    const RunResult result = dir.record(game);
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_EQ(result.err, "talmira-standings: " + dir.game + ": " + text + "\n");
+    EXPECT_FALSE(fileExists(dir.history));
+    EXPECT_FALSE(fileExists(dir.page));
+    EXPECT_NE(runTalmira({dir.game}).out.find(text), std::string::npos);
+  }
+}
+
+TEST(StandingsFiles, TheTitleAndTheChartTurnsReachThePage) {
+  const GameDir dir;
+  for (const int turn : {1, 2, 3})
+    ASSERT_EQ(dir.record(smallGame(static_cast<int16_t>(turn))).exitStatus, 0);
+  ASSERT_EQ(dir.record(smallGame(3), {"--title", "Tom & Jerry's <game>"}).exitStatus, 0);
+  const std::string titled = readFileBytes(dir.page);
+  EXPECT_NE(titled.find("Tom &amp; Jerry"), std::string::npos);
+  EXPECT_EQ(titled.find("<game>"), std::string::npos);
+  ASSERT_EQ(dir.record(smallGame(3), {"--title", "T", "--chart-turns", "1"}).exitStatus, 0);
+  const std::string oneTurn = readFileBytes(dir.page);
+  ASSERT_EQ(dir.record(smallGame(3), {"--title", "T", "--chart-turns", "0"}).exitStatus, 0);
+  EXPECT_NE(readFileBytes(dir.page), oneTurn);
+}
+
+struct Unreadable {
+  const char* name;
+  std::string history;
+  std::string problem;  // after "FILE, "
+};
+
+void PrintTo(const Unreadable& bad, std::ostream* out) { *out << bad.name; }
+
+class StandingsUnreadableHistory : public ::testing::TestWithParam<Unreadable> {};
+
+// Nothing is written: the history keeps its bytes, no page appears and no new file is left.
+TEST_P(StandingsUnreadableHistory, StopsTheRunNamingTheLine) {
+  const GameDir dir;
+  writeFileBytes(dir.history, GetParam().history);
+  const RunResult result = dir.record(smallGame(8));
+  EXPECT_EQ(result.exitStatus, 1);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err, "talmira-standings: " + dir.history + ", " + GetParam().problem + "\n");
+  EXPECT_EQ(readFileBytes(dir.history), GetParam().history);
+  EXPECT_FALSE(fileExists(dir.page));
+  EXPECT_FALSE(fileExists(dir.history + ".new"));
+}
+
+const std::string good = std::string(header) + "1,1,3,Lum\u00E9,5.0,2\r\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    , StandingsUnreadableHistory,
+    ::testing::Values(
+        Unreadable{"AnotherHeader", "turn,rank,race,name,score\r\n1,1,3,A,5.0\r\n",
+                   "line 1: the header is not turn,rank,race,name,score,planets"},
+        Unreadable{"AHeaderInCapitals", "TURN,RANK,RACE,NAME,SCORE,PLANETS\r\n",
+                   "line 1: the header is not turn,rank,race,name,score,planets"},
+        Unreadable{"ARowTooShort", good + "2,1,3,Lum\u00E9,5.0\r\n",
+                   "line 3: 5 fields where a row has 6"},
+        Unreadable{"ARowTooLong", good + "2,1,3,Lum,\u00E9,5.0,2\r\n",
+                   "line 3: 7 fields where a row has 6"},
+        Unreadable{"AnEmptyLine", good + "\r\n", "line 3: 1 fields where a row has 6"},
+        Unreadable{"ATurnThatIsNoNumber", good + "x2,1,3,A,5.0,2\r\n",
+                   "line 3: the turn is not a number from -32768 to 32767"},
+        Unreadable{"ATurnPast16Bits", good + "32768,1,3,A,5.0,2\r\n",
+                   "line 3: the turn is not a number from -32768 to 32767"},
+        Unreadable{"ARankOfZero", good + "2,0,3,A,5.0,2\r\n",
+                   "line 3: the rank is not a number from 1 to 11"},
+        Unreadable{"ARaceOf12", good + "2,1,12,A,5.0,2\r\n",
+                   "line 3: the race is not a number from 1 to 11"},
+        Unreadable{"AScoreThatIsNoNumber", good + "2,1,3,A,high,2\r\n",
+                   "line 3: the score is not a number from -3276.8 to 3276.7 with one digit "
+                   "after the point"},
+        Unreadable{"AScoreOfTwoDecimals", good + "2,1,3,A,5.05,2\r\n",
+                   "line 3: the score is not a number from -3276.8 to 3276.7 with one digit "
+                   "after the point"},
+        Unreadable{"AScorePast16Bits", good + "2,1,3,A,3276.8,2\r\n",
+                   "line 3: the score is not a number from -3276.8 to 3276.7 with one digit "
+                   "after the point"},
+        Unreadable{"PlanetsPast500", good + "2,1,3,A,5.0,501\r\n",
+                   "line 3: the planets are not a number from 0 to 500"},
+        Unreadable{"ANameWithAnEscape", good + "2,1,3,A\x1B[2J,5.0,2\r\n",
+                   "line 3: the name is not UTF-8 text without control characters"},
+        Unreadable{"ANameOfCodePage437", good + "2,1,3,Lum\x82,5.0,2\r\n",
+                   "line 3: the name is not UTF-8 text without control characters"},
+        Unreadable{"AQuoteThatDoesNotEnd", good + "2,1,3,\"A,5.0,2\r\n3,1,3,A,5.0,2\r\n",
+                   "line 3: a quoted field has no closing quote"},
+        Unreadable{"AQuoteInsideAField", good + "2,1,3,A\"B,5.0,2\r\n",
+                   "line 3: a quote inside a field that is not quoted"},
+        Unreadable{"TextAfterAClosingQuote", good + "2,1,3,\"A\"B,5.0,2\r\n",
+                   "line 3: text after the closing quote of a field"},
+        Unreadable{"ALoneCarriageReturn", good + "2,1,3,A,5.0,2\r3,1,3,A,5.0,2\r\n",
+                   "line 3: a carriage return without a line feed"},
+        Unreadable{"ALineAfterAQuotedLineFeed",
+                   std::string(header) + "1,1,3,\"A\r\nB\",5.0,2\r\n2,1,3,A,5.0\r\n",
+                   "line 2: the name is not UTF-8 text without control characters"},
+        Unreadable{"ARaceTwiceInATurn", good + "1,2,3,B,1.0,1\r\n",
+                   "line 3: race 3 is in turn 1 twice"},
+        Unreadable{"ARankTwiceInATurn", good + "1,1,4,B,1.0,1\r\n",
+                   "line 3: rank 1 is in turn 1 twice"}),
+    caseName<::testing::TestParamInfo<Unreadable>>);
+
+TEST(StandingsCommandLine, HelpAndVersionAsTheOtherProgramsAnswerThem) {
+  const RunResult version = runStandings({"--version"});
+  EXPECT_EQ(version.out, "talmira-standings " TALMIRA_VERSION "\n");
+  EXPECT_EQ(version.exitStatus, 0);
+  const RunResult help = runStandings({"--help"});
+  EXPECT_EQ(help.out.rfind("Usage: talmira-standings [options] DIR\n", 0), 0u) << help.out;
+  EXPECT_NE(help.out.find("--chart-turns N"), std::string::npos);
+  EXPECT_EQ(help.exitStatus, 0);
+  EXPECT_EQ(help.err, "");
+}
+
+TEST(StandingsCommandLine, AWrongCommandLineIsRefusedWithStatus2) {
+  const TempDir scratch;
+  const std::string game = scratch.at("game");
+  writeHostGame(game, smallGame(1));
+  const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+      {{}, "no data directory given"},
+      {{game, game}, "more than one data directory given"},
+      {{"--html", "p.html", "--no-page", game}, "--html and --no-page contradict each other"},
+      {{"--chart-turns", "-1", game}, "--chart-turns takes a number of turns from 0 to 2147483647"},
+      {{"--chart-turns", "1x", game}, "--chart-turns takes a number of turns from 0 to 2147483647"},
+      {{game, "--history"}, "--history needs a value"},
+      {{"--history", "", game}, "--history needs a file name"},
+      {{"--help", game}, "unknown option --help"},
+      {{"--no-such\x1B", game}, "unknown option --no-such\\x1B"}};
+  for (const auto& [arguments, problem] : cases) {
+    SCOPED_TRACE(problem);
+    const RunResult result = runStandings(arguments);
+    EXPECT_EQ(result.exitStatus, 2);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err,
+              "talmira-standings: " + problem +
+                  "\nusage: talmira-standings [options] DIR (--help for the options)\n");
+  }
+  EXPECT_FALSE(fileExists(game + "/talmira-history.csv"));
+  EXPECT_FALSE(fileExists("p.html"));
+}
+
+}  // namespace
+}  // namespace talmira::test

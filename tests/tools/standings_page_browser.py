@@ -1,0 +1,469 @@
+"""The standings page in headless Chromium, as a player opens it.
+
+  standings_page_browser.py WRITER OUTDIR
+
+Makes its own histories, has WRITER (standings_page_writer) write each one's page into OUTDIR,
+opens it through WebDriver and checks what the page promises its readers, each expectation
+computed here from the history made here. Then it breaks a good page in one way at a time and
+asserts that the check for that way fails, so that no check passes on everything. Screenshots
+of every page are left in OUTDIR.
+
+Exits 77 (skipped) when Chromium, its driver or Selenium is missing, unless CI=true is set,
+where a missing browser is a failure.
+"""
+
+import base64
+import hashlib
+import os
+import random
+import re
+import subprocess
+import sys
+import tempfile
+
+CHROMIUM = "/usr/bin/chromium"
+CHROMEDRIVER = "/usr/bin/chromedriver"
+SKIPPED = 77
+
+# The elements that the page is made of: anything else came from somewhere it should not.
+PAGE_ELEMENTS = {
+    "html", "head", "meta", "title", "style", "body", "h1", "h2", "p", "section", "figure",
+    "figcaption", "table", "thead", "tbody", "tr", "th", "td", "span", "ul", "li", "svg", "defs",
+    "path", "g", "polyline", "use", "text", "line",
+}
+
+HOSTILE_NAMES = ["<script>alert(1)</script>", '"><img src=x onerror=alert(1)>', "&amp;"]
+# Code page 437 letters and screen glyphs as the history holds them, decoded to UTF-8.
+CP437_NAMES = ["Ærønaut ☺♥", "Çelik ░▒▓", "Straße ßÿ", "Zürich ÉÑ", "Ωmega ∞≈"]
+PLAIN_NAMES = ["The Crystal People", "Robotic Imperium", "Rebel Confederation", "Evil Empire",
+               "Missing Colonies", "Solar Federation"]
+
+
+def tenths(value):
+    sign = "-" if value < 0 else ""
+    return f"{sign}{abs(value) // 10}.{abs(value) % 10}"
+
+
+def score_change(value):
+    return ("+" if value > 0 else "") + tenths(value)
+
+
+def rank_change(places):
+    if places > 0:
+        return f"\u25b2 {places}"
+    if places < 0:
+        return f"\u25bc {-places}"
+    return "="
+
+
+def ranked(turn, scores, names, rng):
+    """The rows of one turn: scores is {race: tenths}; rank by score, ties by slot."""
+    order = sorted(scores, key=lambda race: (-scores[race], race))
+    return [dict(turn=turn, rank=place + 1, race=race, name=names[race], score=scores[race],
+                 planets=rng.randint(0, 60)) for place, race in enumerate(order)]
+
+
+def history_of(rng, turns, names, takes_part):
+    """turns of a random walk of scores; takes_part(race, turn) says who is in each turn."""
+    scores = {race: rng.randint(-50, 400) for race in names}
+    rows = []
+    for turn in turns:
+        for race in scores:
+            scores[race] = max(-32768, min(32767, scores[race] + rng.randint(-40, 90)))
+        # A tie now and then and at the end, which the order of the points must bear.
+        if turn % 7 == 0 or turn == turns[-1]:
+            scores[2] = scores[1]
+        present = {race: scores[race] for race in scores if takes_part(race, turn)}
+        rows += ranked(turn, present, names, rng)
+    return rows
+
+
+def made_pages(rng):
+    """(name, title, chart turns, history) of every page the test opens."""
+    everyone = {race: (PLAIN_NAMES + CP437_NAMES)[race - 1] for race in range(1, 12)}
+    hostile = dict(everyone)
+    hostile.update({1: HOSTILE_NAMES[0], 4: HOSTILE_NAMES[1], 7: HOSTILE_NAMES[2]})
+
+    def joining_leaving(race, turn):
+        # 3 joins late, 5 leaves, 8 leaves and returns, 10 takes part in one turn alone.
+        return {3: turn >= 12, 5: turn <= 20, 8: not 9 <= turn <= 14, 10: turn == 17,
+                11: turn % 5 != 0}.get(race, True)
+
+    return [
+        ("sixty-turns", "Sixty turns", 100,
+         history_of(rng, range(1, 61), everyone, lambda race, turn: True)),
+        ("one-turn", "One turn", 100,
+         history_of(rng, [1], everyone, lambda race, turn: True)),
+        ("joining-leaving", "Races join & leave", 100,
+         history_of(rng, range(1, 31), everyone, joining_leaving)),
+        ("hostile-names", '<script>alert("title")</script> & co', 100,
+         history_of(rng, range(5, 25), hostile, lambda race, turn: True)),
+        ("chart-window", "The last 40 turns", 40,
+         history_of(rng, range(-10, 81), everyone, lambda race, turn: turn != 50)),
+    ]
+
+
+def write_page(writer, outdir, name, title, chart_turns, rows):
+    tsv = os.path.join(outdir, name + ".tsv")
+    with open(tsv, "w", encoding="utf-8", newline="\n") as out:
+        for r in rows:
+            out.write(f"{r['turn']}\t{r['rank']}\t{r['race']}\t{r['name']}\t{r['score']}\t"
+                      f"{r['planets']}\n")
+    page = os.path.join(outdir, name + ".html")
+    subprocess.run([writer, tsv, page, title, str(chart_turns)], check=True)
+    return page
+
+
+# ---------------------------------------------------------------- expectations, from the rows
+
+def expected_table(rows):
+    last = rows[-1]["turn"]
+    before = [r["turn"] for r in rows if r["turn"] < last]
+    previous = {r["race"]: r for r in rows if before and r["turn"] == max(before)}
+    table = []
+    for r in (r for r in rows if r["turn"] == last):
+        if r["race"] in previous:
+            p = previous[r["race"]]
+            changes = [score_change(r["score"] - p["score"]), rank_change(p["rank"] - r["rank"])]
+        else:
+            changes = ["new", "new"]
+        table.append([str(r["rank"]), r["name"], tenths(r["score"])] + changes + [str(r["planets"])])
+    return table
+
+
+def chart_rows(rows, chart_turns):
+    last = rows[-1]["turn"]
+    return [r for r in rows if chart_turns == 0 or r["turn"] > last - chart_turns]
+
+
+def expected_points(rows, chart_turns, what):
+    """{race: set of point titles} of the chart of score or rank."""
+    points = {}
+    for r in chart_rows(rows, chart_turns):
+        value = f"score {tenths(r['score'])}" if what == "score" else f"rank {r['rank']}"
+        points.setdefault(r["race"], set()).add(f"{r['name']}, turn {r['turn']}: {value}")
+    return points
+
+
+def expected_runs(rows, chart_turns):
+    """{race: number of lines}: runs of two or more turns in a row of the history's turns."""
+    shown = chart_rows(rows, chart_turns)
+    turns = sorted({r["turn"] for r in shown})
+    runs = {}
+    for race in {r["race"] for r in shown}:
+        present = [race in {r["race"] for r in shown if r["turn"] == t} for t in turns]
+        count, length = 0, 0
+        for here in present + [False]:
+            if here:
+                length += 1
+            else:
+                count += length >= 2
+                length = 0
+        runs[race] = count
+    return runs
+
+
+def legend_names(rows, chart_turns):
+    latest = {}
+    for r in chart_rows(rows, chart_turns):
+        latest[r["race"]] = r["name"]
+    return latest
+
+
+# ---------------------------------------------------------------- the browser
+
+def start_browser(webdriver, service_class):
+    options = webdriver.ChromeOptions()
+    options.binary_location = CHROMIUM
+    for flag in ["--headless", "--disable-gpu", "--no-first-run",
+                 "--disable-background-networking", "--disable-component-update",
+                 "--disable-sync", "--user-data-dir=" + tempfile.mkdtemp(prefix="talmira-chromium-")]:
+        options.add_argument(flag)
+    if os.geteuid() == 0:
+        options.add_argument("--no-sandbox")
+    options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
+    driver = webdriver.Chrome(service=service_class(CHROMEDRIVER), options=options)
+    # Any call of alert, whatever made it, leaves its mark where the checks look.
+    driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {
+        "source": "window.__alerts = 0; window.alert = function () { window.__alerts += 1; };"})
+    return driver
+
+
+def set_width(driver, width, mobile):
+    driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+        "width": width, "height": 800, "deviceScaleFactor": 1, "mobile": mobile})
+
+
+def set_scheme(driver, scheme):
+    driver.execute_cdp_cmd("Emulation.setEmulatedMedia", {
+        "features": [{"name": "prefers-color-scheme", "value": scheme}]})
+
+
+def open_page(driver, path):
+    driver.get("file://" + path)
+    return [entry for entry in driver.get_log("browser") if entry["level"] == "SEVERE"]
+
+
+LOOK = """
+const rgb = s => (s.match(/[\\d.]+/g) || []).slice(0, 3).map(Number);
+const table = [...document.querySelectorAll('table tbody tr')].map(
+    tr => [...tr.children].map(cell => cell.textContent));
+const charts = {};
+for (const svg of document.querySelectorAll('svg.chart')) {
+  const races = {};
+  for (const g of svg.querySelectorAll('g[data-race]')) {
+    races[g.dataset.race] = {
+      lines: g.querySelectorAll('polyline').length,
+      points: [...g.querySelectorAll('use')].map(u => {
+        // Where the point stands on the screen: the marker's centre, whatever its shape.
+        const anchor = svg.createSVGPoint();
+        anchor.x = u.x.baseVal.value;
+        anchor.y = u.y.baseVal.value;
+        const title = u.querySelector('title');
+        return [title ? title.textContent : '', anchor.matrixTransform(u.getScreenCTM()).y];
+      })};
+  }
+  charts[svg.id] = races;
+}
+const right = Math.max(...[...document.querySelectorAll('body *')].map(
+    e => e.getBoundingClientRect().right));
+return {
+  alerts: window.__alerts,
+  tags: [...new Set([...document.querySelectorAll('*')].map(e => e.localName))],
+  handlers: [...document.querySelectorAll('*')].filter(
+      e => [...e.attributes].some(a => a.name.startsWith('on'))).length,
+  styled: document.querySelectorAll('[style]').length,
+  styles: document.querySelectorAll('style').length,
+  rules: document.styleSheets.length ? document.styleSheets[0].cssRules.length : 0,
+  policy: (document.querySelector('meta[http-equiv="Content-Security-Policy"]') || {}).content,
+  viewport: (document.querySelector('meta[name="viewport"]') || {}).content,
+  table: table,
+  charts: charts,
+  legend: [...document.querySelectorAll('.legend li')].map(li => [li.dataset.race, li.textContent]),
+  scrollWidth: document.documentElement.scrollWidth,
+  clientWidth: document.documentElement.clientWidth,
+  right: right,
+  text: rgb(getComputedStyle(document.body).color),
+  ground: rgb(getComputedStyle(document.documentElement).backgroundColor),
+};
+"""
+
+
+def luminance(rgb):
+    def channel(c):
+        c = c / 255
+        return c / 12.92 if c <= 0.03928 else ((c + 0.055) / 1.055) ** 2.4
+    r, g, b = (channel(c) for c in rgb)
+    return 0.2126 * r + 0.7152 * g + 0.0722 * b
+
+
+def contrast(a, b):
+    high, low = sorted([luminance(a), luminance(b)], reverse=True)
+    return (high + 0.05) / (low + 0.05)
+
+
+# ---------------------------------------------------------------- the checks
+
+def check_page(driver, path, rows, chart_turns, shots):
+    """{check: [failure, ...]} of one page, in light and dark, at 1280 px and 360 px."""
+    failures = {name: [] for name in ["no script", "no element from a name", "self-contained",
+                                      "table", "points", "order", "legend", "no sideways scroll",
+                                      "dark and light", "console"]}
+    looks = {}
+    for width, mobile, scheme in [(1280, False, "light"), (360, True, "light"),
+                                  (1280, False, "dark")]:
+        set_width(driver, width, mobile)
+        set_scheme(driver, scheme)
+        errors = open_page(driver, path)
+        look = driver.execute_script(LOOK)
+        looks[(width, scheme)] = look
+        failures["console"] += [f"{width} px {scheme}: {e['message']}" for e in errors]
+        if look["scrollWidth"] > look["clientWidth"] or look["right"] > look["clientWidth"] + 0.5:
+            failures["no sideways scroll"].append(
+                f"at {width} px the page is {look['scrollWidth']} px wide, an element ends at "
+                f"{look['right']:.1f} px, the window is {look['clientWidth']} px")
+        if contrast(look["text"], look["ground"]) < 4.5:
+            failures["dark and light"].append(
+                f"{scheme}: text {look['text']} on {look['ground']}, contrast "
+                f"{contrast(look['text'], look['ground']):.2f}")
+        if shots:
+            height = driver.execute_script("return document.documentElement.scrollHeight")
+            driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+                "width": width, "height": height, "deviceScaleFactor": 1, "mobile": mobile})
+            driver.save_screenshot(f"{path[:-5]}-{width}-{scheme}.png")
+    light, dark = looks[(1280, "light")], looks[(1280, "dark")]
+    if not luminance(dark["ground"]) < 0.2 < 0.8 < luminance(light["ground"]):
+        failures["dark and light"].append(
+            f"the ground is {light['ground']} in light and {dark['ground']} in dark")
+
+    look = light
+    if look["alerts"] != 0 or "script" in look["tags"]:
+        failures["no script"].append(f"{look['alerts']} alerts; elements {sorted(look['tags'])}")
+    foreign = set(look["tags"]) - PAGE_ELEMENTS
+    if foreign or look["handlers"]:
+        failures["no element from a name"].append(
+            f"elements {sorted(foreign)}, {look['handlers']} with event handlers")
+    if (look["styled"] or look["styles"] != 1 or look["rules"] == 0
+            or not (look["policy"] or "").startswith("default-src 'none'; style-src 'sha256-")
+            or look["viewport"] != "width=device-width"):
+        failures["self-contained"].append(
+            f"{look['styled']} style attributes, {look['styles']} style elements with "
+            f"{look['rules']} rules applied, policy {look['policy']!r}, viewport {look['viewport']!r}")
+
+    table = [[cell.strip() for cell in row] for row in look["table"]]
+    if table != expected_table(rows):
+        failures["table"].append(f"the table holds {table}, the history {expected_table(rows)}")
+
+    charts = look["charts"]
+    for chart, what in [("scores", "score"), ("ranks", "rank")]:
+        shown = {int(race): {title for title, _ in data["points"]}
+                 for race, data in charts.get(chart, {}).items()}
+        if shown != expected_points(rows, chart_turns, what):
+            failures["points"].append(f"the {what} chart's points are not the history's")
+        lines = {int(race): data["lines"] for race, data in charts.get(chart, {}).items()}
+        if lines != expected_runs(rows, chart_turns):
+            failures["points"].append(
+                f"the {what} chart has lines {lines}, the history's runs {expected_runs(rows, chart_turns)}")
+
+    # At the last turn a higher score never stands lower (two close scores may share a pixel), a
+    # tie is level, and a better rank stands higher.
+    last = rows[-1]["turn"]
+    for chart, key in [("scores", "score"), ("ranks", "rank")]:
+        heights = {}
+        for race, data in charts.get(chart, {}).items():
+            for title, y in data["points"]:
+                if title.split(", turn ")[-1].startswith(f"{last}:"):
+                    heights[int(race)] = y
+        final = [r for r in rows if r["turn"] == last]
+        for a in final:
+            for b in final:
+                ya, yb = heights.get(a["race"]), heights.get(b["race"])
+                if ya is None or yb is None:
+                    failures["order"].append(f"the {chart} chart has no point of race "
+                                             f"{a['race']} or {b['race']} at turn {last}")
+                    continue
+                if key == "score":
+                    wrong = (a["score"] > b["score"] and ya > yb + 0.01) or (
+                        a["score"] == b["score"] and abs(ya - yb) > 0.01)
+                else:
+                    wrong = a["rank"] < b["rank"] and not ya < yb - 0.01
+                if wrong:
+                    failures["order"].append(
+                        f"{chart}: race {a['race']} ({a[key]}) at y {ya:.2f}, race {b['race']} "
+                        f"({b[key]}) at y {yb:.2f}")
+
+    legend = {int(race): text.strip() for race, text in look["legend"]}
+    if legend != legend_names(rows, chart_turns):
+        failures["legend"].append(f"the legend holds {legend}")
+    return {name: found for name, found in failures.items() if found}
+
+
+# ---------------------------------------------------------------- broken pages
+
+def restyled(page, change):
+    """The page with its style sheet changed and its policy given the new sheet's hash."""
+    style = re.search(r"<style>(.*?)</style>", page, re.S).group(1)
+    new = change(style)
+    digest = base64.b64encode(hashlib.sha256(new.encode()).digest()).decode()
+    page = page.replace(style, new)
+    return re.sub(r"'sha256-[^']*'", f"'sha256-{digest}'", page)
+
+
+def swap_last_points(page):
+    """The y of two points at the last turn of the score chart exchanged."""
+    last_turn_uses = [m for m in re.finditer(
+        r'(<use href="#scores-m\d+" x="(\d+)" y=")(\d+)("><title>)', page)]
+    right = max(int(m.group(2)) for m in last_turn_uses)
+    ends = [m for m in last_turn_uses if int(m.group(2)) == right]
+    ends.sort(key=lambda m: int(m.group(3)))
+    first, second = sorted([ends[0], ends[-1]], key=lambda m: m.start())
+    assert first.group(3) != second.group(3)
+    out = page[:first.start(3)] + second.group(3) + page[first.end(3):second.start(3)]
+    return out + first.group(3) + page[second.end(3):]
+
+
+# Each a page broken in one way, and the check that must see it.
+BREAKAGES = [
+    ("a script element", "no script", lambda p: p.replace("<h1>", "<script>alert(1)</script><h1>")),
+    ("no policy and a handler that runs", "no script",
+     lambda p: re.sub(r'<meta http-equiv="Content-Security-Policy"[^>]*>', "", p).replace(
+         "<h1>", '<svg><image href="x" onerror="alert(1)"/></svg><h1>')),
+    ("an unescaped name", "no element from a name",
+     lambda p: p.replace("&lt;script&gt;alert(1)&lt;/script&gt;", "<b>alert(1)</b>", 1)),
+    ("a style attribute", "self-contained", lambda p: p.replace("<h1>", '<h1 style="color:red">')),
+    ("a style attribute", "console", lambda p: p.replace("<h1>", '<h1 style="color:red">')),
+    ("a style sheet without its hash", "console",
+     lambda p: p.replace("figure{margin:0}", "figure{margin:1px}")),
+    ("a wrong score", "table", lambda p: p.replace("<td>", "<td>1", 3)),
+    ("a point missing", "points", lambda p: re.sub(r"<use [^>]*><title>[^<]*</title></use>\n", "",
+                                                   p, count=1)),
+    ("a line joined over a gap", "points",
+     lambda p: p.replace('"/>\n<polyline points="', " ", 1)),
+    ("two last points exchanged", "order", swap_last_points),
+    ("a legend entry missing", "legend", lambda p: re.sub(r"<li [^>]*>.*?</li>\n", "", p, count=1)),
+    ("a wide element", "no sideways scroll",
+     lambda p: p.replace("<h1>", '<svg width="2000" height="4"></svg><h1>')),
+    ("a long word", "no sideways scroll",
+     lambda p: p.replace("</figure>", "<p>" + "W" * 200 + "</p></figure>", 1)),
+    ("no dark scheme", "dark and light",
+     lambda p: restyled(p, lambda s: re.sub(r"@media \(prefers-color-scheme:dark\)\{:root\{[^}]*\}\}",
+                                            "", s))),
+    ("text the colour of the ground", "dark and light",
+     lambda p: restyled(p, lambda s: s.replace("--fg:#e8e8e8", "--fg:#15171a"))),
+]
+
+
+def main():
+    writer, outdir = sys.argv[1], os.path.abspath(sys.argv[2])
+    try:
+        from selenium import webdriver
+        from selenium.webdriver.chrome.service import Service
+        missing = [path for path in (CHROMIUM, CHROMEDRIVER) if not os.access(path, os.X_OK)]
+    except ImportError:
+        missing = ["python3-selenium"]
+    if missing:
+        under_ci = os.environ.get("CI") == "true"
+        print("standings page browser test: no " + ", ".join(missing) +
+              ("; under CI that is a failure" if under_ci else "; skipped"))
+        return 1 if under_ci else SKIPPED
+
+    os.makedirs(outdir, exist_ok=True)
+    seed = int(os.environ.get("TALMIRA_SEED", "17"))
+    print(f"seed {seed}")
+    rng = random.Random(seed)
+    failed = False
+    driver = start_browser(webdriver, Service)
+    try:
+        pages = made_pages(rng)
+        for name, title, chart_turns, rows in pages:
+            path = write_page(writer, outdir, name, title, chart_turns, rows)
+            found = check_page(driver, path, rows, chart_turns, shots=True)
+            for check, failures in found.items():
+                failed = True
+                for failure in failures:
+                    print(f"FAIL {name}: {check}: {failure}")
+            print(f"{name}: {'failed' if found else 'passed'}; screenshots {path[:-5]}-*.png")
+
+        for what, check, breakage in BREAKAGES:
+            # The page of races joining and leaving for its gaps, the hostile names' otherwise.
+            name, _, chart_turns, rows = pages[2 if "gap" in what else 3]
+            with open(os.path.join(outdir, name + ".html"), encoding="utf-8") as page_file:
+                good = page_file.read()
+            broken = breakage(good)
+            assert broken != good, what
+            path = os.path.join(outdir, "broken.html")
+            with open(path, "w", encoding="utf-8") as out:
+                out.write(broken)
+            found = check_page(driver, path, rows, chart_turns, shots=False)
+            if check not in found:
+                failed = True
+                print(f"FAIL: a page with {what} passes the check '{check}'")
+            else:
+                print(f"a page with {what} fails '{check}': {found[check][0][:120]}")
+    finally:
+        driver.quit()
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,207 @@
+#include "standings_page.h"
+#include "base64.h"
+#include "html_text.h"
+#include "sha256.h"
+#include "standings_figures.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string between(const std::string& text, const std::string& open, const std::string& close,
+                    size_t from = 0) {
+  const size_t begin = text.find(open, from);
+  if (begin == std::string::npos) return {};
+  const size_t end = text.find(close, begin + open.size());
+  return end == std::string::npos ? std::string{}
+                                  : text.substr(begin + open.size(), end - begin - open.size());
+}
+
+size_t countOf(const std::string& text, const std::string& part) {
+  size_t count = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  return count;
+}
+
+// A race's group in one chart of the page: its lines, its points and its label.
+std::string raceInChart(const std::string& page, const std::string& chart, int32_t race) {
+  const std::string svg = between(page, "<svg id=\"" + chart + "\"", "</svg>");
+  return between(svg, "data-race=\"" + std::to_string(race) + "\">", "</g>");
+}
+
+// turns x races, each race's score its slot plus the turn, ranked by score.
+std::vector<StandingsRow> steadyHistory(int turns, int races) {
+  std::vector<StandingsRow> history;
+  for (int turn = 1; turn <= turns; ++turn) {
+    for (int race = races; race >= 1; --race) {
+      history.push_back(StandingsRow{static_cast<int16_t>(turn), races - race + 1, race,
+                                     "Race " + std::to_string(race),
+                                     static_cast<int16_t>(10 * race + turn), race});
+    }
+  }
+  return history;
+}
+
+TEST(StandingsPage, ItsPolicyAllowsItsOneStyleElementByItsSha256) {
+  const std::string page = standingsPage(steadyHistory(3, 11), PageOptions{"Game", 100});
+  ASSERT_EQ(countOf(page, "<style>"), 1u);
+  ASSERT_EQ(countOf(page, "</style>"), 1u);
+  const std::string style = between(page, "<style>", "</style>");
+  const auto digest = sha256(style);
+  const std::string policy =
+      between(page, "http-equiv=\"Content-Security-Policy\" content=\"", "\"");
+  EXPECT_EQ(policy, "default-src 'none'; style-src 'sha256-" +
+                        base64Text(digest.data(), digest.size()) + "'");
+  EXPECT_LT(page.find("Content-Security-Policy"), page.find("<style>"));
+  EXPECT_NE(page.find("<meta name=\"viewport\" content=\"width=device-width\">"),
+            std::string::npos);
+  EXPECT_EQ(page.find(" style="), std::string::npos);
+  EXPECT_EQ(page.find("<script"), std::string::npos);
+}
+
+TEST(HtmlText, EscapesWhatCouldOpenATagOrEndAnAttribute) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"Plain name", "Plain name"},
+      {"<script>alert(1)</script>", "&lt;script&gt;alert(1)&lt;/script&gt;"},
+      {"\"><img src=x onerror=alert(1)>", "&quot;&gt;&lt;img src=x onerror=alert(1)&gt;"},
+      {"&amp;", "&amp;amp;"},
+      {"it's", "it&#39;s"},
+      {"\xc3\x87\xc3\xbc\xe2\x96\x91\xe2\x98\xba", "\xc3\x87\xc3\xbc\xe2\x96\x91\xe2\x98\xba"},
+  };
+  for (const auto& [text, escaped] : cases) EXPECT_EQ(escapeHtml(text), escaped) << text;
+}
+
+TEST(StandingsPage, NamesAndTitleReachThePageOnlyEscaped) {
+  const std::vector<std::string> names = {"<script>alert(1)</script>",
+                                          "\"><img src=x onerror=alert(1)>", "&amp;",
+                                          "\xc3\x87\xc3\xbc\xe2\x96\x91 it's"};
+  std::vector<StandingsRow> history;
+  for (int16_t turn = 1; turn <= 2; ++turn) {
+    for (int32_t i = 0; i < 4; ++i) {
+      history.push_back(StandingsRow{turn, i + 1, i + 1, names[static_cast<size_t>(i)],
+                                     static_cast<int16_t>(100 - i), 3});
+    }
+  }
+  const std::string title = "<b>Game</b> & \"co\"";
+  const std::string page = standingsPage(history, PageOptions{title, 100});
+  EXPECT_EQ(page.find(title), std::string::npos);
+  EXPECT_EQ(countOf(page, "<title>" + escapeHtml(title) + "</title>"), 1u);
+  EXPECT_EQ(countOf(page, "<h1>" + escapeHtml(title) + "</h1>"), 1u);
+  for (const std::string& name : names) {
+    const std::string escaped = escapeHtml(name);
+    if (name.find_first_of("<\"") != std::string::npos) {
+      EXPECT_EQ(page.find(name), std::string::npos) << name;
+    }
+    // The table, the legend and the four points' titles; the labels at the line ends too where
+    // the name fits them (up to 24 glyphs).
+    EXPECT_EQ(countOf(page, escaped), name.size() > 24 ? 6u : 8u) << name;
+  }
+  EXPECT_EQ(page.find("<img"), std::string::npos);
+}
+
+TEST(StandingsPage, TheSameHistoryGivesTheSameBytes) {
+  const std::vector<StandingsRow> history = steadyHistory(40, 11);
+  const std::vector<StandingsRow> copy = history;
+  const std::string page = standingsPage(history, PageOptions{"Game", 100});
+  EXPECT_EQ(standingsPage(copy, PageOptions{"Game", 100}), page);
+  std::vector<StandingsRow> changed = history;
+  changed[5].score = static_cast<int16_t>(changed[5].score + 1);
+  EXPECT_NE(standingsPage(changed, PageOptions{"Game", 100}), page);
+}
+
+TEST(StandingsPage, ALineBreaksWhereItsRaceTookNoPart) {
+  // Race 2 misses turn 3 of five; race 3 takes part in turn 3 alone.
+  std::vector<StandingsRow> history;
+  for (int16_t turn = 1; turn <= 5; ++turn) {
+    history.push_back(StandingsRow{turn, 1, 1, "One", static_cast<int16_t>(50 + turn), 1});
+    if (turn != 3) history.push_back(StandingsRow{turn, 2, 2, "Two", 20, 1});
+    if (turn == 3) history.push_back(StandingsRow{turn, 2, 3, "Three", 10, 1});
+  }
+  const std::string page = standingsPage(history, PageOptions{"Game", 100});
+  struct Expected {
+    int32_t race;
+    size_t lines;
+    size_t points;
+  };
+  for (const char* chart : {"scores", "ranks"}) {
+    for (const Expected& e : {Expected{1, 1, 5}, Expected{2, 2, 4}, Expected{3, 0, 1}}) {
+      const std::string group = raceInChart(page, chart, e.race);
+      EXPECT_EQ(countOf(group, "<polyline"), e.lines) << chart << " race " << e.race;
+      EXPECT_EQ(countOf(group, "<use"), e.points) << chart << " race " << e.race;
+    }
+  }
+  EXPECT_EQ(raceInChart(page, "scores", 2).find("turn 3:"), std::string::npos);
+}
+
+TEST(StandingsPage, TheChartsShowTheLastChartTurnsAndTheTableTheLastTurn) {
+  const std::vector<StandingsRow> history = steadyHistory(150, 3);
+  struct Window {
+    int32_t chartTurns;
+    size_t points;
+    int firstTurn;
+  };
+  for (const Window& w :
+       {Window{100, 100, 51}, Window{0, 150, 1}, Window{200, 150, 1}, Window{1, 1, 150}}) {
+    const std::string page = standingsPage(history, PageOptions{"Game", w.chartTurns});
+    for (int32_t race = 1; race <= 3; ++race) {
+      const std::string group = raceInChart(page, "scores", race);
+      EXPECT_EQ(countOf(group, "<use"), w.points) << w.chartTurns;
+      EXPECT_NE(group.find(", turn " + std::to_string(w.firstTurn) + ":"), std::string::npos);
+      EXPECT_EQ(group.find(", turn " + std::to_string(w.firstTurn - 1) + ":"), std::string::npos);
+      EXPECT_EQ(countOf(raceInChart(page, "ranks", race), "<use"), w.points);
+    }
+    EXPECT_NE(page.find("Standings after turn 150"), std::string::npos);
+    EXPECT_EQ(countOf(between(page, "<tbody>", "</tbody>"), "<tr>"), 3u);
+  }
+}
+
+TEST(StandingsFigures, TenthsShowOneDigitAfterThePoint) {
+  const std::pair<int32_t, std::string> scores[] = {
+      {934, "93.4"}, {-5, "-0.5"},      {0, "0.0"},         {10, "1.0"},
+      {-15, "-1.5"}, {32767, "3276.7"}, {-32768, "-3276.8"}};
+  for (const auto& [tenths, text] : scores) EXPECT_EQ(tenthsText(tenths), text) << tenths;
+  const std::pair<int32_t, std::string> changes[] = {
+      {12, "+1.2"}, {-5, "-0.5"}, {0, "0.0"}, {65535, "+6553.5"}};
+  for (const auto& [tenths, text] : changes) EXPECT_EQ(tenthsChangeText(tenths), text) << tenths;
+}
+
+TEST(StandingsPage, TheTableShowsEachRaceChangeSinceTheTurnBefore) {
+  const std::vector<StandingsRow> history = {
+      {7, 1, 4, "Four", 300, 9}, {7, 2, 2, "Two", 250, 5},  {7, 3, 9, "Nine", 100, 2},
+      {8, 1, 2, "Two", 310, 6},  {8, 2, 4, "Four", 295, 9}, {8, 3, 9, "Nine", 100, 2},
+      {8, 4, 5, "Five", -5, 0},
+  };
+  const std::string body =
+      between(standingsPage(history, PageOptions{"Game", 100}), "<tbody>", "</tbody>");
+  std::vector<std::string> cells;
+  for (size_t at = 0; (at = body.find("<t", at)) != std::string::npos; ++at) {
+    if (body.compare(at, 4, "<tr>") == 0) continue;
+    const size_t open = body.find('>', at);
+    const size_t close = body.find("</t", open);
+    std::string cell = body.substr(open + 1, close - open - 1);
+    if (cell.rfind("<svg", 0) == 0) cell = cell.substr(cell.find("</svg>") + 6);
+    cells.push_back(cell);
+    at = close;
+  }
+  const std::vector<std::string> expected = {"1", "Two",  "31.0", "+6.0", "\xe2\x96\xb2 1",
+                                             "6",  //
+                                             "2", "Four", "29.5", "-0.5", "\xe2\x96\xbc 1",
+                                             "9",  //
+                                             "3", "Nine", "10.0", "0.0",  "=",
+                                             "2",  //
+                                             "4", "Five", "-0.5", "new",  "new",
+                                             "0"};
+  EXPECT_EQ(cells, expected);
+}
+
+TEST(StandingsPage, AnEmptyHistoryGivesAPageWithoutStandings) {
+  const std::string page = standingsPage({}, PageOptions{"", 100});
+  EXPECT_NE(page.find("<h1>Standings</h1>"), std::string::npos);
+  EXPECT_EQ(page.find("<table"), std::string::npos);
+  EXPECT_EQ(page.find("<svg"), std::string::npos);
+}
+
+}  // namespace
