@@ -2,8 +2,8 @@
 // files: the open that never creates, the whole-file read and replacement and the lock file, and
 // the failure that names its file and the system's reason.
 #include "files/whole_files.h"
-#include "files/file_locks.h"
 #include "files/file_layer_fixture.h"
+#include "files/file_locks.h"
 
 #include <cstdint>
 #include <string>
