@@ -2,6 +2,7 @@
 // an offset, truncation, flushes, locks and closes, every call through the
 // Win32Calls table. Paths come from systemPath() in the \\?\ form and reach
 // the system as UTF-16; the file system ignores letter case itself.
+#include "platform/files_win32.h"
 #include "platform/platform.h"
 #include "platform/win32_calls.h"
 #include "platform/wtf8_win32.h"
@@ -71,6 +72,10 @@ OsFault openFile(const std::string& path, FileAccess access, OsFile& file) {
   HANDLE handle = win32Calls.createFile(wide.c_str(), rightsFor(access), shareEverything, nullptr,
                                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return openFault(GetLastError(), wide);
+  return fileOfHandle(handle, file);
+}
+
+OsFault fileOfHandle(HANDLE handle, OsFile& file) {
   OsFile opened;
   opened.handle = reinterpret_cast<OsHandle>(handle);
   opened.isDevice = win32Calls.getFileType(handle) != FILE_TYPE_DISK;

@@ -1,6 +1,7 @@
 // Files named as the system names them, on Windows: the name as given, made
 // UTF-16, and the replacement of a file by MoveFileExW. Every call goes
 // through the Win32Calls table.
+#include "platform/files_win32.h"
 #include "platform/platform.h"
 #include "platform/win32_calls.h"
 #include "platform/wtf8_win32.h"
@@ -42,20 +43,7 @@ OsFault openPlainFile(const std::string& path, PlainOpen how, OsFile& file) {
     }
     return openFault(error, wide);
   }
-  OsFile opened;
-  opened.handle = reinterpret_cast<OsHandle>(handle);
-  opened.isDevice = win32Calls.getFileType(handle) != FILE_TYPE_DISK;
-  if (!opened.isDevice) {
-    LARGE_INTEGER size{};
-    if (win32Calls.getFileSizeEx(handle, &size) == FALSE) {
-      const OsFault fault = faultOf(GetLastError());
-      win32Calls.closeHandle(handle);
-      return fault;
-    }
-    opened.length = size.QuadPart;
-  }
-  file = opened;
-  return OsFault::none;
+  return fileOfHandle(handle, file);
 }
 
 OsFault replaceFile(const std::string& from, const std::string& to) {
