@@ -15,7 +15,7 @@ import sys
 import tempfile
 
 build = os.path.abspath(sys.argv[1])
-writer = os.path.join(build, "tools", "tests", "standings_page_writer")
+writer = os.path.join(build, "tests", "tools", "standings_page_writer")
 loads = int(os.environ.get("BENCH_LOADS", "9"))
 work = os.path.join(build, "bench")
 os.makedirs(work, exist_ok=True)
