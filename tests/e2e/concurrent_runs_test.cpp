@@ -3,6 +3,7 @@
 // sixteen runs' messages, each entry pointing at a whole report right after
 // the text before it, and no earlier entry or text changes.
 #include "host_with_messages.h"
+#include "support/held_lock.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -90,32 +91,19 @@ TEST(ConcurrentRuns, ARunThatWaitedTakesTheFilesAsTheHolderLeftThem) {
   const std::string index = dir.at("messpnt.ext");
   writeFileBytes(index, word(0));
   writeFileBytes(dir.at("mess.ext"), "");
-  const int held = ::open(index.c_str(), O_RDWR | O_CLOEXEC);
+  const int held = holdWholeFileLock(index);
   ASSERT_GE(held, 0);
-  struct flock whole {};
-  whole.l_type = F_WRLCK;
-  whole.l_whence = SEEK_SET;
-  ASSERT_EQ(::fcntl(held, F_OFD_SETLK, &whole), 0);
 
-  Stream input = openInputStream("");
-  Pipe output = makeOutputPipe();
-  const ChildId child =
-      startChild({TALMIRA_BINARY, {dir.path}}, {input, output.writeEnd, output.writeEnd});
-  closeDescriptor(input);
-  closeDescriptor(output.writeEnd);
+  WaitingRun run = startWaitingRun({TALMIRA_BINARY, {dir.path}});
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  EXPECT_FALSE(childHasEnded(child));
+  EXPECT_FALSE(childHasEnded(run.child));
   const std::string oldText = encoded(std::string(100, 'x'));
   writeFileBytes(dir.at("mess.ext"), oldText);
   writeFileBytes(index, word(1) + indexEntry(1, 1, 100).substr(0, 5));
   ::close(held);
 
-  const ChildEnd end = reapChild(child);
-  std::string out;
-  while (readAvailable(output.readEnd, out)) {
-  }
-  closeDescriptor(output.readEnd);
-  EXPECT_EQ(end.exitStatus, 0) << out;
+  const WaitingEnd finished = finishWaitingRun(run);
+  EXPECT_EQ(finished.end.exitStatus, 0) << finished.output;
   const std::string texts = readFileBytes(dir.at("mess.ext"));
   EXPECT_EQ(texts.substr(0, oldText.size()), oldText);
   EXPECT_EQ(wordAt(readFileBytes(index), 1), 4);

@@ -6,6 +6,7 @@
 #include "host_game.h"
 #include "standings_run.h"
 #include "support/fault_env.h"
+#include "support/held_lock.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -210,29 +211,16 @@ TEST(StandingsFaults, ADeviceOrAHostFileIsNeverWritten) {
 TEST(StandingsFaults, ALockHeldByAnotherIsWaitedFor) {
   const Recording recording;
   const std::string lockPath = recording.history + ".lock";
-  const int held = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  const int held = holdWholeFileLock(lockPath, true);
   ASSERT_GE(held, 0);
-  struct flock whole {};
-  whole.l_type = F_WRLCK;
-  whole.l_whence = SEEK_SET;
-  ASSERT_EQ(::fcntl(held, F_OFD_SETLK, &whole), 0);
-  Stream input = openInputStream("");
-  Pipe output = makeOutputPipe();
-  const ChildId child = startChild(
-      {TALMIRA_STANDINGS_BINARY, {"--no-page", "--history", recording.history, recording.game}},
-      {input, output.writeEnd, output.writeEnd});
-  closeDescriptor(input);
-  closeDescriptor(output.writeEnd);
+  WaitingRun run = startWaitingRun(
+      {TALMIRA_STANDINGS_BINARY, {"--no-page", "--history", recording.history, recording.game}});
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  EXPECT_FALSE(childHasEnded(child));
+  EXPECT_FALSE(childHasEnded(run.child));
   EXPECT_EQ(readFileBytes(recording.history), oldHistory);
   ::close(held);
-  const ChildEnd end = reapChild(child);
-  std::string out;
-  while (readAvailable(output.readEnd, out)) {
-  }
-  closeDescriptor(output.readEnd);
-  EXPECT_EQ(end.exitStatus, 0) << out;
+  const WaitingEnd finished = finishWaitingRun(run);
+  EXPECT_EQ(finished.end.exitStatus, 0) << finished.output;
   EXPECT_EQ(readFileBytes(recording.history), newHistory);
 }
 

@@ -18,6 +18,7 @@
 #include "support/build_kind.h"
 #include "support/child_process.h"
 #include "support/fault_env.h"
+#include "support/held_lock.h"
 #include "support/program_run.h"
 #include "support/pty_session.h"
 #include "support/stored_bytes.h"
@@ -467,43 +468,25 @@ TEST(TalmiraMessages, AReadThatFailsPartWayStopsTheListingThere) {
 // The test's own hold of the index: the lock that talmira takes while it appends, an
 // exclusive open-file-description lock of the whole file. Gives the descriptor, or -1 when the
 // lock is refused.
-int holdIndex(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
-  struct flock whole {};
-  whole.l_type = F_WRLCK;
-  whole.l_whence = SEEK_SET;
-  if (fd >= 0 && ::fcntl(fd, F_OFD_SETLK, &whole) == 0) return fd;
-  if (fd >= 0) ::close(fd);
-  return -1;
-}
-
 // A listing started while an append holds the index waits for it, and then counts the whole
 // append: the texts that it wrote to mess.ext before the count too.
 TEST(TalmiraMessages, WaitsForAnAppendThatHoldsTheIndex) {
   const MessageDir dir;
   writeSoundPair(dir, "messpnt.ext", "mess.ext");
   const std::string index = dir.data + "/messpnt.ext";
-  const int held = holdIndex(index);
+  const int held = holdWholeFileLock(index);
   ASSERT_GE(held, 0);
-  Stream input = openInputStream("");
-  Pipe output = makeOutputPipe();
-  const ChildId child =
-      startChild({TALMIRA_MESSAGES_BINARY, {dir.data}}, {input, output.writeEnd, output.writeEnd});
-  closeDescriptor(input);
-  closeDescriptor(output.writeEnd);
+  WaitingRun run = startWaitingRun({TALMIRA_MESSAGES_BINARY, {dir.data}});
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  EXPECT_FALSE(childHasEnded(child));
+  EXPECT_FALSE(childHasEnded(run.child));
   // The third message, as an append writes it: the text, the entry, then the count.
   const std::string text = encoded(reportText);
   writeFileBytes(dir.data + "/mess.ext", text + text + text);
   writeFileBytes(index, indexBytes(3, {{3, 1, 41}, {7, 42, 41}, {5, 83, 41}}));
   ::close(held);
-  const ChildEnd end = reapChild(child);
-  std::string out;
-  while (readAvailable(output.readEnd, out)) {
-  }
-  closeDescriptor(output.readEnd);
-  EXPECT_EQ(end.exitStatus, 0) << out;
+  const WaitingEnd finished = finishWaitingRun(run);
+  const std::string& out = finished.output;
+  EXPECT_EQ(finished.end.exitStatus, 0) << out;
   EXPECT_TRUE(out.starts_with("index messpnt.ext: 26 bytes, count 3\ntexts mess.ext: 123 bytes\n"))
       << out;
   EXPECT_TRUE(out.ends_with("\nsound: 3 messages\n")) << out;
@@ -535,7 +518,7 @@ TEST(TalmiraMessages, HoldsNoLockWhileItWritesTheListing) {
   }
   ASSERT_GE(waiting, 60000);
   EXPECT_FALSE(childHasEnded(child));
-  const int held = holdIndex(dir.data + "/messpnt.ext");
+  const int held = holdWholeFileLock(dir.data + "/messpnt.ext");
   EXPECT_GE(held, 0) << "the listing still holds the lock";
   if (held >= 0) ::close(held);
   std::string out;
