@@ -36,6 +36,7 @@
 // version on standard output instead, with exit status 0; a directory of that name is reached as
 // ./--help.
 
+#include "information_answer.h"
 #include "message_listing.h"
 #include "visible_bytes.h"
 
@@ -156,12 +157,7 @@ void complainOf(Found found, const OpenedFile& file, const char* name, const std
 
 int main(int argc, char** argv) {
   const std::vector<std::string> arguments = talmira::programArguments(argc, argv);
-  if (arguments.size() == 1 && (arguments[0] == "--help" || arguments[0] == "--version")) {
-    const std::string_view answer = arguments[0] == "--help" ? usage : version;
-    talmira::writeStandardOutput(reinterpret_cast<const std::uint8_t*>(answer.data()),
-                                 answer.size());
-    return 0;
-  }
+  if (answerInformationRequest(arguments, usage, version)) return 0;
   if (arguments.size() != 1) {
     std::cerr << "usage: talmira-messages DIR\n";
     return 2;

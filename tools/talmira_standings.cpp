@@ -26,6 +26,7 @@
 #include "files/file_names.h"
 #include "files/whole_files.h"
 #include "hostdata/data_directory.h"
+#include "information_answer.h"
 #include "platform/platform.h"
 #include "standings_history.h"
 #include "standings_json.h"
@@ -161,12 +162,7 @@ int runStandings(const StandingsOptions& options) {
 
 int main(int argc, char** argv) {
   const std::vector<std::string> arguments = talmira::programArguments(argc, argv);
-  if (arguments.size() == 1 && (arguments[0] == "--help" || arguments[0] == "--version")) {
-    const std::string_view answer = arguments[0] == "--help" ? usage : version;
-    talmira::writeStandardOutput(reinterpret_cast<const std::uint8_t*>(answer.data()),
-                                 answer.size());
-    return 0;
-  }
+  if (answerInformationRequest(arguments, usage, version)) return 0;
   // A closed standard stream is held by the null device, so that no file opened later takes
   // its place and receives the summary.
   if (!talmira::prepareProcess()) return 1;

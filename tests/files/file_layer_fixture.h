@@ -17,6 +17,11 @@
 
 namespace talmira::test {
 
+// A field's bytes as a string, to compare with the bytes a test expects.
+inline std::string asText(const uint8_t* bytes, size_t count) {
+  return {reinterpret_cast<const char*>(bytes), count};
+}
+
 // "posix", "win32" or "memory": the half this program links.
 const char* linkedFileHalf();
 

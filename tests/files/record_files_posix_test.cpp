@@ -12,10 +12,6 @@ namespace {
 
 using RecordFilesOnPosix = FileLayerTest;
 
-std::string asText(const uint8_t* bytes, size_t count) {
-  return {reinterpret_cast<const char*>(bytes), count};
-}
-
 TEST_F(RecordFilesOnPosix, ATransferEndingBeyondTwoGigabytesIsRefusedAfterItsBytes) {
   openBinary(pathOf("big"), 1);
   seekTo(1, 2147483647);

@@ -9,10 +9,6 @@ namespace {
 
 using RecordFiles = FileHalfTest;
 
-std::string asText(const uint8_t* bytes, size_t count) {
-  return {reinterpret_cast<const char*>(bytes), count};
-}
-
 TEST_P(RecordFiles, MissingFileIsCreatedEmptyAndReadsAsZeros) {
   openBinary(pathOf("race.nm"), 1);
   uint8_t field[20];
