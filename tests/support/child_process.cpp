@@ -106,10 +106,18 @@ constexpr uid_t nobody = 65534;
     const rlimit limit{addressSpaceLimit, addressSpaceLimit};
     if (setrlimit(RLIMIT_AS, &limit) < 0) failStart(reportFd, limitingAddressSpace);
   }
-  if (user == RunAs::ordinaryUser && geteuid() == 0 &&
-      (setgroups(0, nullptr) < 0 || setresgid(nobody, nobody, nobody) < 0 ||
-       setresuid(nobody, nobody, nobody) < 0)) {
-    failStart(reportFd, droppingRights);
+  if (user == RunAs::ordinaryUser && geteuid() == 0) {
+    // The program is opened while the rights are still held: the build tree may lie in a folder
+    // that an ordinary user cannot enter (mktemp -d makes one of mode 0700), while the program
+    // itself may be run by anyone.
+    const int program = open(argv[0], O_RDONLY | O_CLOEXEC);
+    if (program < 0) failStart(reportFd, executing);
+    if (setgroups(0, nullptr) < 0 || setresgid(nobody, nobody, nobody) < 0 ||
+        setresuid(nobody, nobody, nobody) < 0) {
+      failStart(reportFd, droppingRights);
+    }
+    fexecve(program, argv, envp);
+    failStart(reportFd, executing);
   }
   execve(argv[0], argv, envp);
   failStart(reportFd, executing);
