@@ -28,8 +28,8 @@
 #include <cstdlib>
 #include <iostream>
 #include <optional>
-#include <set>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace talmira::test {
@@ -102,8 +102,8 @@ const NewMessages& jobMessages() {
 }
 
 // The exit status of a job on the disk, which it leaves in memory.
-int runJob(const DiskImage& disk, const std::string& flushesIgnoredFor = "") {
-  loadMemoryDisk(disk);
+int runJob(DiskImage disk, const std::string& flushesIgnoredFor = "") {
+  loadMemoryDisk(std::move(disk));
   memoryFiles().flushesIgnoredFor = flushesIgnoredFor;
   memoryConsole() = {};
   return runJobInProcess(gameDirectory);
@@ -129,20 +129,35 @@ struct Enumeration {
   std::vector<Violation> violations;
 };
 
+// A file as the image left it: "" where its name was lost.
+std::string fileOn(const DiskImage& start, const PowerCutImage& image, const std::string& path) {
+  auto found = image.files.find(path);
+  if (found == image.files.end()) return fileOn(start, path);
+  return found->second.value_or("");
+}
+
+// A file as the run left it on the disk in memory.
+std::string fileInMemory(const std::string& path) {
+  const auto& files = memoryFiles().files;
+  auto found = files.find(path);
+  return found == files.end() ? "" : found->second.bytes;
+}
+
 // Checks an image and, with `runNext`, the next run on it; "" when they keep
 // the invariants.
-std::string checkImage(const DiskImage& start, const PowerCutImage& image, bool runNext) {
-  DiskImage disk = diskAfter(start, image);
+std::string checkImage(const DiskImage& start, const CountedMessages& before,
+                       const PowerCutImage& image, bool runNext) {
   CountedMessages counted;
   std::string broken =
-      brokenMessagePromise(countedAtStart(start), jobMessages(), fileOn(disk, indexPath),
-                           fileOn(disk, textsPath), Append::mayFail, counted);
+      brokenMessagePromise(before, jobMessages(), fileOn(start, image, indexPath),
+                           fileOn(start, image, textsPath), Append::mayFail, counted);
   if (!broken.empty() || !runNext) return broken;
-  if (runJob(disk) != 0) return "the next run did not end normally: " + memoryConsole().output;
-  DiskImage after = memoryDisk();
+  if (runJob(diskAfter(start, image)) != 0) {
+    return "the next run did not end normally: " + memoryConsole().output;
+  }
   CountedMessages appended;
-  broken = brokenMessagePromise(counted, jobMessages(), fileOn(after, indexPath),
-                                fileOn(after, textsPath), Append::mustHappen, appended);
+  broken = brokenMessagePromise(counted, jobMessages(), fileInMemory(indexPath),
+                                fileInMemory(textsPath), Append::mustHappen, appended);
   return broken.empty() ? "" : "after the next run, " + broken;
 }
 
@@ -160,7 +175,8 @@ Enumeration enumeratePowerCuts(const DiskImage& start, uint64_t seed,
       enumeration.countWriteCall = entry.call;
     }
   }
-  std::set<uint64_t> seen;
+  const CountedMessages before = countedAtStart(start);
+  std::unordered_set<uint64_t> seen;
   size_t entries = 0;
   for (uint32_t call = 1; call <= calls; ++call) {
     // A call that journals nothing leaves the images of the point before it.
@@ -170,11 +186,11 @@ Enumeration enumeratePowerCuts(const DiskImage& start, uint64_t seed,
     }
     for (; entries < journal.size() && journal[entries].call == call; ++entries) {
       ++enumeration.crashPoints;
-      for (const PowerCutImage& image : powerCutImages(start, journal, entries + 1, seed, limits)) {
-        if (!seen.insert(image.hash).second) continue;
+      for (const PowerCutImage& image :
+           newPowerCutImages(start, journal, entries + 1, seed, seen, limits)) {
         ++enumeration.images;
         bool runNext = !sanitizedBuild || enumeration.images % sanitizedNextRunShare == 0;
-        std::string broken = checkImage(start, image, runNext);
+        std::string broken = checkImage(start, before, image, runNext);
         if (!broken.empty()) {
           enumeration.violations.push_back({broken, enumeration.crashPoints, call, image.how});
         }

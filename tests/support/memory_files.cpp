@@ -346,13 +346,13 @@ MemoryFileSystem& memoryFiles() {
   return fs;
 }
 
-void loadMemoryDisk(const DiskImage& disk) {
+void loadMemoryDisk(DiskImage disk) {
   MemoryFileSystem& fs = memoryFiles();
   fs = MemoryFileSystem{};
   // A whole job journals some two hundred entries: made room for at once.
   fs.journal.reserve(512);
   for (const std::string& directory : disk.directories) fs.directories[directory] = {};
-  for (const auto& [path, bytes] : disk.files) fs.files[path] = {bytes, false};
+  for (auto& [path, bytes] : disk.files) fs.files[path] = {std::move(bytes), false};
 }
 
 DiskImage memoryDisk() {

@@ -69,7 +69,8 @@ MemoryFileSystem& memoryFiles();
 
 // Puts a disk in place, every file on it durable and writable: nothing
 // open, the journal empty, the working directory "/", no limits or switches.
-void loadMemoryDisk(const DiskImage& disk);
+// A disk given as a temporary is moved in rather than copied.
+void loadMemoryDisk(DiskImage disk);
 // The files and directories as reads see them (durable or not).
 DiskImage memoryDisk();
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <functional>
 #include <random>
-#include <set>
 #include <string_view>
+#include <unordered_set>
 
 namespace talmira::test {
 
@@ -14,6 +14,14 @@ namespace {
 struct Variant {
   std::optional<std::string> content;  // nullopt: the name was lost
   std::string how;
+};
+
+// A variant as it counts towards an image's hash, worked out once for all
+// the images that take it.
+struct HashedVariant {
+  const Variant* variant = nullptr;
+  bool asAtStart = false;  // the file as the start has it (or absent from both)
+  uint64_t key = 0;        // its path and content, when not as at the start
 };
 
 // A file that the journal touched, as of the crash point.
@@ -285,61 +293,98 @@ std::vector<Variant> plainVariants(const FileState& file,
   return variants;
 }
 
-uint64_t hashOf(const DiskImage& start, const PowerCutImage& image) {
+HashedVariant hashed(const DiskImage& start, const std::string& path, const Variant& variant) {
+  HashedVariant hashedVariant{&variant};
+  auto found = start.files.find(path);
+  const std::optional<std::string>& content = variant.content;
+  bool atStart = found != start.files.end();
+  hashedVariant.asAtStart =
+      content.has_value() == atStart && (!content || *content == found->second);
+  if (hashedVariant.asAtStart) return hashedVariant;
+  uint64_t key = fnv(fnvStart, path);
+  key = fnv(key, content ? "+" + std::to_string(content->size()) + ":" : std::string("-"));
+  // The library's hash of the bytes, which is much faster than this one.
+  if (content) key = (key ^ std::hash<std::string_view>{}(*content)) * 0x100000001b3ULL;
+  hashedVariant.key = key;
+  return hashedVariant;
+}
+
+std::vector<HashedVariant> hashedAll(const DiskImage& start, const std::string& path,
+                                     const std::vector<Variant>& variants) {
+  std::vector<HashedVariant> all;
+  for (const Variant& variant : variants) all.push_back(hashed(start, path, variant));
+  return all;
+}
+
+// Over the files that differ from the start, in the order of their paths.
+uint64_t hashOf(const std::vector<const HashedVariant*>& chosen) {
   uint64_t hash = fnvStart;
-  for (const auto& [path, content] : image.files) {
-    auto found = start.files.find(path);
-    bool atStart = found != start.files.end();
-    if (content.has_value() == atStart && (!content || *content == found->second)) continue;
-    hash = fnv(hash, path);
-    hash = fnv(hash, content ? "+" + std::to_string(content->size()) + ":" : std::string("-"));
-    // The library's hash of the bytes, which is much faster than this one.
-    if (content) hash = (hash ^ std::hash<std::string_view>{}(*content)) * 0x100000001b3ULL;
+  for (const HashedVariant* file : chosen) {
+    if (!file->asAtStart) hash = (hash ^ file->key) * 0x100000001b3ULL;
   }
   return hash;
 }
 
 }  // namespace
 
-std::vector<PowerCutImage> powerCutImages(const DiskImage& start,
-                                          const std::vector<JournalEntry>& journal,
-                                          size_t crashPoint, uint64_t seed,
-                                          const PowerCutLimits& limits) {
+std::vector<PowerCutImage> newPowerCutImages(const DiskImage& start,
+                                             const std::vector<JournalEntry>& journal,
+                                             size_t crashPoint, uint64_t seed,
+                                             std::unordered_set<uint64_t>& known,
+                                             const PowerCutLimits& limits) {
   crashPoint = std::min(crashPoint, journal.size());
   std::vector<FileState> files = filesAt(start, journal, crashPoint);
   std::vector<std::vector<Variant>> plain;
-  for (const FileState& file : files) plain.push_back(plainVariants(file, journal));
+  std::vector<std::vector<HashedVariant>> plainHashed;
+  for (const FileState& file : files) {
+    plain.push_back(plainVariants(file, journal));
+    plainHashed.push_back(hashedAll(start, file.path, plain.back()));
+  }
 
+  // An image is made only when its hash is new, so the many that recur
+  // cost no copy of their files.
   std::vector<PowerCutImage> images;
-  std::set<uint64_t> seen;
-  auto addImage = [&](const std::vector<const Variant*>& chosen) {
+  auto addImage = [&](const std::vector<const HashedVariant*>& chosen) {
+    uint64_t hash = hashOf(chosen);
+    if (!known.insert(hash).second) return;
     PowerCutImage image;
+    image.hash = hash;
     for (size_t f = 0; f < files.size(); ++f) {
-      image.files[files[f].path] = chosen[f]->content;
-      image.how += (f == 0 ? "" : "; ") + files[f].path + ": " + chosen[f]->how;
+      image.files[files[f].path] = chosen[f]->variant->content;
+      image.how += (f == 0 ? "" : "; ") + files[f].path + ": " + chosen[f]->variant->how;
     }
-    image.hash = hashOf(start, image);
-    if (seen.insert(image.hash).second) images.push_back(std::move(image));
+    images.push_back(std::move(image));
   };
   // Every combination of the others' plain variants with each variant of the focus.
-  std::function<void(size_t, size_t, std::vector<const Variant*>&, const std::vector<Variant>&)>
-      combine = [&](size_t f, size_t focus, std::vector<const Variant*>& chosen,
-                    const std::vector<Variant>& focused) {
+  std::function<void(size_t, size_t, std::vector<const HashedVariant*>&,
+                     const std::vector<HashedVariant>&)>
+      combine = [&](size_t f, size_t focus, std::vector<const HashedVariant*>& chosen,
+                    const std::vector<HashedVariant>& focused) {
         if (f == files.size()) {
           addImage(chosen);
           return;
         }
-        for (const Variant& variant : f == focus ? focused : plain[f]) {
+        for (const HashedVariant& variant : f == focus ? focused : plainHashed[f]) {
           chosen[f] = &variant;
           combine(f + 1, focus, chosen, focused);
         }
       };
-  std::vector<const Variant*> chosen(files.size());
+  std::vector<const HashedVariant*> chosen(files.size());
   if (files.empty()) addImage(chosen);
   for (size_t focus = 0; focus < files.size(); ++focus) {
-    combine(0, focus, chosen, focusVariants(files[focus], journal, crashPoint, seed, limits));
+    const std::vector<Variant> focused =
+        focusVariants(files[focus], journal, crashPoint, seed, limits);
+    combine(0, focus, chosen, hashedAll(start, files[focus].path, focused));
   }
   return images;
+}
+
+std::vector<PowerCutImage> powerCutImages(const DiskImage& start,
+                                          const std::vector<JournalEntry>& journal,
+                                          size_t crashPoint, uint64_t seed,
+                                          const PowerCutLimits& limits) {
+  std::unordered_set<uint64_t> known;
+  return newPowerCutImages(start, journal, crashPoint, seed, known, limits);
 }
 
 DiskImage diskAfter(const DiskImage& start, const PowerCutImage& image) {

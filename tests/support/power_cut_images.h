@@ -33,6 +33,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace talmira::test {
@@ -61,6 +62,14 @@ std::vector<PowerCutImage> powerCutImages(const DiskImage& start,
                                           const std::vector<JournalEntry>& journal,
                                           size_t crashPoint, uint64_t seed,
                                           const PowerCutLimits& limits = {});
+
+// The same, less those whose hash is in `known`, to which the new ones are
+// added: an enumeration over every crash point makes each image once.
+std::vector<PowerCutImage> newPowerCutImages(const DiskImage& start,
+                                             const std::vector<JournalEntry>& journal,
+                                             size_t crashPoint, uint64_t seed,
+                                             std::unordered_set<uint64_t>& known,
+                                             const PowerCutLimits& limits = {});
 
 // The disk that the next run finds: the start with the image's files.
 DiskImage diskAfter(const DiskImage& start, const PowerCutImage& image);
