@@ -92,18 +92,19 @@ std::vector<MatrixCase> matrixCases(const char* mode) {
   return cases;
 }
 
-// Under the sanitizers each row fails, of the calls of its kind, the first
-// and the last on each file and every eighth: the planet walk alone makes a
-// thousand reads, each a failing and a clean run.
+// Under the sanitizers, whose runs cost some five times as long, a row
+// fails and a kill follows, of the calls of each kind, the first and the last
+// on each file and every eighth: the planet walk alone makes a thousand
+// reads, each a failing and a clean run.
 constexpr int sanitizedShare = 8;
 
-bool failedInThisBuild(const HostWithMessages& game, const MatrixCase& c, int nth) {
+bool madeInThisBuild(const HostWithMessages& game, const std::string& kind, int nth) {
   if (!sanitizedBuild || nth % sanitizedShare == 0) return true;
-  const std::string& path = game.call(c.kind, nth).path;
+  const std::string& path = game.call(kind, nth).path;
   bool earlier = false;
   bool later = false;
   for (const FaultLogEntry& entry : game.calls) {
-    if (entry.kind != c.kind || entry.path != path) continue;
+    if (entry.kind != kind || entry.path != path) continue;
     earlier = earlier || entry.ordinal < nth;
     later = later || entry.ordinal > nth;
   }
@@ -119,7 +120,7 @@ TEST_P(FaultMatrix, EveryCallOfTheRunFailed) {
   ASSERT_GT(calls, 0);
   int failedCalls = 0;
   for (int nth = 1; nth <= calls; ++nth) {
-    if (!failedInThisBuild(game, c, nth)) continue;
+    if (!madeInThisBuild(game, c.kind, nth)) continue;
     ++failedCalls;
     const FaultLogEntry& call = game.call(c.kind, nth);
     std::string what = std::string(c.kind) + " call " + std::to_string(nth) + " of " +
@@ -194,8 +195,13 @@ TEST_P(CrashPoints, EveryCallOfTheRunThenAKill) {
   ASSERT_GT(game.calls.size(), 1000u);
   ASSERT_TRUE(console.whole.starts_with(console.title));
   ASSERT_LT(console.callsBeforeTheCut, game.calls.size());
+  size_t kills = 0;
+  size_t shardCalls = 0;
   for (size_t i = static_cast<size_t>(GetParam()); i < game.calls.size(); i += crashShards) {
     const FaultLogEntry& call = game.calls[i];
+    ++shardCalls;
+    if (!madeInThisBuild(game, call.kind, call.ordinal)) continue;
+    ++kills;
     std::string what =
         "killed after " + call.kind + " " + std::to_string(call.ordinal) + " on " + call.path;
     game.restore();
@@ -209,6 +215,10 @@ TEST_P(CrashPoints, EveryCallOfTheRunThenAKill) {
     game.expectCleanRunRecovers(counted, what);
     if (::testing::Test::HasFailure()) return;
   }
+  std::cout << kills << " kills";
+  if (kills < shardCalls)
+    std::cout << " (sanitizer build: " << kills << " of " << shardCalls << " calls)";
+  std::cout << "\n";
 }
 
 INSTANTIATE_TEST_SUITE_P(Shards, CrashPoints, ::testing::Range(0, crashShards));
