@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -172,6 +173,10 @@ bool childHasEnded(pid_t pid) {
   } while (result < 0 && errno == EINTR);
   return result < 0 || info.si_pid == pid;
 }
+
+// Through syscall, as glibc 2.36's <sys/pidfd.h> cannot be included from C++.
+// A kernel before 5.3 has no pidfd: the waits then take their slices.
+int endStreamOf(pid_t pid) { return static_cast<int>(syscall(SYS_pidfd_open, pid, 0)); }
 
 void killGroup(pid_t pid) {
   kill(-pid, SIGKILL);

@@ -86,6 +86,12 @@ void killGroup(ChildId child);
 // Waits for the child's end and reaps it.
 ChildEnd reapChild(ChildId child);
 
+// A stream that becomes readable once the child has ended, for waitReadable:
+// a wait for output then ends with the child rather than a slice later. -1
+// where the system gives none (Windows, whose wait is a moment anyway). The
+// caller closes it.
+Stream endStreamOf(ChildId child);
+
 // Appends what a non-blocking descriptor holds now to sink. False once it
 // has ended: end of file, or an error such as a hung-up terminal.
 bool readAvailable(Stream stream, std::string& sink);

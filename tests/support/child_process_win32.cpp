@@ -139,6 +139,8 @@ bool childHasEnded(ChildId child) {
   return WaitForSingleObject(handleOf(child), 0) != WAIT_TIMEOUT;
 }
 
+Stream endStreamOf(ChildId) { return -1; }
+
 void killGroup(ChildId child) { TerminateProcess(handleOf(child), 1); }
 
 ChildEnd reapChild(ChildId child) {

@@ -23,6 +23,9 @@ RunResult runProgram(const RunRequest& request) {
   closeDescriptor(input);
   closeDescriptor(output.writeEnd);
   closeDescriptor(errors.writeEnd);
+  // The pipes close a moment before the child can be seen to have ended:
+  // the wait below ends with the child itself, not a slice later.
+  Stream ended = endStreamOf(pid);
 
   RunResult result;
   const Clock::time_point deadline = Clock::now() + request.timeout;
@@ -41,7 +44,8 @@ RunResult runProgram(const RunRequest& request) {
       break;
     }
     // Pipe activity wakes us at once; the end itself is seen on the next slice.
-    waitReadable({output.readEnd, errors.readEnd}, std::min(left, std::chrono::milliseconds(10)));
+    waitReadable({output.readEnd, errors.readEnd, ended},
+                 std::min(left, std::chrono::milliseconds(10)));
     readBoth();
   }
   // Everything the program wrote is in the pipes now. A pipe still open
@@ -50,6 +54,7 @@ RunResult runProgram(const RunRequest& request) {
   if (output.readEnd >= 0 || errors.readEnd >= 0) killGroup(pid);
   closeDescriptor(output.readEnd);
   closeDescriptor(errors.readEnd);
+  closeDescriptor(ended);
   const ChildEnd end = reapChild(pid);
   result.exitStatus = end.exitStatus;
   result.signal = end.signal;
