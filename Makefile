@@ -41,6 +41,9 @@ FUZZ_SECONDS ?= 60
 FUZZ_JOBS ?= 2
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+# Many tests spend much of their time waiting: on a lock another run holds, a terminal, a
+# browser's start. ctest runs twice as many as there are cores.
+TEST_JOBS ?= $(shell echo $$((2 * $(JOBS))))
 DEMO_GAME = $(BUILD)/demo-game
 PREFIX ?= /usr/local
 PACKAGE_CHECK ?= root
@@ -60,7 +63,7 @@ all:
 	cmake --build $(BUILD) -j $(JOBS)
 
 test: all
-	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	ctest --test-dir $(BUILD) --output-on-failure -j $(TEST_JOBS)
 
 demo:
 	$(CONFIGURE_BUILD)
@@ -77,7 +80,7 @@ demo:
 test-sanitize:
 	cmake --preset build-sanitize -B $(SANITIZE_BUILD) $(CMAKE_FLAGS)
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
-	ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS)
+	ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(TEST_JOBS)
 
 # The target on real files runs under AddressSanitizer and UBSan; the one on the in-memory disk
 # under UBSan alone, built apart, as it runs some ten times as many inputs a second.
@@ -206,7 +209,7 @@ test-windows: all windows
 	trap '$(WINE_ENV) $(WINE_DIR)/wineserver -k' EXIT; \
 	  $(WINE_ENV) $(WINE_DIR)/wineserver -p && \
 	  $(WINE_ENV) $(WINE_DIR)/wine64 wineboot --init && \
-	  ctest --test-dir $(WINDOWS_BUILD) --output-on-failure --repeat until-pass:3 -j $(JOBS) && \
+	  ctest --test-dir $(WINDOWS_BUILD) --output-on-failure --repeat until-pass:3 -j $(TEST_JOBS) && \
 	  $(WINE_ENV) cmake -DLINUX_BUILD=$(BUILD) -DWINDOWS_BUILD=$(WINDOWS_BUILD) \
 	    -DWINE64=$(WINE_DIR)/wine64 -P cmake/compare_windows_run.cmake
 
