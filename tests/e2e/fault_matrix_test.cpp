@@ -195,12 +195,15 @@ TEST_P(CrashPoints, EveryCallOfTheRunThenAKill) {
   ASSERT_GT(game.calls.size(), 1000u);
   ASSERT_TRUE(console.whole.starts_with(console.title));
   ASSERT_LT(console.callsBeforeTheCut, game.calls.size());
+  // The calls this build kills after, shared out among the shards in turn.
+  std::vector<size_t> killedAfter;
+  for (size_t i = 0; i < game.calls.size(); ++i) {
+    if (madeInThisBuild(game, game.calls[i].kind, game.calls[i].ordinal)) killedAfter.push_back(i);
+  }
   size_t kills = 0;
-  size_t shardCalls = 0;
-  for (size_t i = static_cast<size_t>(GetParam()); i < game.calls.size(); i += crashShards) {
+  for (size_t k = static_cast<size_t>(GetParam()); k < killedAfter.size(); k += crashShards) {
+    const size_t i = killedAfter[k];
     const FaultLogEntry& call = game.calls[i];
-    ++shardCalls;
-    if (!madeInThisBuild(game, call.kind, call.ordinal)) continue;
     ++kills;
     std::string what =
         "killed after " + call.kind + " " + std::to_string(call.ordinal) + " on " + call.path;
@@ -215,9 +218,10 @@ TEST_P(CrashPoints, EveryCallOfTheRunThenAKill) {
     game.expectCleanRunRecovers(counted, what);
     if (::testing::Test::HasFailure()) return;
   }
-  std::cout << kills << " kills";
-  if (kills < shardCalls)
-    std::cout << " (sanitizer build: " << kills << " of " << shardCalls << " calls)";
+  std::cout << kills << " kills, of " << killedAfter.size() << " in all";
+  if (killedAfter.size() < game.calls.size())
+    std::cout << " (sanitizer build: after " << killedAfter.size() << " of the run's "
+              << game.calls.size() << " calls)";
   std::cout << "\n";
 }
 

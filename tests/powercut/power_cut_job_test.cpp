@@ -245,8 +245,10 @@ TEST(PowerCutJob, OnADirectoryWithoutMessageFilesOrLog) {
 
 // With the flush of mess.ext dropped, the count can reach the disk before
 // the texts it counts: the enumeration finds exactly that, and only once
-// the new count has been written.
+// the new count has been written. A check of the check, whose code is the
+// same in every build: the sanitizer build leaves it to the normal one.
 TEST(PowerCutJob, FindsTheTextFlushDroppedBeforeTheCount) {
+  if (sanitizedBuild) GTEST_SKIP() << "the check of the check runs in the normal build";
   const uint64_t seed = seedOfThisRun();
   Enumeration enumeration = enumeratePowerCuts(startDisk(OldMessages::inOrder), seed, "mess.ext");
   report("the same job with the flush of mess.ext dropped", enumeration, seed);
