@@ -18,11 +18,12 @@
 namespace talmira::test {
 namespace {
 
-constexpr int games = 200;
-// Under the sanitizers every run costs several times as long, and under Wine each program
-// takes some 0.2 s to start.
-constexpr int sanitizedGames = 50;
-constexpr int windowsGames = 40;
+// The games of each shard, which ctest runs side by side: 200 in all. Under the sanitizers
+// every run costs several times as long, and under Wine each program takes some 0.2 s to start.
+constexpr int shards = 4;
+constexpr int games = 50;
+constexpr int sanitizedGames = 13;
+constexpr int windowsGames = 10;
 
 std::set<std::string> entries(const std::string& directory) {
   std::set<std::string> names;
@@ -50,7 +51,10 @@ std::string nameInFile(const std::string& directory, int race) {
   return names.substr(330 + 20 * static_cast<size_t>(race - 1), 20);
 }
 
-TEST(StandingsAgreeWithTalmira, OnRandomGames) {
+class StandingsAgreeWithTalmira : public ::testing::TestWithParam<int> {};
+
+// Each shard draws its own seed, unless TALMIRA_STANDINGS_SEED gives every shard the one seed.
+TEST_P(StandingsAgreeWithTalmira, OnRandomGames) {
   const char* fixed = std::getenv("TALMIRA_STANDINGS_SEED");
   const uint32_t seed =
       fixed != nullptr ? static_cast<uint32_t>(std::stoul(fixed)) : std::random_device{}();
@@ -105,6 +109,8 @@ TEST(StandingsAgreeWithTalmira, OnRandomGames) {
   if (count < games) std::cout << " (" << count << " of " << games << " in this build)";
   std::cout << ", " << racesCompared << " races compared\n";
 }
+
+INSTANTIATE_TEST_SUITE_P(Shards, StandingsAgreeWithTalmira, ::testing::Range(0, shards));
 
 }  // namespace
 }  // namespace talmira::test
