@@ -4,7 +4,8 @@
 #   make            build build/talmira (optimised, with debug information)
 #   make test       build and run every test
 #   make demo       run talmira on a freshly made sample game and show the messages
-#   make test-sanitize   the tests again, built with AddressSanitizer and UBSan
+#   make test-sanitize   the tests again, built by clang with AddressSanitizer and UBSan: clang
+#                   builds them in two thirds of gcc's time, and its warnings fail the build too
 #   make fuzz       the whole job under libFuzzer, on real files and on the in-memory disk at once,
 #                   for FUZZ_SECONDS (needs clang)
 #   make fuzz-long  a long pass of both in libFuzzer's fork mode: FUZZ_SECONDS each, FUZZ_JOBS
