@@ -20,15 +20,16 @@ endif()
 include(GoogleTest)
 
 # Registers the tests of a test program. Those that LONG names (a GoogleTest filter) take many
-# seconds each: they start first, so that the short ones fill the other cores around them rather
-# than leave them idle while the last long one runs.
+# seconds each, about SECONDS on one core: ctest starts the tests in the order of that cost, the
+# longest first, so that the short ones fill the other cores around them rather than leave them
+# idle while the last long one runs.
 function(talmira_discover_tests target)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "" "LONG" "")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "LONG;SECONDS" "")
   if(NOT arg_LONG)
     gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60)
     return()
   endif()
   gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 TEST_FILTER ${arg_LONG}
-                       PROPERTIES COST 1000)
+                       PROPERTIES COST ${arg_SECONDS})
   gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 TEST_FILTER -${arg_LONG})
 endfunction()
