@@ -260,6 +260,8 @@ TEST_P(StandingsUnreadableHistory, StopsTheRunNamingTheLine) {
 }
 
 const std::string good = std::string(header) + "1,1,3,Lum\u00E9,5.0,2\r\n";
+const std::string notAScore =
+    "line 3: the score is not a number from -3276.8 to 3276.7 with one digit after the point";
 
 INSTANTIATE_TEST_SUITE_P(
     , StandingsUnreadableHistory,
@@ -281,15 +283,9 @@ INSTANTIATE_TEST_SUITE_P(
                    "line 3: the rank is not a number from 1 to 11"},
         Unreadable{"ARaceOf12", good + "2,1,12,A,5.0,2\r\n",
                    "line 3: the race is not a number from 1 to 11"},
-        Unreadable{"AScoreThatIsNoNumber", good + "2,1,3,A,high,2\r\n",
-                   "line 3: the score is not a number from -3276.8 to 3276.7 with one digit "
-                   "after the point"},
-        Unreadable{"AScoreOfTwoDecimals", good + "2,1,3,A,5.05,2\r\n",
-                   "line 3: the score is not a number from -3276.8 to 3276.7 with one digit "
-                   "after the point"},
-        Unreadable{"AScorePast16Bits", good + "2,1,3,A,3276.8,2\r\n",
-                   "line 3: the score is not a number from -3276.8 to 3276.7 with one digit "
-                   "after the point"},
+        Unreadable{"AScoreThatIsNoNumber", good + "2,1,3,A,high,2\r\n", notAScore},
+        Unreadable{"AScoreOfTwoDecimals", good + "2,1,3,A,5.05,2\r\n", notAScore},
+        Unreadable{"AScorePast16Bits", good + "2,1,3,A,3276.8,2\r\n", notAScore},
         Unreadable{"PlanetsPast500", good + "2,1,3,A,5.0,501\r\n",
                    "line 3: the planets are not a number from 0 to 500"},
         Unreadable{"ANameWithAnEscape", good + "2,1,3,A\x1B[2J,5.0,2\r\n",
