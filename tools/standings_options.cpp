@@ -72,6 +72,14 @@ bool parseStandingsOptions(const std::vector<std::string>& arguments, StandingsO
     wrong = "--html and --no-page contradict each other";
     return false;
   }
+  if (options.pageToOutput() && options.json) {
+    wrong = "--html - and --json would both write standard output";
+    return false;
+  }
+  if (options.history && *options.history == "-") {
+    wrong = "--history takes a file; - is standard output, which holds no history";
+    return false;
+  }
   if (directories.size() != 1) {
     wrong = directories.empty() ? "no data directory given" : "more than one data directory given";
     return false;

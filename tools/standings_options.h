@@ -16,6 +16,9 @@ struct StandingsOptions {
   bool record = true;                  // --no-record clears it
   bool writePage = true;               // --no-page clears it
   bool json = false;                   // --json
+
+  // --html -: the page goes to standard output, in place of the summary line.
+  bool pageToOutput() const { return page && *page == "-"; }
 };
 
 // The options, or the reason the command line is wrong.

@@ -12,7 +12,7 @@ constexpr uint32_t retryInterval = 10;
 
 uint32_t lockWaitLimit = 30000;
 
-OsFault waitForLock(OsFile& file, FileLock lock) {
+OsFault waitForKeptLock(OsFile& file, FileLock lock) {
   OsFault fault = lockFile(file, lock);
   // The clock is read only when there is something to wait for.
   if (fault == OsFault::sharingViolation) {
@@ -22,6 +22,11 @@ OsFault waitForLock(OsFile& file, FileLock lock) {
       fault = lockFile(file, lock);
     }
   }
+  return fault;
+}
+
+OsFault waitForLock(OsFile& file, FileLock lock) {
+  const OsFault fault = waitForKeptLock(file, lock);
   return fault == OsFault::locksUnsupported ? OsFault::none : fault;
 }
 

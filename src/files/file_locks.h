@@ -18,5 +18,8 @@ extern uint32_t lockWaitLimit;
 // sharingViolation when another still holds it at the end of the wait; any
 // other refusal as the system gave it.
 OsFault waitForLock(OsFile& file, FileLock lock);
+// The same wait for a lock that must be kept: where the file system keeps
+// none it gives locksUnsupported.
+OsFault waitForKeptLock(OsFile& file, FileLock lock);
 
 }  // namespace talmira

@@ -39,6 +39,22 @@ OsFault writeWhole(const OsFile& file, std::string_view bytes) {
   return OsFault::none;
 }
 
+// Writes the file whole to its `path`.new, forced to the disk. `begun` counts the file once its
+// new file is there, whatever the end, so that a failure removes it.
+OsFault writeNewFile(const WholeFileWrite& write, size_t& begun) {
+  const std::string next = write.path + ".new";
+  OsFault fault = removePlainFile(next);
+  if (fault != OsFault::none) return fault;
+  OsFile file;
+  fault = openPlainFile(next, PlainOpen::creating, file);
+  if (fault != OsFault::none) return fault;
+  ++begun;
+  fault = writeWhole(file, write.bytes);
+  if (fault == OsFault::none) fault = flushFileToDisk(file);
+  const OsFault closed = closeFile(file);
+  return fault != OsFault::none ? fault : closed;
+}
+
 }  // namespace
 
 bool readWholeFile(const std::string& path, std::string& bytes) {
@@ -66,48 +82,41 @@ bool readWholeFile(const std::string& path, std::string& bytes) {
   return true;
 }
 
-OsFile takeLockFile(const std::string& path) {
+OsFile takeLockFile(const std::string& path, const char* noLocksReason) {
   OsFile lock;
   OsFault fault = openPlainFile(path, PlainOpen::lockKeeping, lock);
   if (fault != OsFault::none) raiseFileCallFailure(path, fault);
-  fault = waitForLock(lock, FileLock::exclusive);
+  fault = waitForKeptLock(lock, FileLock::exclusive);
   if (fault != OsFault::none) {
     closeFile(lock);
+    if (fault == OsFault::locksUnsupported) {
+      raiseFailure(failureMessage(FileStep::transfer, fault), path, noLocksReason);
+    }
     raiseFileCallFailure(path, fault);
   }
   return lock;
 }
 
-void replaceWholeFile(const std::string& path, std::string_view bytes,
-                      std::span<const FileIdentity> excluded) {
-  OsFile old;
-  if (openPlainFile(path, PlainOpen::reading, old) == OsFault::none) {
-    refuseDevice(path, old);
-    closeFile(old);
-    for (const FileIdentity& other : excluded) {
-      if (sameFile(old.identity, other)) {
-        raiseFailure(failure::pathFileAccessError, path, "A file that is only ever read");
-      }
+void replaceWholeFiles(std::span<const WholeFileWrite> files) {
+  size_t begun = 0;  // the new files that stand beside their places, whole or not
+  size_t at = 0;
+  OsFault fault = OsFault::none;
+  for (; at < files.size(); ++at) {
+    fault = writeNewFile(files[at], begun);
+    if (fault != OsFault::none) break;
+  }
+  const bool renaming = fault == OsFault::none;
+  if (renaming) {
+    for (at = 0; at < files.size(); ++at) {
+      fault = replaceFile(files[at].path + ".new", files[at].path);
+      if (fault != OsFault::none) break;
     }
   }
-  const std::string next = path + ".new";
-  OsFault fault = removePlainFile(next);
-  if (fault != OsFault::none) raiseFileCallFailure(next, fault);
-  OsFile file;
-  fault = openPlainFile(next, PlainOpen::creating, file);
-  if (fault != OsFault::none) raiseFileCallFailure(next, fault);
-  fault = writeWhole(file, bytes);
-  if (fault == OsFault::none) fault = flushFileToDisk(file);
-  const OsFault closed = closeFile(file);
-  if (fault == OsFault::none) fault = closed;
-  if (fault == OsFault::none) {
-    fault = replaceFile(next, path);
-    if (fault == OsFault::none) return;
-    removePlainFile(next);
-    raiseFileCallFailure(path, fault);
-  }
-  removePlainFile(next);
-  raiseFileCallFailure(next, fault);
+  if (fault == OsFault::none) return;
+  // Where the rename was made and only its directory's flush failed, the new file stands and its
+  // new name is gone: removing that name again is no failure.
+  for (size_t i = renaming ? at : 0; i < begun; ++i) removePlainFile(files[i].path + ".new");
+  raiseFileCallFailure(renaming ? files[at].path : files[at].path + ".new", fault);
 }
 
 }  // namespace talmira

@@ -21,17 +21,23 @@ bool readWholeFile(const std::string& path, std::string& bytes);
 // program that takes it the same way, creating it empty when it is missing;
 // it is never removed, as a lock file that is removed while another waits on
 // it would let two holders in. Waits as waitForLock waits; a lock still held
-// by another at the end fails as the file in use. The close gives it up.
-OsFile takeLockFile(const std::string& path);
+// by another at the end fails as the file in use. A file system that keeps
+// no locks fails it with `noLocksReason`: there the lock would keep no run
+// out. The close gives it up.
+OsFile takeLockFile(const std::string& path, const char* noLocksReason);
 
-// Writes the bytes whole to `path`.new, forces them to the disk, and renames
-// that over `path`, whose directory is then flushed: a reader, and a power
-// cut, find the old file or the new one, whole. A leftover `path`.new of a
-// run that was stopped is removed first; on a failure the new file is
-// removed again and `path` is left as it was. A `path` that is one of
-// `excluded` (by a link or a hard link, say) is refused before anything is
-// written.
-void replaceWholeFile(const std::string& path, std::string_view bytes,
-                      std::span<const FileIdentity> excluded = {});
+// A file to be put whole in the place of `path`.
+struct WholeFileWrite {
+  std::string path;
+  std::string_view bytes;
+};
+
+// Writes each file's bytes whole to its `path`.new, forced to the disk, and only when every one
+// of them is written renames them over their places, in the order given, flushing each one's
+// directory: a reader, and a power cut, find each file old or new, whole, and a failure before
+// the first rename leaves every file as it was. A leftover `path`.new of a run that was stopped
+// is removed first. On a failure every new file not yet renamed is removed again, and the
+// failure names the file it arose on; files renamed before it stay, whole.
+void replaceWholeFiles(std::span<const WholeFileWrite> files);
 
 }  // namespace talmira

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <utility>
 
 namespace talmira {
 
@@ -63,6 +64,35 @@ OsFault systemPath(const PathStart& start, const std::vector<std::string>& compo
     path += component;
   }
   return path.size() > longestPath ? OsFault::nameTooLong : OsFault::none;
+}
+
+OsFault plainFileKey(const std::string& path, std::string& key) {
+  std::vector<std::string> components;
+  if (path.empty() || path[0] != '/') {
+    if (!working.known) learnWorkingDirectory();
+    if (working.fault != OsFault::none) return working.fault;
+    components = working.components;
+  }
+  size_t start = 0;
+  while (start <= path.size()) {
+    size_t end = path.find('/', start);
+    if (end == std::string::npos) end = path.size();
+    const std::string_view component = std::string_view(path).substr(start, end - start);
+    if (component == "..") {
+      if (!components.empty()) components.pop_back();
+    } else if (!component.empty() && component != ".") {
+      components.emplace_back(component);
+    }
+    start = end + 1;
+  }
+  std::string joined;
+  for (const std::string& component : components) {
+    joined += '/';
+    joined += component;
+  }
+  if (joined.empty()) joined.push_back('/');
+  key = std::move(joined);
+  return OsFault::none;
 }
 
 }  // namespace talmira

@@ -199,4 +199,24 @@ OsFault replaceFile(const std::string& from, const std::string& to);
 // Removes the file; a missing one is no failure.
 OsFault removePlainFile(const std::string& path);
 
+// What stands at a path that a tool is to write, links followed to the end.
+enum class PlainKind : uint8_t {
+  missing,         // nothing: no file and no link
+  regular,         // a regular file, or a link that leads to one
+  danglingLink,    // a link that leads to nothing
+  other,           // a directory, a device, a pipe or a socket, or a link to one
+  descriptorLink,  // a link through a process's open file (/dev/stdout, /proc/self/fd/1)
+};
+struct PlainFacts {
+  PlainKind kind = PlainKind::missing;
+  bool isLink = false;    // the path itself is a symbolic link
+  FileIdentity identity;  // of the regular file at the end, none for the other kinds
+};
+// Looks without opening: nothing is created, and a pipe does not block.
+OsFault examinePlainFile(const std::string& path, PlainFacts& facts);
+// The name by which the system knows the file at `path`, whether or not it is there, for
+// telling two names of one file apart: absolute, "." and ".." applied to the name as written,
+// and letter case folded where the system's names ignore it (Windows).
+OsFault plainFileKey(const std::string& path, std::string& key);
+
 }  // namespace talmira

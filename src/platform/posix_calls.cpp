@@ -29,6 +29,7 @@ const PosixCalls realPosixCalls = {
     .fcntl = realFcntl,
     .fstat = realFstat,
     .lstat = realLstat,
+    .readlink = ::readlink,
     .opendir = ::opendir,
     .readdir = ::readdir,
     .closedir = ::closedir,

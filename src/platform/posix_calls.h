@@ -27,6 +27,7 @@ struct PosixCalls {
   int (*fcntl)(int fd, int command, struct flock* lock);
   int (*fstat)(int fd, struct stat* info);
   int (*lstat)(const char* path, struct stat* info);
+  ssize_t (*readlink)(const char* path, char* target, size_t size);
   DIR* (*opendir)(const char* path);
   dirent* (*readdir)(DIR* listing);
   int (*closedir)(DIR* listing);

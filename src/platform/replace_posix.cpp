@@ -7,7 +7,10 @@
 #include "platform/posix_calls.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <cerrno>
+#include <climits>
+#include <string>
 
 namespace talmira {
 
@@ -81,6 +84,67 @@ OsFault replaceFile(const std::string& from, const std::string& to) {
     if (errno != EINTR) return faultOf(errno, PosixCall::create);
   }
   return flushDirectory(directoryOf(to));
+}
+
+namespace {
+
+// The limit of links followed in a row, as the system's own (Linux's is 40).
+constexpr int longestLinkChain = 40;
+
+// A name through which a process's open file is reached: what it leads to is that file's
+// whatever it is at the moment, a terminal or a pipe as well as the file that a shell redirected.
+bool namesAnOpenFile(const std::string& path) {
+  if (path.rfind("/dev/fd/", 0) == 0 || path == "/dev/stdin" || path == "/dev/stdout" ||
+      path == "/dev/stderr") {
+    return true;
+  }
+  if (path.rfind("/proc/", 0) != 0) return false;
+  const size_t slash = path.find('/', 6);
+  return slash != std::string::npos && path.compare(slash, 4, "/fd/") == 0;
+}
+
+// Where a link found at `link` leads: its target, relative to the link's directory unless
+// absolute.
+std::string linkTarget(const std::string& link, const std::string& target) {
+  if (!target.empty() && target[0] == '/') return target;
+  return directoryOf(link) + "/" + target;
+}
+
+}  // namespace
+
+OsFault examinePlainFile(const std::string& path, PlainFacts& facts) {
+  facts = {};
+  std::string at = path;
+  for (int hops = 0;; ++hops) {
+    if (hops > 0 && namesAnOpenFile(at)) {
+      facts.kind = PlainKind::descriptorLink;
+      return OsFault::none;
+    }
+    struct stat info {};
+    if (posixCalls.lstat(at.c_str(), &info) != 0) {
+      if (errno != ENOENT) return faultOf(errno, PosixCall::status);
+      facts.kind = hops == 0 ? PlainKind::missing : PlainKind::danglingLink;
+      return OsFault::none;
+    }
+    if (!S_ISLNK(info.st_mode)) {
+      facts.kind = S_ISREG(info.st_mode) ? PlainKind::regular : PlainKind::other;
+      if (facts.kind == PlainKind::regular) {
+        facts.identity.volume = static_cast<uint64_t>(info.st_dev);
+        facts.identity.idLow = static_cast<uint64_t>(info.st_ino);
+      }
+      return OsFault::none;
+    }
+    if (hops == 0) facts.isLink = true;
+    if (hops == longestLinkChain || namesAnOpenFile(at)) {
+      facts.kind = hops == longestLinkChain ? PlainKind::other : PlainKind::descriptorLink;
+      return OsFault::none;
+    }
+    char target[PATH_MAX];
+    const ssize_t length = posixCalls.readlink(at.c_str(), target, sizeof target);
+    if (length < 0) return faultOf(errno, PosixCall::status);
+    if (static_cast<size_t>(length) == sizeof target) return OsFault::nameTooLong;
+    at = linkTarget(at, std::string(target, static_cast<size_t>(length)));
+  }
 }
 
 OsFault removePlainFile(const std::string& path) {

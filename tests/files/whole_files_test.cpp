@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace talmira::test {
 namespace {
@@ -52,38 +53,47 @@ TEST_P(WholeFiles, AFailedOpenNamesItsFileAndTheSystemsReason) {
             pathOf("pdata.hst") + ": Is a directory");
 }
 
+// Replaces the file at `name` alone.
+void replaceOne(const std::string& path, std::string_view bytes) {
+  const WholeFileWrite write[] = {{path, bytes}};
+  replaceWholeFiles(write);
+}
+
 TEST_P(WholeFiles, AReplacementLandsWholeAndLeavesNoNewFile) {
   std::string bytes = "left";
   EXPECT_FALSE(readWholeFile(pathOf("h.csv"), bytes));
   EXPECT_EQ(bytes, "");
-  replaceWholeFile(pathOf("h.csv"), "first");
+  replaceOne(pathOf("h.csv"), "first");
   writeBytes("h.csv.new", "left by a run that was stopped");
-  replaceWholeFile(pathOf("h.csv"), "second, longer");
+  replaceOne(pathOf("h.csv"), "second, longer");
   EXPECT_TRUE(readWholeFile(pathOf("h.csv"), bytes));
   EXPECT_EQ(bytes, "second, longer");
   EXPECT_FALSE(exists("h.csv.new"));
 }
 
-TEST_P(WholeFiles, AFileThatIsOnlyReadIsNeverReplaced) {
-  writeBytes("race.nm", "names");
-  openBinaryIfPresent(pathOf("race.nm"), 1);
-  const FileIdentity read[] = {fileIdentityAt(1)};
-  closeFiles(1);
-  EXPECT_EQ(namedFailureOf([&] { replaceWholeFile(pathOf("race.nm"), "page", read); }),
-            pathOf("race.nm") + ": A file that is only ever read");
-  EXPECT_EQ(readBytes("race.nm"), "names");
+// The second file cannot be written: the first, already written beside its place, is not put
+// in it, and neither new file stays.
+TEST_P(WholeFiles, NoFileIsReplacedUntilEveryOneIsWritten) {
+  writeBytes("h.csv", "old history");
+  const WholeFileWrite writes[] = {{pathOf("h.csv"), "new history"},
+                                   {pathOf("gone/page.html"), "new page"}};
+  EXPECT_EQ(namedFailureOf([&] { replaceWholeFiles(writes); }),
+            pathOf("gone/page.html.new") +
+                ": A directory on the way does not exist or is no directory");
+  EXPECT_EQ(readBytes("h.csv"), "old history");
+  EXPECT_FALSE(exists("h.csv.new"));
 }
 
 TEST_P(WholeFiles, ALockFileIsCreatedOnceAndHeldAgainstAnother) {
-  const OsFile held = takeLockFile(pathOf("h.csv.lock"));
+  const OsFile held = takeLockFile(pathOf("h.csv.lock"), "no locks");
   EXPECT_EQ(readBytes("h.csv.lock"), "");
   const uint32_t limit = lockWaitLimit;
   lockWaitLimit = 50;
-  EXPECT_EQ(namedFailureOf([&] { takeLockFile(pathOf("h.csv.lock")); }),
+  EXPECT_EQ(namedFailureOf([&] { takeLockFile(pathOf("h.csv.lock"), "no locks"); }),
             pathOf("h.csv.lock") + ": The file is in use by another program");
   lockWaitLimit = limit;
   closeFile(held);
-  closeFile(takeLockFile(pathOf("h.csv.lock")));
+  closeFile(takeLockFile(pathOf("h.csv.lock"), "no locks"));
 }
 
 INSTANTIATE_TEST_SUITE_P(FileHalves, WholeFiles, ::testing::Values(std::string(linkedFileHalf())),

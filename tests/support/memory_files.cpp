@@ -337,6 +337,20 @@ OsFault removePlainFile(const std::string& path) {
   return OsFault::none;
 }
 
+OsFault examinePlainFile(const std::string& path, PlainFacts& facts) {
+  MemoryFileSystem& fs = memoryFiles();
+  ++fs.calls;
+  const std::string exact = plainPath(fs, path);
+  facts = {};
+  if (fs.directories.count(exact) != 0) {
+    facts.kind = PlainKind::other;
+  } else if (const auto found = fs.files.find(exact); found != fs.files.end()) {
+    facts.kind = PlainKind::regular;
+    facts.identity = {0, reinterpret_cast<uintptr_t>(&found->second), 0};
+  }
+  return OsFault::none;
+}
+
 }  // namespace talmira
 
 namespace talmira::test {
