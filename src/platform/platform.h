@@ -198,6 +198,12 @@ OsFault openPlainFile(const std::string& path, PlainOpen how, OsFile& file);
 OsFault replaceFile(const std::string& from, const std::string& to);
 // Removes the file; a missing one is no failure.
 OsFault removePlainFile(const std::string& path);
+// Gives the file just created at `fresh` what a replace keeps of the file at
+// `old`, where that is there: on POSIX its permission bits, its group and,
+// where the process may set it, its owner; on Windows its security and
+// attributes, as far as the system lets. A missing `old` leaves the new file
+// as it was created.
+OsFault keepAccessOf(const std::string& old, const OsFile& fresh);
 
 // What stands at a path that a tool is to write, links followed to the end.
 enum class PlainKind : uint8_t {
