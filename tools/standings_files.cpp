@@ -21,8 +21,8 @@ constexpr std::array<const char*, roleCount> roleNames = {
 // The game's files that a history or a page may never be: the readers' five, then the files
 // that talmira writes.
 constexpr std::array<std::string_view, 8> gameFileNames = {
-    "race.nm", "gen.hst", "nextturn.hst", "pdata.hst", "xyplan.dat",
-    "talmira.log", "messpnt.ext", "mess.ext"};
+    "race.nm",    "gen.hst",     "nextturn.hst", "pdata.hst",
+    "xyplan.dat", "talmira.log", "messpnt.ext",  "mess.ext"};
 
 [[noreturn]] void raiseCallFailure(const std::string& path, talmira::OsFault fault) {
   talmira::raiseFailure(talmira::failureMessage(talmira::FileStep::transfer, fault), path,
@@ -45,8 +45,9 @@ talmira::PlainFacts factsOf(const std::string& path) {
 
 bool writtenWhole(RunFile role) { return role == RunFile::history || role == RunFile::page; }
 
-std::string cannotWrite(const std::string& path, std::string_view why) {
-  return "cannot write " + visibleBytes(path) + ": " + std::string(why);
+std::string cannot(RunFile role, const std::string& path, std::string_view why) {
+  return std::string(role == RunFile::lock ? "cannot lock " : "cannot write ") +
+         visibleBytes(path) + ": " + std::string(why);
 }
 
 // Why the file at `path` may not stand in its role, "" when it may.
@@ -55,15 +56,15 @@ std::string unsafeKind(const std::string& path, RunFile role, const talmira::Pla
     case talmira::PlainKind::missing:
     case talmira::PlainKind::regular: return "";
     case talmira::PlainKind::danglingLink:
-      return writtenWhole(role) ? "" : cannotWrite(path, "A symbolic link");
+      return writtenWhole(role) ? "" : cannot(role, path, "Is a symbolic link");
     case talmira::PlainKind::other:
     case talmira::PlainKind::descriptorLink: break;
   }
   if (role == RunFile::page && (facts.isLink || facts.kind == talmira::PlainKind::descriptorLink)) {
-    return cannotWrite(path, "Not a link to a regular file (--html - writes the page to standard "
-                             "output)");
+    return cannot(role, path,
+                  "Not a link to a regular file (--html - writes the page to standard output)");
   }
-  return cannotWrite(path, "Not a regular file");
+  return cannot(role, path, facts.isLink ? "Is a symbolic link" : "Not a regular file");
 }
 
 // The game file that the history or the page at `key` is named as, by name in any letter case.
@@ -135,8 +136,9 @@ std::string unsafeFile(const RunFiles& files, const talmira::DataDirectory& dire
   for (std::size_t i = 0; i < roleCount; ++i) {
     for (std::size_t j = i + 1; j < roleCount; ++j) {
       if (talmira::sameFile(facts[i].identity, facts[j].identity)) {
-        return cannotWrite(files.paths[j], "the same file as " + std::string(roleNames[i]) + ", " +
-                                               visibleBytes(files.paths[i]));
+        return cannot(
+            static_cast<RunFile>(j), files.paths[j],
+            "The same file as " + std::string(roleNames[i]) + ", " + visibleBytes(files.paths[i]));
       }
     }
   }
@@ -148,7 +150,7 @@ std::string unsafeFile(const RunFiles& files, const talmira::DataDirectory& dire
     for (const talmira::FileIdentity& identity : identities) {
       game = game || talmira::sameFile(facts[static_cast<std::size_t>(role)].identity, identity);
     }
-    if (game) return cannotWrite(path, "One of the game's files");
+    if (game) return cannot(role, path, "One of the game's files");
   }
   return "";
 }

@@ -77,9 +77,9 @@ TEST_P(WholeFiles, NoFileIsReplacedUntilEveryOneIsWritten) {
   writeBytes("h.csv", "old history");
   const WholeFileWrite writes[] = {{pathOf("h.csv"), "new history"},
                                    {pathOf("gone/page.html"), "new page"}};
-  EXPECT_EQ(namedFailureOf([&] { replaceWholeFiles(writes); }),
-            pathOf("gone/page.html.new") +
-                ": A directory on the way does not exist or is no directory");
+  EXPECT_EQ(
+      namedFailureOf([&] { replaceWholeFiles(writes); }),
+      pathOf("gone/page.html.new") + ": A directory on the way does not exist or is no directory");
   EXPECT_EQ(readBytes("h.csv"), "old history");
   EXPECT_FALSE(exists("h.csv.new"));
 }

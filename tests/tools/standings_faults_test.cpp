@@ -149,7 +149,7 @@ TEST(StandingsFaults, AHistoryThatIsADirectoryIsRefused) {
   const RunResult result = recording.run();
   EXPECT_EQ(result.exitStatus, 1);
   EXPECT_EQ(result.err,
-            "talmira-standings: cannot read " + recording.history + ": Is a directory\n");
+            "talmira-standings: cannot write " + recording.history + ": Not a regular file\n");
   EXPECT_TRUE(std::filesystem::is_directory(recording.history));
 }
 
@@ -184,13 +184,10 @@ TEST(StandingsFaults, LinksAreNeverWrittenThrough) {
   EXPECT_EQ(readFileBytes(recording.history), newHistory);
 }
 
-// The null device named as the history is not read as an empty one and replaced; a page named
-// as a host file, through a hard link too, is refused before the history is written.
-TEST(StandingsFaults, ADeviceOrAHostFileIsNeverWritten) {
+// A page named as a host file, through a hard link too, is refused before the history is
+// written. (A pipe or a device as the history: standings_files_test.cpp.)
+TEST(StandingsFaults, AHostFileIsNeverWritten) {
   const Recording recording;
-  const RunResult device = runStandings({"--no-page", "--history", "/dev/null", recording.game});
-  EXPECT_EQ(device.exitStatus, 1);
-  EXPECT_EQ(device.err, "talmira-standings: cannot read /dev/null: Not a regular file\n");
   const std::string races = recording.game + "/race.nm";
   const std::string link = recording.scratch.at("race-link");
   ASSERT_EQ(::link(races.c_str(), link.c_str()), 0);
@@ -200,11 +197,10 @@ TEST(StandingsFaults, ADeviceOrAHostFileIsNeverWritten) {
         runStandings({"--html", page, "--history", recording.history, recording.game});
     EXPECT_EQ(result.exitStatus, 1);
     EXPECT_EQ(result.err,
-              "talmira-standings: cannot write " + page + ": A file that is only ever read\n");
+              "talmira-standings: cannot write " + page + ": One of the game's files\n");
     EXPECT_EQ(readFileBytes(races), bytes);
     EXPECT_EQ(readFileBytes(recording.history), oldHistory);
   }
-  EXPECT_EQ(readFileBytes("/dev/null"), "");
 }
 
 // A recording that finds the lock taken waits for it, then records.
