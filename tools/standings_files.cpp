@@ -50,21 +50,20 @@ std::string cannot(RunFile role, const std::string& path, std::string_view why) 
          visibleBytes(path) + ": " + std::string(why);
 }
 
-// Why the file at `path` may not stand in its role, "" when it may.
+// Why the file at `path` may not stand in its role, "" when it may. The history and the page
+// are read through a link and replaced by a file of their own, which is harmless only where the
+// link led to a regular file or to nothing; the lock file is opened where it stands, never
+// through a link; a new file is removed, never followed.
 std::string unsafeKind(const std::string& path, RunFile role, const talmira::PlainFacts& facts) {
-  switch (facts.kind) {
-    case talmira::PlainKind::missing:
-    case talmira::PlainKind::regular: return "";
-    case talmira::PlainKind::danglingLink:
-      return writtenWhole(role) ? "" : cannot(role, path, "Is a symbolic link");
-    case talmira::PlainKind::other:
-    case talmira::PlainKind::descriptorLink: break;
-  }
-  if (role == RunFile::page && (facts.isLink || facts.kind == talmira::PlainKind::descriptorLink)) {
-    return cannot(role, path,
-                  "Not a link to a regular file (--html - writes the page to standard output)");
-  }
-  return cannot(role, path, facts.isLink ? "Is a symbolic link" : "Not a regular file");
+  const bool special =
+      facts.kind == talmira::PlainKind::other || facts.kind == talmira::PlainKind::descriptorLink;
+  if (role == RunFile::lock && facts.isLink) return cannot(role, path, "Is a symbolic link");
+  if (!special || (facts.isLink && !writtenWhole(role))) return "";
+  if (!facts.isLink) return cannot(role, path, "Not a regular file");
+  return cannot(role, path,
+                role == RunFile::page
+                    ? "Not a link to a regular file (--html - writes the page to standard output)"
+                    : "Not a link to a regular file");
 }
 
 // The game file that the history or the page at `key` is named as, by name in any letter case.

@@ -208,7 +208,7 @@ TEST(StandingsOwnFiles, OnlyARegularFileOrALinkToOneIsWritten) {
                                    {fifo, "--html", notLink},
                                    {scene.folder, "--html", notLink},
                                    {"", "--html", "Not a regular file"},
-                                   {"/dev/stdout", "--history", "Is a symbolic link"},
+                                   {"/dev/stdout", "--history", "Not a link to a regular file"},
                                    {"", "--history", "Not a regular file"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.option + " " + c.target);
