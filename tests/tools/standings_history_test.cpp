@@ -286,8 +286,9 @@ TEST(StandingsFiles, TheChartsShowTheLastChartTurnsThatTheHistoryHolds) {
     EXPECT_EQ(readFileBytes(dir.history), history);
     std::vector<int> held = run.recorded;
     held.push_back(run.turn);
-    const size_t count =
-        run.chartTurns == 0 ? held.size() : std::min(held.size(), size_t(run.chartTurns));
+    const size_t count = run.chartTurns == 0
+                             ? held.size()
+                             : std::min(held.size(), static_cast<size_t>(run.chartTurns));
     const std::vector<int> shown(held.end() - static_cast<std::ptrdiff_t>(count), held.end());
     const std::string page = readFileBytes(dir.page);
     EXPECT_EQ(scoreChartTurnsOfRace7(page), shown);

@@ -218,8 +218,9 @@ TEST(StandingsPage, TheChartsShowTheLastChartTurnsThatTheHistoryHolds) {
       history.push_back(StandingsRow{t, 1, 4, "Four", static_cast<int16_t>(turn / 10), 2});
       history.push_back(StandingsRow{t, 2, 9, "Nine", -50, 1});
     }
-    const size_t count =
-        c.chartTurns == 0 ? c.held.size() : std::min(c.held.size(), size_t(c.chartTurns));
+    const size_t count = c.chartTurns == 0
+                             ? c.held.size()
+                             : std::min(c.held.size(), static_cast<size_t>(c.chartTurns));
     const std::vector<int> shown(c.held.end() - static_cast<std::ptrdiff_t>(count), c.held.end());
     const std::string trace = "turns " + std::to_string(c.held.front()) + " to " +
                               std::to_string(c.held.back()) + " (" + std::to_string(c.held.size()) +
