@@ -22,7 +22,8 @@ struct ChartWindow {
   std::vector<RaceSeries> races;  // by slot
 };
 
-// The turns from the last turn minus chartTurns, exclusive, to the last (every turn for 0), of
-// the turns that the history holds. A race's line runs between the points of turns that follow
-// each other in the history and breaks where the race has no row.
+// The last chartTurns turns that the history holds, however far apart their numbers stand
+// (every turn for 0 or less): a history that is not empty gives a window of one turn at least.
+// A race's line runs between the points of turns that follow each other in the history and
+// breaks where the race has no row.
 ChartWindow chartWindow(const std::vector<StandingsRow>& history, int32_t chartTurns);

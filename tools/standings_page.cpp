@@ -22,6 +22,7 @@ std::string head(const std::string& title) {
 }
 
 std::string turnsCaption(const ChartWindow& window) {
+  if (window.turns.empty()) return {};
   const std::string first = std::to_string(window.turns.front());
   const std::string last = std::to_string(window.turns.back());
   return "<figcaption>" + (first == last ? "Turn " + last : "Turns " + first + " to " + last) +

@@ -16,7 +16,7 @@ struct StandingsRow {
 };
 struct PageOptions {
   std::string title;         // UTF-8
-  int32_t chartTurns = 100;  // the last N turns in the charts; 0: all
+  int32_t chartTurns = 100;  // the charts' last N turns that the history holds; 0: all
 };
 // The page's bytes, from the history (sorted by turn, then rank) and the options alone: no
 // clock, no locale, the same on every system. Its current standings are the history's last turn.

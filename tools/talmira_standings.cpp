@@ -24,7 +24,7 @@ constexpr char usage[] =
     "  --html FILE        the page (default DIR/talmira-standings.html)\n"
     "  --no-page          write no page\n"
     "  --title TEXT       the page's heading (default DIR's last component)\n"
-    "  --chart-turns N    the last N turns in the page's charts, 0 for all (100)\n"
+    "  --chart-turns N    chart the last N turns the history holds, 0 for all (100)\n"
     "  --json             print the turn, its standings and the history as JSON\n"
     "                     in place of the summary line\n"
     "Exit status: 0 when all went well, 1 when something could not be read or\n"

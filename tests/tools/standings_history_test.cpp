@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cstddef>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -234,6 +235,68 @@ TEST(StandingsFiles, TheTitleAndTheChartTurnsReachThePage) {
   const std::string oneTurn = readFileBytes(dir.page);
   ASSERT_EQ(dir.record(smallGame(3), {"--title", "T", "--chart-turns", "0"}).exitStatus, 0);
   EXPECT_NE(readFileBytes(dir.page), oneTurn);
+}
+
+// The turns of race 7's points in the page's score chart, read from their titles.
+std::vector<int> scoreChartTurnsOfRace7(const std::string& page) {
+  const size_t chart = page.find("<svg id=\"scores\"");
+  const size_t begin = page.find("data-race=\"7\">", chart);
+  const size_t end = page.find("</g>", begin);
+  std::vector<int> turns;
+  if (chart == std::string::npos || begin == std::string::npos) return turns;
+  const std::string mark = "Corvane, turn ";
+  for (size_t at = page.find(mark, begin); at < end; at = page.find(mark, at + 1)) {
+    turns.push_back(std::stoi(page.substr(at + mark.size())));
+  }
+  return turns;
+}
+
+struct ChartWindowRun {
+  std::vector<int> recorded;  // the turns that the history holds before the run, in order
+  int16_t turn;               // the game's, after them
+  int32_t chartTurns;
+};
+
+// The charts show the last N turns that the history holds, this turn's among them: from the
+// ends of the turns' range, with N from 1 to the largest that the option takes, and over a
+// history recorded every 10th turn.
+TEST(StandingsFiles, TheChartsShowTheLastChartTurnsThatTheHistoryHolds) {
+  std::vector<int> everyTenth;
+  for (int turn = 10; turn <= 290; turn += 10) everyTenth.push_back(turn);
+  const ChartWindowRun runs[] = {{{-32768, -100}, -3, 2147483647},
+                                 {{-32768, -100}, -3, 1},
+                                 {{}, -32768, 2147483647},
+                                 {{-32768, 0}, 32767, 2147483647},
+                                 {{-32768, 0}, 32767, 2},
+                                 {everyTenth, 300, 10},
+                                 {everyTenth, 300, 0}};
+  for (const ChartWindowRun& run : runs) {
+    SCOPED_TRACE("turn " + std::to_string(run.turn) + ", chart turns " +
+                 std::to_string(run.chartTurns));
+    const GameDir dir;
+    std::string history = header;
+    for (const int turn : run.recorded) history += smallGameRows(turn);
+    writeFileBytes(dir.history, history);
+    const RunResult result = dir.record(
+        smallGame(run.turn), {"--no-record", "--chart-turns", std::to_string(run.chartTurns)});
+    EXPECT_EQ(result.exitStatus, 0) << result.err;
+    if (result.exitStatus != 0) continue;
+    EXPECT_EQ(result.out, "turn " + std::to_string(run.turn) + ", 3 races: not recorded; page " +
+                              dir.page + "\n");
+    EXPECT_EQ(readFileBytes(dir.history), history);
+    std::vector<int> held = run.recorded;
+    held.push_back(run.turn);
+    const size_t count = run.chartTurns == 0
+                             ? held.size()
+                             : std::min(held.size(), static_cast<size_t>(run.chartTurns));
+    const std::vector<int> shown(held.end() - static_cast<std::ptrdiff_t>(count), held.end());
+    const std::string page = readFileBytes(dir.page);
+    EXPECT_EQ(scoreChartTurnsOfRace7(page), shown);
+    const std::string caption = shown.size() == 1 ? "Turn " + std::to_string(shown.back())
+                                                  : "Turns " + std::to_string(shown.front()) +
+                                                        " to " + std::to_string(shown.back());
+    EXPECT_NE(page.find("<figcaption>" + caption + "</figcaption>"), std::string::npos);
+  }
 }
 
 struct Unreadable {

@@ -98,8 +98,16 @@ def made_pages(rng):
          history_of(rng, range(1, 31), everyone, joining_leaving)),
         ("hostile-names", '<script>alert("title")</script> & co', 100,
          history_of(rng, range(5, 25), hostile, lambda race, turn: True)),
+        # The last 40 turns held: 19 of every turn, then 21 recorded every 10th turn, with turn
+        # 20 and the first turn of all left out.
         ("chart-window", "The last 40 turns", 40,
-         history_of(rng, range(-10, 81), everyone, lambda race, turn: turn != 50)),
+         history_of(rng, [-32768] + list(range(-10, 31)) + list(range(40, 241, 10)), everyone,
+                    lambda race, turn: turn != 20 and (race != 11 or turn % 30 != 0))),
+        # Every turn, by the largest window the option takes, from the first turn there can be
+        # to a last one below zero.
+        ("every-turn", "Every turn", 2147483647,
+         history_of(rng, [-32768, -32767] + list(range(-12, -2)), everyone,
+                    lambda race, turn: True)),
     ]
 
 
@@ -132,8 +140,10 @@ def expected_table(rows):
 
 
 def chart_rows(rows, chart_turns):
-    last = rows[-1]["turn"]
-    return [r for r in rows if chart_turns == 0 or r["turn"] > last - chart_turns]
+    """The rows of the last chart_turns turns that the history holds; all of them for 0."""
+    held = sorted({r["turn"] for r in rows})
+    shown = set(held if chart_turns == 0 else held[-chart_turns:])
+    return [r for r in rows if r["turn"] in shown]
 
 
 def expected_points(rows, chart_turns, what):

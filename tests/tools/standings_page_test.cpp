@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -155,6 +157,90 @@ TEST(StandingsPage, TheChartsShowTheLastChartTurnsAndTheTableTheLastTurn) {
     }
     EXPECT_NE(page.find("Standings after turn 150"), std::string::npos);
     EXPECT_EQ(countOf(between(page, "<tbody>", "</tbody>"), "<tr>"), 3u);
+  }
+}
+
+// The turns from first to last, step apart.
+std::vector<int> turnsFrom(int first, int last, int step) {
+  std::vector<int> turns;
+  for (int turn = first; turn <= last; turn += step) turns.push_back(turn);
+  return turns;
+}
+
+// Each turn's points of a race in one chart, read from their titles.
+std::vector<int> turnsOfPoints(const std::string& group) {
+  std::vector<int> turns;
+  const std::string mark = ", turn ";
+  for (size_t at = group.find(mark); at != std::string::npos; at = group.find(mark, at + 1)) {
+    turns.push_back(std::stoi(group.substr(at + mark.size())));
+  }
+  return turns;
+}
+
+struct HeldWindow {
+  std::vector<int> held;  // the turns that the history holds, in order
+  int32_t chartTurns;
+};
+
+// The charts show the last chartTurns turns that the history holds, however far apart their
+// numbers stand, from one turn to every turn, at the ends of the turns' range too.
+TEST(StandingsPage, TheChartsShowTheLastChartTurnsThatTheHistoryHolds) {
+  const std::vector<int> everyTenth = turnsFrom(10, 300, 10);
+  std::vector<int> dense = turnsFrom(1, 20, 1);
+  dense.erase(dense.begin() + 14);  // no turn 15
+  const HeldWindow cases[] = {
+      {{-32768}, 1},
+      {{-32768}, 2147483647},
+      {{32767}, 1},
+      {{32767}, 0},
+      {{-32768, 32767}, 1},
+      {{-32768, 32767}, 2},
+      {{-32768, 32767}, 2147483647},
+      {{-32768, -100, -3}, 2147483647},
+      {{-32768, -100, -3}, 2},
+      {turnsFrom(-32768, -32760, 1), 2147483647},
+      {turnsFrom(32760, 32767, 1), 3},
+      {turnsFrom(32760, 32767, 1), 2147483647},
+      {{-32768, -32767, 32766, 32767}, 3},
+      {everyTenth, 1},
+      {everyTenth, 10},
+      {everyTenth, 29},
+      {everyTenth, 30},
+      {everyTenth, 31},
+      {everyTenth, 0},
+      {dense, 10},
+      {dense, 2147483647},
+  };
+  for (const HeldWindow& c : cases) {
+    std::vector<StandingsRow> history;
+    for (const int turn : c.held) {
+      const auto t = static_cast<int16_t>(turn);
+      history.push_back(StandingsRow{t, 1, 4, "Four", static_cast<int16_t>(turn / 10), 2});
+      history.push_back(StandingsRow{t, 2, 9, "Nine", -50, 1});
+    }
+    const size_t count = c.chartTurns == 0
+                             ? c.held.size()
+                             : std::min(c.held.size(), static_cast<size_t>(c.chartTurns));
+    const std::vector<int> shown(c.held.end() - static_cast<std::ptrdiff_t>(count), c.held.end());
+    const std::string trace = "turns " + std::to_string(c.held.front()) + " to " +
+                              std::to_string(c.held.back()) + " (" + std::to_string(c.held.size()) +
+                              "), chart turns " + std::to_string(c.chartTurns);
+    SCOPED_TRACE(trace);
+    const std::string page = standingsPage(history, PageOptions{"Game", c.chartTurns});
+    for (const char* chart : {"scores", "ranks"}) {
+      for (const int32_t race : {4, 9}) {
+        const std::string group = raceInChart(page, chart, race);
+        EXPECT_EQ(turnsOfPoints(group), shown) << chart << " race " << race;
+        // The points of turns that follow each other in the history are one line.
+        EXPECT_EQ(countOf(group, "<polyline"), shown.size() > 1 ? 1u : 0u) << chart;
+      }
+    }
+    const std::string caption = shown.size() == 1 ? "Turn " + std::to_string(shown.back())
+                                                  : "Turns " + std::to_string(shown.front()) +
+                                                        " to " + std::to_string(shown.back());
+    EXPECT_EQ(countOf(page, "<figcaption>" + caption + "</figcaption>"), 2u);
+    EXPECT_NE(page.find("Standings after turn " + std::to_string(c.held.back())),
+              std::string::npos);
   }
 }
 
