@@ -103,11 +103,25 @@ bool namesAnOpenFile(const std::string& path) {
   return slash != std::string::npos && path.compare(slash, 4, "/fd/") == 0;
 }
 
-// Where a link found at `link` leads: its target, relative to the link's directory unless
+// Moves `at` from a link to where it leads: its target, relative to the link's directory unless
 // absolute.
-std::string linkTarget(const std::string& link, const std::string& target) {
-  if (!target.empty() && target[0] == '/') return target;
-  return directoryOf(link) + "/" + target;
+OsFault followLink(std::string& at) {
+  char target[PATH_MAX];
+  const ssize_t length = posixCalls.readlink(at.c_str(), target, sizeof target);
+  if (length < 0) return faultOf(errno, PosixCall::status);
+  if (static_cast<size_t>(length) == sizeof target) return OsFault::nameTooLong;
+  const std::string led(target, static_cast<size_t>(length));
+  at = !led.empty() && led[0] == '/' ? led : directoryOf(at) + "/" + led;
+  return OsFault::none;
+}
+
+// What a file that is no link is.
+void describeFile(const struct stat& info, PlainFacts& facts) {
+  facts.kind = S_ISREG(info.st_mode) ? PlainKind::regular : PlainKind::other;
+  if (facts.kind == PlainKind::regular) {
+    facts.identity.volume = static_cast<uint64_t>(info.st_dev);
+    facts.identity.idLow = static_cast<uint64_t>(info.st_ino);
+  }
 }
 
 }  // namespace
@@ -115,11 +129,7 @@ std::string linkTarget(const std::string& link, const std::string& target) {
 OsFault examinePlainFile(const std::string& path, PlainFacts& facts) {
   facts = {};
   std::string at = path;
-  for (int hops = 0;; ++hops) {
-    if (hops > 0 && namesAnOpenFile(at)) {
-      facts.kind = PlainKind::descriptorLink;
-      return OsFault::none;
-    }
+  for (int hops = 0; hops <= longestLinkChain; ++hops) {
     struct stat info {};
     if (posixCalls.lstat(at.c_str(), &info) != 0) {
       if (errno != ENOENT) return faultOf(errno, PosixCall::status);
@@ -127,24 +137,20 @@ OsFault examinePlainFile(const std::string& path, PlainFacts& facts) {
       return OsFault::none;
     }
     if (!S_ISLNK(info.st_mode)) {
-      facts.kind = S_ISREG(info.st_mode) ? PlainKind::regular : PlainKind::other;
-      if (facts.kind == PlainKind::regular) {
-        facts.identity.volume = static_cast<uint64_t>(info.st_dev);
-        facts.identity.idLow = static_cast<uint64_t>(info.st_ino);
-      }
+      describeFile(info, facts);
       return OsFault::none;
     }
-    if (hops == 0) facts.isLink = true;
-    if (hops == longestLinkChain || namesAnOpenFile(at)) {
-      facts.kind = hops == longestLinkChain ? PlainKind::other : PlainKind::descriptorLink;
+    facts.isLink = true;
+    if (namesAnOpenFile(at)) {
+      facts.kind = PlainKind::descriptorLink;
       return OsFault::none;
     }
-    char target[PATH_MAX];
-    const ssize_t length = posixCalls.readlink(at.c_str(), target, sizeof target);
-    if (length < 0) return faultOf(errno, PosixCall::status);
-    if (static_cast<size_t>(length) == sizeof target) return OsFault::nameTooLong;
-    at = linkTarget(at, std::string(target, static_cast<size_t>(length)));
+    const OsFault fault = followLink(at);
+    if (fault != OsFault::none) return fault;
   }
+  // A loop of links, or a chain longer than the system follows.
+  facts.kind = PlainKind::other;
+  return OsFault::none;
 }
 
 OsFault removePlainFile(const std::string& path) {
