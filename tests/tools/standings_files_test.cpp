@@ -5,6 +5,7 @@
 // folders hold the same names with the same bytes, the game's files are untouched.
 #include "host_game.h"
 #include "standings_run.h"
+#include "support/fault_env.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -306,6 +307,29 @@ TEST(StandingsOwnFiles, ARecordingWithoutRoomForBothFilesChangesNeither) {
     after.erase(scene.history + ".lock");
     EXPECT_EQ(after, before);
   }
+}
+
+// The page's rename fails after the history's: the history holds the turn, the page is the old
+// one whole, and the next run writes the page of the history as it stands.
+TEST(StandingsOwnFiles, APageLeftBehindByAFailedRenameIsWrittenByTheNextRun) {
+  const Scene clean;
+  ASSERT_EQ(clean.run({"--history", clean.history, "--html", clean.page}).exitStatus, 0);
+  const Scene scene;
+  const std::vector<std::string> arguments = {"--history", scene.history, "--html", scene.page,
+                                              scene.game};
+  const RunResult failed =
+      runStandings(arguments, faultEnvironment(TALMIRA_FAULTS_LIBRARY, scene.folder, "",
+                                               FaultSpec{"rename", 2, "EIO", "once"}));
+  EXPECT_EQ(failed.exitStatus, 1);
+  EXPECT_EQ(failed.err, "talmira-standings: cannot write " + scene.page + ": Input/output error\n");
+  EXPECT_EQ(readFileBytes(scene.history), readFileBytes(clean.history));
+  EXPECT_EQ(readFileBytes(scene.page), "<!DOCTYPE html><title>old</title>");
+  EXPECT_FALSE(fileExists(scene.page + ".new"));
+  EXPECT_FALSE(fileExists(scene.history + ".new"));
+  const RunResult next = runStandings(arguments);
+  EXPECT_EQ(next.exitStatus, 0) << next.err;
+  EXPECT_EQ(readFileBytes(scene.history), readFileBytes(clean.history));
+  EXPECT_EQ(readFileBytes(scene.page), readFileBytes(clean.page));
 }
 
 }  // namespace
