@@ -202,9 +202,10 @@ OsFault replaceFile(const std::string& from, const std::string& to);
 OsFault removePlainFile(const std::string& path);
 // Gives the file just created at `fresh` what a replace keeps of the file at
 // `old`, where that is there: on POSIX its permission bits, its group and,
-// where the process may set it, its owner; on Windows its security and
-// attributes, as far as the system lets. A missing `old` leaves the new file
-// as it was created.
+// where the process may set it, its owner (where it may not set the group,
+// the group is given no rights); on Windows its security and attributes, as
+// far as the system lets. A missing `old` leaves the new file as it was
+// created.
 OsFault keepAccessOf(const std::string& old, const OsFile& fresh);
 
 // What stands at a path that a tool is to write, links followed to the end.

@@ -94,6 +94,14 @@ OsFault replaceFile(const std::string& from, const std::string& to) {
   return flushDirectory(directoryOf(to));
 }
 
+namespace {
+
+// A change of owner, group or mode that the run may not make, or that the file system does not
+// keep (one whose owners and modes are fixed when it is mounted), or an id that it cannot store.
+bool refusedChange(int error) { return error == EPERM || error == EINVAL || error == EOPNOTSUPP; }
+
+}  // namespace
+
 OsFault keepAccessOf(const std::string& old, const OsFile& fresh) {
   // The file that a link in the old one's place leads to is the one that readers were given.
   struct stat info {};
@@ -107,15 +115,17 @@ OsFault keepAccessOf(const std::string& old, const OsFile& fresh) {
   // give (it is no member) gets no rights: they were granted to that group, not to the runner's.
   mode_t mode = info.st_mode & 0777;
   if (posixCalls.fchown(fd, static_cast<uid_t>(-1), info.st_gid) != 0) {
-    if (errno != EPERM && errno != EINVAL) return faultOf(errno, PosixCall::transfer);
+    if (!refusedChange(errno)) return faultOf(errno, PosixCall::transfer);
     mode &= ~static_cast<mode_t>(070);
   }
   // Only root may give a file away; for anyone else the new file stays the runner's.
-  if (posixCalls.fchown(fd, info.st_uid, static_cast<gid_t>(-1)) != 0 && errno != EPERM &&
-      errno != EINVAL) {
+  if (posixCalls.fchown(fd, info.st_uid, static_cast<gid_t>(-1)) != 0 && !refusedChange(errno)) {
     return faultOf(errno, PosixCall::transfer);
   }
-  if (posixCalls.fchmod(fd, mode) != 0) return faultOf(errno, PosixCall::transfer);
+  // Where modes are fixed at the mount, the new file has the same as the old one.
+  if (posixCalls.fchmod(fd, mode) != 0 && !refusedChange(errno)) {
+    return faultOf(errno, PosixCall::transfer);
+  }
   return OsFault::none;
 }
 
