@@ -23,6 +23,8 @@ const char* deviceFailureMessage(OsFault fault) {
 }  // namespace
 
 const char* failureMessage(FileStep step, OsFault fault) {
+  // talmira's texts tell no file size limit from a full disk: either is "Disk full".
+  if (fault == OsFault::fileTooLarge) fault = OsFault::noRoom;
   // Whatever the step and whatever the file, a device too.
   if (fault == OsFault::outOfMemory) return failure::outOfMemory;
   if (step == FileStep::deviceTransfer) return failure::deviceIoError;
@@ -80,8 +82,10 @@ const char* faultReason(OsFault fault) {
     case OsFault::accessRefused: return "Permission denied";
     case OsFault::sharingViolation: return "The file is in use by another program";
     case OsFault::isDirectory: return "Is a directory";
+    case OsFault::isSymbolicLink: return "Is a symbolic link";
     case OsFault::noFreeHandle: return "Too many open files";
     case OsFault::noRoom: return "No space left on device";
+    case OsFault::fileTooLarge: return "File too large";
     case OsFault::nameTooLong: return "File name too long";
     case OsFault::badName: return "Invalid file name";
     case OsFault::wrongAccess: return "Bad file descriptor";

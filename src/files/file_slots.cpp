@@ -95,7 +95,7 @@ void raiseFileFailure(int slot, OsFault fault) {
   if (open.file.isDevice) {
     raiseFailure(failureMessage(FileStep::deviceTransfer, fault), std::move(path), reason);
   }
-  if (fault == OsFault::noRoom) {
+  if (fault == OsFault::noRoom || fault == OsFault::fileTooLarge) {
     // A file that the disk could not take whole is closed before the failure.
     closeFile(open.file);
     freeSlot(slot);

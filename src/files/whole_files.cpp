@@ -49,7 +49,9 @@ OsFault writeNewFile(const WholeFileWrite& write, size_t& begun) {
   fault = openPlainFile(next, PlainOpen::creating, file);
   if (fault != OsFault::none) return fault;
   ++begun;
-  fault = writeWhole(file, write.bytes);
+  // Before any byte is written, so that no reader that the old file kept out may read the new.
+  fault = keepAccessOf(write.path, file);
+  if (fault == OsFault::none) fault = writeWhole(file, write.bytes);
   if (fault == OsFault::none) fault = flushFileToDisk(file);
   const OsFault closed = closeFile(file);
   return fault != OsFault::none ? fault : closed;

@@ -36,8 +36,11 @@ struct WholeFileWrite {
 // of them is written renames them over their places, in the order given, flushing each one's
 // directory: a reader, and a power cut, find each file old or new, whole, and a failure before
 // the first rename leaves every file as it was. A leftover `path`.new of a run that was stopped
-// is removed first. On a failure every new file not yet renamed is removed again, and the
-// failure names the file it arose on; files renamed before it stay, whole.
+// is removed first. Each new file is given what a replace keeps of the old one (keepAccessOf:
+// on POSIX its permission bits, its group and, where the run may, its owner) before its first
+// byte; a file made for the first time has the mode that the umask leaves. On a failure every new
+// file not yet renamed is removed again, and the failure names the file it arose on; files renamed
+// before it stay, whole.
 void replaceWholeFiles(std::span<const WholeFileWrite> files);
 
 }  // namespace talmira

@@ -62,8 +62,10 @@ enum class OsFault : uint8_t {
   accessRefused,      // permissions
   sharingViolation,   // the file is busy or locked by someone else
   isDirectory,        // the name is a directory, not a file
+  isSymbolicLink,     // a symbolic link where an open follows none
   noFreeHandle,       // the process or the system has no file handle left
-  noRoom,             // the disk or the quota is full, or the file too large
+  noRoom,             // the disk or the quota is full
+  fileTooLarge,       // past the file size limit of the process or the file system
   nameTooLong,        // a component or the whole name is too long
   badName,            // a name that the system forbids
   wrongAccess,        // a read from a write-only or a write to a read-only handle
@@ -184,7 +186,7 @@ OsFault lockFile(OsFile& file, FileLock lock);
 enum class PlainOpen : uint8_t {
   reading,      // an existing file, for reading only: fileNotFound when missing
   lockKeeping,  // for reading and writing, created empty when missing; on
-                // POSIX a symbolic link in its place is refused (pathNotFound)
+                // POSIX a symbolic link in its place is refused (isSymbolicLink)
   creating,     // a new file for writing only; one that is there already,
                 // a symbolic link too, is refused (sharingViolation)
 };
@@ -200,9 +202,10 @@ OsFault replaceFile(const std::string& from, const std::string& to);
 OsFault removePlainFile(const std::string& path);
 // Gives the file just created at `fresh` what a replace keeps of the file at
 // `old`, where that is there: on POSIX its permission bits, its group and,
-// where the process may set it, its owner; on Windows its security and
-// attributes, as far as the system lets. A missing `old` leaves the new file
-// as it was created.
+// where the process may set it, its owner (where it may not set the group,
+// the group is given no rights); on Windows its security and attributes, as
+// far as the system lets. A missing `old` leaves the new file as it was
+// created.
 OsFault keepAccessOf(const std::string& old, const OsFile& fresh);
 
 // What stands at a path that a tool is to write, links followed to the end.

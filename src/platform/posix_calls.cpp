@@ -14,6 +14,7 @@ int realOpen(const char* path, int flags, mode_t mode) { return ::open(path, fla
 int realFcntl(int fd, int command, struct flock* lock) { return ::fcntl(fd, command, lock); }
 int realFstat(int fd, struct stat* info) { return ::fstat(fd, info); }
 int realLstat(const char* path, struct stat* info) { return ::lstat(path, info); }
+int realStat(const char* path, struct stat* info) { return ::stat(path, info); }
 
 }  // namespace
 
@@ -29,6 +30,9 @@ const PosixCalls realPosixCalls = {
     .fcntl = realFcntl,
     .fstat = realFstat,
     .lstat = realLstat,
+    .stat = realStat,
+    .fchmod = ::fchmod,
+    .fchown = ::fchown,
     .readlink = ::readlink,
     .opendir = ::opendir,
     .readdir = ::readdir,
@@ -67,8 +71,8 @@ OsFault faultOf(int error, PosixCall call) {
     case EMFILE:
     case ENFILE: return OsFault::noFreeHandle;
     case ENOSPC:
-    case EDQUOT:
-    case EFBIG: return OsFault::noRoom;
+    case EDQUOT: return OsFault::noRoom;
+    case EFBIG: return OsFault::fileTooLarge;
     case ENAMETOOLONG: return OsFault::nameTooLong;
     case EBADF: return OsFault::wrongAccess;
     case EIO: return OsFault::deviceIo;

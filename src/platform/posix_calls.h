@@ -27,6 +27,9 @@ struct PosixCalls {
   int (*fcntl)(int fd, int command, struct flock* lock);
   int (*fstat)(int fd, struct stat* info);
   int (*lstat)(const char* path, struct stat* info);
+  int (*stat)(const char* path, struct stat* info);
+  int (*fchmod)(int fd, mode_t mode);
+  int (*fchown)(int fd, uid_t owner, gid_t group);
   ssize_t (*readlink)(const char* path, char* target, size_t size);
   DIR* (*opendir)(const char* path);
   dirent* (*readdir)(DIR* listing);
@@ -43,9 +46,9 @@ extern const PosixCalls realPosixCalls;
 enum class PosixCall : uint8_t {
   open,              // opening an existing file
   create,            // creating a missing one
-  status,            // fstat, lstat
+  status,            // fstat, lstat, stat
   listing,           // opendir, readdir
-  transfer,          // read, write, ftruncate, fdatasync, close
+  transfer,          // read, write, ftruncate, fdatasync, close, fchmod, fchown
   lock,              // fcntl setting a lock
   workingDirectory,  // getcwd
 };

@@ -54,9 +54,17 @@ OsFault openPlainFile(const std::string& path, PlainOpen how, OsFile& file) {
   const int flags = flagsFor(how);
   const int fd = posixCalls.open(path.c_str(), flags | plainFlags, 0666);
   if (fd < 0) {
-    // O_NOFOLLOW meets a link as ELOOP, O_EXCL meets any entry as EEXIST.
+    // O_EXCL meets any entry as EEXIST; O_NOFOLLOW meets a link as ELOOP, which also stands for
+    // too many links on the way, told apart by a look at the name itself.
     if (errno == EEXIST) return OsFault::sharingViolation;
-    return faultOf(errno, (flags & O_CREAT) != 0 ? PosixCall::create : PosixCall::open);
+    const OsFault fault =
+        faultOf(errno, (flags & O_CREAT) != 0 ? PosixCall::create : PosixCall::open);
+    struct stat link {};
+    if (errno == ELOOP && (flags & O_NOFOLLOW) != 0 && posixCalls.lstat(path.c_str(), &link) == 0 &&
+        S_ISLNK(link.st_mode)) {
+      return OsFault::isSymbolicLink;
+    }
+    return fault;
   }
   struct stat info {};
   if (posixCalls.fstat(fd, &info) != 0) {
@@ -84,6 +92,41 @@ OsFault replaceFile(const std::string& from, const std::string& to) {
     if (errno != EINTR) return faultOf(errno, PosixCall::create);
   }
   return flushDirectory(directoryOf(to));
+}
+
+namespace {
+
+// A change of owner, group or mode that the run may not make, or that the file system does not
+// keep (one whose owners and modes are fixed when it is mounted), or an id that it cannot store.
+bool refusedChange(int error) { return error == EPERM || error == EINVAL || error == EOPNOTSUPP; }
+
+}  // namespace
+
+OsFault keepAccessOf(const std::string& old, const OsFile& fresh) {
+  // The file that a link in the old one's place leads to is the one that readers were given.
+  struct stat info {};
+  if (posixCalls.stat(old.c_str(), &info) != 0) {
+    return errno == ENOENT ? OsFault::none : faultOf(errno, PosixCall::status);
+  }
+  if (!S_ISREG(info.st_mode)) return OsFault::none;
+  const int fd = static_cast<int>(fresh.handle);
+  // Only the permission bits: set-user, set-group and sticky bits mean nothing on a file that is
+  // never run, and a change of owner clears the first two anyway. A group that the run may not
+  // give (it is no member) gets no rights: they were granted to that group, not to the runner's.
+  mode_t mode = info.st_mode & 0777;
+  if (posixCalls.fchown(fd, static_cast<uid_t>(-1), info.st_gid) != 0) {
+    if (!refusedChange(errno)) return faultOf(errno, PosixCall::transfer);
+    mode &= ~static_cast<mode_t>(070);
+  }
+  // Only root may give a file away; for anyone else the new file stays the runner's.
+  if (posixCalls.fchown(fd, info.st_uid, static_cast<gid_t>(-1)) != 0 && !refusedChange(errno)) {
+    return faultOf(errno, PosixCall::transfer);
+  }
+  // Where modes are fixed at the mount, the new file has the same as the old one.
+  if (posixCalls.fchmod(fd, mode) != 0 && !refusedChange(errno)) {
+    return faultOf(errno, PosixCall::transfer);
+  }
+  return OsFault::none;
 }
 
 namespace {

@@ -68,8 +68,8 @@ OsFault faultOf(DWORD error) {
     case ERROR_UNEXP_NET_ERR: return OsFault::deviceIo;
     case ERROR_DISK_FULL:
     case ERROR_HANDLE_DISK_FULL:
-    case errorDiskQuotaExceeded:
-    case ERROR_FILE_TOO_LARGE: return OsFault::noRoom;
+    case errorDiskQuotaExceeded: return OsFault::noRoom;
+    case ERROR_FILE_TOO_LARGE: return OsFault::fileTooLarge;
     case ERROR_TOO_MANY_OPEN_FILES: return OsFault::noFreeHandle;
     case ERROR_NOT_ENOUGH_MEMORY:
     case ERROR_OUTOFMEMORY:

@@ -3,10 +3,13 @@
 // has: an interrupted call, a character device, a directory flush.
 #include "file_fault_steps.h"
 #include "files/file_locks.h"
+#include "files/whole_files.h"
 #include "platform/posix_calls.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <utility>
 
@@ -230,6 +233,70 @@ TEST_F(FileFaults, CharacterDevices) {
   EXPECT_EQ(failureOf([&] { readField(1, field, 3); }), "Out of memory");
   injectFault({CallKind::pwrite, 1, ENOMEM, false});
   EXPECT_EQ(failureOf([] { writeText(1, "x"); }), "Out of memory");
+}
+
+std::string octal(mode_t mode) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%04o", static_cast<unsigned>(mode));
+  return text;
+}
+
+std::string octalMode(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 ? octal(info.st_mode & 07777) : "missing";
+}
+
+int accessRefusal = 0;
+int refusingFchown(int, uid_t, gid_t) {
+  errno = accessRefusal;
+  return -1;
+}
+int refusingFchmod(int, mode_t) {
+  errno = accessRefusal;
+  return -1;
+}
+
+// A replace gives the new file the old one's mode and group where it may. A group that the run
+// may not give gets no rights; a mode that the file system keeps fixed stays as it was made; any
+// other failure is the write's, on the new file, and leaves the old file as it was.
+TEST_F(FileFaults, AReplaceKeepsTheOldFilesAccessWhereItMay) {
+  const mode_t umask = ::umask(0);
+  ::umask(umask);
+  struct Case {
+    const char* what;
+    bool ofTheMode;  // the fchmod fails, else the fchown
+    int error;       // 0: none fails
+    mode_t mode;     // of the new file
+    const char* failure;
+  };
+  const Case cases[] = {
+      {"kept", false, 0, 0664, ""},
+      {"a group that may not be given", false, EPERM, 0604, ""},
+      {"an id that cannot be stored", false, EINVAL, 0604, ""},
+      {"modes fixed at the mount", true, EPERM, 0666 & ~umask, ""},
+      {"the owner's change failed", false, EIO, 0664, "h.csv.new: Input/output error"},
+      {"the mode's change failed", true, EIO, 0664, "h.csv.new: Input/output error"},
+  };
+  for (const Case& c : cases) {
+    startCase();
+    putFaultyCalls();
+    writeBytes("h.csv", "old");
+    ASSERT_EQ(::chmod(pathOf("h.csv").c_str(), 0664), 0);
+    accessRefusal = c.error;
+    if (c.error != 0 && c.ofTheMode) posixCalls.fchmod = refusingFchmod;
+    if (c.error != 0 && !c.ofTheMode) posixCalls.fchown = refusingFchown;
+    const WholeFileWrite write[] = {{pathOf("h.csv"), "new"}};
+    std::string failure;
+    try {
+      replaceWholeFiles(write);
+    } catch (const RunFailure& raised) {
+      failure = raised.path.substr(raised.path.rfind('/') + 1) + ": " + raised.reason;
+    }
+    EXPECT_EQ(failure, c.failure) << c.what;
+    EXPECT_EQ(readBytes("h.csv"), failure.empty() ? "new" : "old") << c.what;
+    EXPECT_EQ(octalMode(pathOf("h.csv")), octal(c.mode)) << c.what;
+    EXPECT_FALSE(exists("h.csv.new")) << c.what;
+  }
 }
 
 }  // namespace

@@ -94,6 +94,25 @@ TEST_F(MemoryFiles, TransfersAtOffsets) {
   EXPECT_EQ(memoryFiles().files.at("/d/f").bytes, "");
 }
 
+// A replacement keeps what this disk models of the old file's access, a read-only file's
+// refusal of writes; the new file's own handle still writes, as an fchmod leaves an open
+// descriptor's access. Where there is no old file the new one stays writable.
+TEST_F(MemoryFiles, AReplacementKeepsAReadOnlyFileReadOnly) {
+  memoryFiles().files["/d/locked"] = {"old", true};
+  for (const char* old : {"/d/locked", "/d/f", "/d/none"}) {
+    SCOPED_TRACE(old);
+    const std::string fresh = std::string(old) + ".new";
+    OsFile file;
+    ASSERT_EQ(openPlainFile(fresh, PlainOpen::creating, file), OsFault::none);
+    EXPECT_EQ(keepAccessOf(old, file), OsFault::none);
+    EXPECT_EQ(write(file, "new", 0).fault, OsFault::none);
+    EXPECT_EQ(closeFile(file), OsFault::none);
+    EXPECT_EQ(replaceFile(fresh, old), OsFault::none);
+    EXPECT_EQ(memoryFiles().files.at(old).bytes, "new");
+    EXPECT_EQ(memoryFiles().files.at(old).readOnly, std::string(old) == "/d/locked");
+  }
+}
+
 // The disk holds `capacity` bytes in all: a write takes what fits, then refuses.
 TEST_F(MemoryFiles, AFullDiskTakesWhatFits) {
   memoryFiles().capacity = 10 + 5 + 5 + 3;

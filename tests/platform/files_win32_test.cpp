@@ -85,7 +85,7 @@ const ErrorCase errorCases[] = {
     {ERROR_DISK_FULL, OsFault::noRoom},
     {ERROR_HANDLE_DISK_FULL, OsFault::noRoom},
     {1295 /* ERROR_DISK_QUOTA_EXCEEDED */, OsFault::noRoom},
-    {ERROR_FILE_TOO_LARGE, OsFault::noRoom},
+    {ERROR_FILE_TOO_LARGE, OsFault::fileTooLarge},
     {ERROR_TOO_MANY_OPEN_FILES, OsFault::noFreeHandle},
     {ERROR_NOT_ENOUGH_MEMORY, OsFault::outOfMemory},
     {ERROR_OUTOFMEMORY, OsFault::outOfMemory},

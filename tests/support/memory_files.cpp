@@ -326,6 +326,18 @@ OsFault replaceFile(const std::string& from, const std::string& to) {
   return OsFault::none;
 }
 
+// A read-only file is all the access that this disk models.
+OsFault keepAccessOf(const std::string& old, const OsFile& fresh) {
+  MemoryFileSystem& fs = memoryFiles();
+  ++fs.calls;
+  const auto found = fs.files.find(plainPath(fs, old));
+  test::MemoryHandle* handle = handleOf(fresh);
+  if (handle == nullptr) return OsFault::wrongAccess;
+  // As fchmod does, this leaves the handle's own access as it was opened.
+  if (found != fs.files.end()) handle->file->readOnly = found->second.readOnly;
+  return OsFault::none;
+}
+
 OsFault removePlainFile(const std::string& path) {
   MemoryFileSystem& fs = memoryFiles();
   ++fs.calls;

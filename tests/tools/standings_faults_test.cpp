@@ -103,6 +103,9 @@ INSTANTIATE_TEST_SUITE_P(
                   false},
         CallFault{"NewFileWritten", "pwrite", ".new", "ENOSPC",
                   "write FILE: No space left on device", false},
+        // A file size limit is no full disk.
+        CallFault{"NewFileTooLarge", "pwrite", ".new", "EFBIG", "write FILE: File too large",
+                  false},
         CallFault{"NewFileFlushed", "fdatasync", ".new", "EIO", "write FILE: Input/output error",
                   false},
         CallFault{"NewFileClosed", "close", ".new", "EIO", "write FILE: Input/output error", false},
@@ -237,6 +240,20 @@ TEST(StandingsFaults, StandardOutputClosedOrFull) {
                     "--no-page", "--history", recording.history, recording.game}}});
   EXPECT_EQ(full.exitStatus, 1);
   EXPECT_EQ(full.err, "talmira-standings: cannot write standard output\n");
+}
+
+// A lock file that is a link, to a regular file too, is not followed, and the run says so.
+TEST(StandingsFaults, ALockFileThatIsALinkIsNamedAsOne) {
+  const Recording recording;
+  const std::string target = recording.scratch.at("target");
+  writeFileBytes(target, "");
+  ASSERT_EQ(::symlink(target.c_str(), (recording.history + ".lock").c_str()), 0);
+  const RunResult result = recording.run();
+  EXPECT_EQ(result.exitStatus, 1);
+  EXPECT_EQ(result.err,
+            "talmira-standings: cannot lock " + recording.history + ".lock: Is a symbolic link\n");
+  EXPECT_EQ(readFileBytes(recording.history), oldHistory);
+  EXPECT_EQ(readFileBytes(target), "");
 }
 
 }  // namespace
