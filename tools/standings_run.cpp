@@ -199,13 +199,14 @@ int record(const StandingsOptions& options, talmira::OsFile& lock, std::ostream&
 int runStandings(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
   StandingsOptions options;
   std::string wrong;
-  if (!parseStandingsOptions(arguments, options, wrong))
+  if (!parseStandingsOptions(arguments, options, wrong)) {
     return wrongUsage(visibleBytes(wrong), err);
-  // The lock is given up at the end of the run, whatever the end, so that a process that runs
-  // many recordings holds none between them.
-  // Nor does a run see what an earlier one in the process learnt of the directories' spellings,
-  // or find a host file that a failed read left open.
+  }
+  // A run sees nothing of what an earlier one in the process learnt of the directories'
+  // spellings, which name its default files.
   talmira::startFileRun();
+  // The lock is given up at the end of the run, whatever the end, so that a process that runs
+  // many recordings holds none between them; so is a host file that a failed read left open.
   talmira::OsFile lock;
   int status = 1;
   try {

@@ -175,6 +175,9 @@ std::set<std::string> entries(const std::string& directory) {
   return names;
 }
 
+const std::set<std::string> hostFiles = {"race.nm", "gen.hst", "nextturn.hst", "pdata.hst",
+                                         "xyplan.dat"};
+
 std::string missingHostFile(const std::string& game, const std::string& name) {
   return "talmira-standings: cannot read " + failurePath(game + "/" + name) +
          ": No such file or directory\n";
@@ -193,8 +196,6 @@ TEST(StandingsFiles, AMissingHostFileStopsTheRunBeforeAnythingIsWritten) {
   EXPECT_EQ(none.err, missingHostFile(empty, "race.nm"));
   EXPECT_EQ(entries(empty), std::set<std::string>{});
 
-  const std::set<std::string> hostFiles = {"race.nm", "gen.hst", "nextturn.hst", "pdata.hst",
-                                           "xyplan.dat"};
   for (const std::string& name : hostFiles) {
     SCOPED_TRACE(name);
     const GameDir dir;
@@ -220,19 +221,29 @@ TEST(StandingsFiles, AMissingHostFileStopsTheRunBeforeAnythingIsWritten) {
 // A turn in which no race takes part is not recorded: the history is left as it is, and not
 // made where it is missing; the page and the JSON show the history as it stands.
 TEST(StandingsFiles, ATurnInWhichNoRaceTakesPartRecordsNothing) {
-  const GameDir dir;
   HostGame noRace = smallGame(5);
   std::fill(std::begin(noRace.active), std::end(noRace.active), int16_t{0});
+  // In DIR, where the history is missing: the page's heading is DIR's last component, escaped.
+  const TempDir scratch;
+  const std::string game = scratch.at("no race & game");
+  writeHostGame(game, noRace);
+  RunResult result = runStandings({"--json", game});
+  EXPECT_EQ(result.exitStatus, 0) << result.err;
+  EXPECT_EQ(result.out, R"({"version":1,"turn":5,"standings":[],"history":[]})"
+                        "\n");
+  std::set<std::string> written = hostFiles;
+  written.insert({"talmira-history.csv.lock", "talmira-standings.html"});
+  EXPECT_EQ(entries(game), written);
+  EXPECT_NE(readFileBytes(game + "/talmira-standings.html").find("no race &amp; game"),
+            std::string::npos);
+
+  const GameDir dir;
   const std::string nothing = "turn 5: no race takes part; nothing recorded; ";
-  RunResult result = dir.record(noRace);
+  result = dir.record(noRace);
   EXPECT_EQ(result.exitStatus, 0) << result.err;
   EXPECT_EQ(result.out, nothing + "page " + dir.page + "\n");
   EXPECT_FALSE(fileExists(dir.history));
   EXPECT_TRUE(fileExists(dir.page));
-  result = dir.record(noRace, {"--json", "--no-page"});
-  EXPECT_EQ(result.out, R"({"version":1,"turn":5,"standings":[],"history":[]})"
-                        "\n");
-  EXPECT_FALSE(fileExists(dir.history));
 
   ASSERT_EQ(dir.record(smallGame(4)).exitStatus, 0);
   const std::string history = readFileBytes(dir.history);
