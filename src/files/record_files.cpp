@@ -7,6 +7,8 @@
 
 #include <cstring>
 #include <limits>
+#include <string>
+#include <utility>
 
 namespace talmira {
 

@@ -154,7 +154,8 @@ OsFault openFile(const std::string& path, FileAccess access, OsFile& file);
 // with what the run has learnt of its directories (and teaching it this one);
 // on Windows, whose names ignore letter case, the path as given. The last
 // component stays as given, there or not. pathNotFound where a directory on
-// the way is not there in any letter case.
+// the way is not there in any letter case; a look at the disk that fails
+// gives its fault.
 OsFault spellDirectoryOnDisk(const std::string& path, std::string& spelled);
 // Creates a missing file empty, with the spelling given for its last
 // component, and releases it at once; on POSIX its directory is flushed too,
