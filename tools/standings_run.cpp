@@ -1,7 +1,9 @@
 // One run of talmira-standings, in order:
-// 1. DIR is found as talmira finds it; the history, its lock file and the page are named, and a
-//    command line that names one file in two of these places is refused (exit status 2).
-// 2. DIR's host files give the turn and its standings (turn_standings.h).
+// 1. DIR is found as talmira finds it; the history, its lock file and the page are named (by
+//    default in DIR as found on disk), and a command line that names one file in two of these
+//    places is refused (exit status 2).
+// 2. DIR's host files give the turn and its standings (turn_standings.h); one that is missing or
+//    not a regular file stops the run before anything is written.
 // 3. Unless nothing is to be written (--no-record with --no-page), the files to be written are
 //    checked (standings_files.h) and the lock file HISTORY.lock is taken, so that runs at once
 //    follow one another from here to the end.
@@ -21,9 +23,11 @@
 #include "standings_run.h"
 
 #include "base/run_failure.h"
+#include "files/file_closing.h"
 #include "files/file_names.h"
 #include "files/whole_files.h"
 #include "hostdata/data_directory.h"
+#include "platform/platform.h"
 #include "standings_files.h"
 #include "standings_history.h"
 #include "standings_json.h"
@@ -48,9 +52,13 @@ constexpr char program[] = "talmira-standings: ";
 constexpr char noLocksReason[] =
     "the file system keeps no locks; put the history on a local disk (--history)";
 
-// A file of DIR, named as the system names it: DIR found as talmira finds it.
+// A file of DIR as found: the directory the host files are read from, each component spelled as
+// it stands on disk, so that GAME1 typed for Game1 writes in Game1. A DIR that is not there keeps
+// the name as typed, whose host files then fail to be read before anything is written.
 std::string fileInDirectory(const talmira::DataDirectory& directory, std::string_view name) {
-  return talmira::normalizeFileName(talmira::dataFilePath(directory, name)).path;
+  const std::string typed = talmira::normalizeFileName(talmira::dataFilePath(directory, name)).path;
+  std::string found;
+  return talmira::spellDirectoryOnDisk(typed, found) == talmira::OsFault::none ? found : typed;
 }
 
 // DIR's last component as typed, separators of either kind and a drive passed over.
@@ -194,8 +202,11 @@ int runStandings(const std::vector<std::string>& arguments, std::ostream& out, s
   if (!parseStandingsOptions(arguments, options, wrong)) {
     return wrongUsage(visibleBytes(wrong), err);
   }
+  // A run sees nothing of what an earlier one in the process learnt of the directories'
+  // spellings, which name its default files.
+  talmira::startFileRun();
   // The lock is given up at the end of the run, whatever the end, so that a process that runs
-  // many recordings holds none between them.
+  // many recordings holds none between them; so is a host file that a failed read left open.
   talmira::OsFile lock;
   int status = 1;
   try {
@@ -204,5 +215,6 @@ int runStandings(const std::vector<std::string>& arguments, std::ostream& out, s
     err << program << "out of memory\n";
   }
   if (lock.handle != -1) talmira::closeFile(lock);
+  talmira::closeAllFiles();
   return status;
 }

@@ -39,7 +39,7 @@ std::string screenName(const std::uint8_t (&name)[talmira::raceNameLength]) {
 TurnStandings readTurnStandings(const talmira::DataDirectory& directory) {
   talmira::Standings standings;
   TurnStandings turn;
-  const talmira::ReadingOpen open = talmira::openBinaryIfPresent;
+  const talmira::ReadingOpen open = talmira::openBinaryExisting;
   talmira::readRaceNames(directory, standings, turn.read, open);
   talmira::readParticipation(directory, standings, turn.read, open);
   turn.turn = talmira::readTurnNumber(directory, turn.read, open);

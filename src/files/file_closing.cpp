@@ -22,7 +22,7 @@ void closeAllFiles() {
     OpenSlot* open = slotInUse(slot);
     if (open == nullptr) continue;
     if (open->kind == FileKind::lineOutput) writeOutBuffer(*open);
-    if (!open->missing) closeFile(open->file);
+    closeFile(open->file);
     freeSlot(slot);
   }
 }

@@ -83,7 +83,7 @@ bool nameInUse(const std::string& key) {
 }
 
 void releaseSlot(int slot) {
-  OsFault fault = slots[slot]->missing ? OsFault::none : closeFile(slots[slot]->file);
+  OsFault fault = closeFile(slots[slot]->file);
   if (fault != OsFault::none) raiseOpenFailure(slot, FileStep::transfer, fault);
   freeSlot(slot);
 }

@@ -30,9 +30,6 @@ struct OpenSlot {
   // program holds the file, and a write that the system refuses is its doing.
   bool heldByAnother = false;
   OsFile file;
-  // Opened where no file is, by an open that never creates: reads give
-  // zeros, and there is nothing to close.
-  bool missing = false;
   std::string path;  // the system's path, which a failure names
   std::string key;   // the normalized name, upper-cased
   // The 0-based offset of the next byte to transfer (for a line output

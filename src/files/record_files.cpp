@@ -7,6 +7,8 @@
 
 #include <cstring>
 #include <limits>
+#include <string>
+#include <utility>
 
 namespace talmira {
 
@@ -87,13 +89,20 @@ void openBinaryForReading(std::string_view name, int slot) {
   openForAnyAccess(slot, normalized.path);
 }
 
-void openBinaryIfPresent(std::string_view name, int slot) {
+void openBinaryExisting(std::string_view name, int slot) {
   NormalizedName normalized = normalizeFileName(name);
   OpenSlot& open = takeSlot(slot, FileKind::binaryRecord, normalized);
   open.access = FileAccess::readOnly;
   OsFault fault = openFile(normalized.path, FileAccess::readOnly, open.file);
-  open.missing = fault == OsFault::fileNotFound;
-  if (fault != OsFault::none && !open.missing) raiseOpenFailure(slot, FileStep::openBinary, fault);
+  if (fault != OsFault::none) raiseOpenFailure(slot, FileStep::openBinary, fault);
+  // The open does not wait for a pipe's writer, and a device's reads are not the file's bytes.
+  if (open.file.isDevice) {
+    closeFile(open.file);
+    std::string path = std::move(open.path);
+    freeSlot(slot);
+    raiseFailure(failureMessage(FileStep::openBinary, OsFault::other), std::move(path),
+                 "Not a regular file");
+  }
 }
 
 void seekTo(int slot, int32_t position) {
@@ -105,8 +114,7 @@ void seekTo(int slot, int32_t position) {
 
 void readField(int slot, uint8_t* field, uint16_t length) {
   OpenSlot& open = binarySlotAt(slot);
-  OsTransfer transfer;
-  if (!open.missing) transfer = readFileAt(open.file, field, length, open.offset);
+  OsTransfer transfer = readFileAt(open.file, field, length, open.offset);
   if (transfer.fault != OsFault::none) raiseFileFailure(slot, transfer.fault);
   // Bytes the file does not have read as zero; the position stays at the end.
   std::memset(field + transfer.done, 0, length - transfer.done);

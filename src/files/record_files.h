@@ -25,10 +25,11 @@ void openBinary(std::string_view name, int slot, std::span<const FileIdentity> e
 // refused, is opened as openBinary opens it and fails as it fails; a missing
 // file is created empty, then opened for reading only.
 void openBinaryForReading(std::string_view name, int slot);
-// Opens for reading only and never creates: a missing file leaves the slot
-// open on no file, whose reads give zeros, as a file created empty would,
-// and the file stays missing. Writing to such a slot is refused.
-void openBinaryIfPresent(std::string_view name, int slot);
+// Opens an existing regular file for reading only, and never creates one: a
+// missing file fails ("No such file or directory"), and so does one that is
+// no regular file ("Not a regular file"), closed at once, a pipe without
+// waiting for a writer.
+void openBinaryExisting(std::string_view name, int slot);
 // How a reader of files that it never writes opens them.
 using ReadingOpen = void (*)(std::string_view name, int slot);
 void seekTo(int slot, int32_t position);

@@ -1,8 +1,8 @@
 // Readers of the game host's data files: each opens its file for reading
 // only, reads fixed byte positions, and closes it again before the next one
-// runs. A missing file reads as zeros; the open that each reader is given
-// decides whether it is created empty (talmira's, openBinaryForReading) or
-// left missing (openBinaryIfPresent). Nothing read is validated.
+// runs. The open that each reader is given decides what a missing file is:
+// talmira's (openBinaryForReading) creates it empty, to read as zeros; the
+// tools' (openBinaryExisting) refuses it. Nothing read is validated.
 #pragma once
 
 #include "files/record_files.h"

@@ -66,6 +66,11 @@ constexpr DWORD lockedRangeLength = 0x10000;
 // for by each name that needs it, and letter case is the file system's.
 void startFileRun() {}
 
+OsFault spellDirectoryOnDisk(const std::string& path, std::string& spelled) {
+  spelled = path;
+  return OsFault::none;
+}
+
 OsFault openFile(const std::string& path, FileAccess access, OsFile& file) {
   std::wstring wide;
   if (!wideFromWtf8(path, wide)) return OsFault::badName;

@@ -150,6 +150,15 @@ void startFileRun();
 // the all-capitals spelling is tried. A read-only file system refuses an open
 // for writing with writeProtected.
 OsFault openFile(const std::string& path, FileAccess access, OsFile& file);
+// The path of a file (from systemPath) in its directory as openFile finds
+// that directory: on POSIX each component spelled as it stands on disk, the
+// exact spelling first, then the one that matches ignoring ASCII letter case,
+// with what the run has learnt of its directories (and teaching it this one);
+// on Windows, whose names ignore letter case, the path as given. The last
+// component stays as given, there or not. pathNotFound where a directory on
+// the way is not there in any letter case; a look at the disk that fails
+// gives its fault.
+OsFault spellDirectoryOnDisk(const std::string& path, std::string& spelled);
 // Creates a missing file empty, with the spelling given for its last
 // component, and releases it at once; on POSIX its directory is flushed too,
 // so that the new entry survives a power cut, where the directory can be

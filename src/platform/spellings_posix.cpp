@@ -168,6 +168,14 @@ void startFileRun() {
   forgetWorkingDirectory();
 }
 
+OsFault spellDirectoryOnDisk(const std::string& path, std::string& spelled) {
+  std::string asked, name, directory;
+  splitPath(path, asked, name);
+  const OsFault fault = findDirectory(asked, directory);
+  if (fault == OsFault::none) spelled = joined(directory, name);
+  return fault;
+}
+
 int openMatching(const std::string& path, int flags, mode_t mode, OsFault& fault,
                  std::string& directory) {
   const bool creating = (flags & O_CREAT) != 0;

@@ -1,6 +1,7 @@
 // The file layer's pieces that the standings tool stands on, on both halves of the platform's
-// files: the open that never creates, the whole-file read and replacement and the lock file, and
-// the failure that names its file and the system's reason.
+// files: the open that never creates, a directory spelled as it stands on disk, the whole-file
+// read and replacement and the lock file, and the failure that names its file and the system's
+// reason.
 #include "files/whole_files.h"
 #include "files/file_layer_fixture.h"
 #include "files/file_locks.h"
@@ -8,6 +9,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace talmira::test {
 namespace {
@@ -25,28 +27,52 @@ std::string namedFailureOf(Step step) {
   return "";
 }
 
-TEST_P(WholeFiles, AnOpenThatNeverCreatesReadsAMissingFileAsZerosAndLeavesItMissing) {
-  openBinaryIfPresent(pathOf("race.nm"), 1);
-  uint8_t field[4] = {1, 2, 3, 4};
-  readFieldAt(1, 331, field, sizeof field);
-  closeFiles(1);
-  EXPECT_EQ(std::string(field, field + 4), std::string(4, '\0'));
+TEST_P(WholeFiles, AnOpenThatNeverCreatesRefusesAMissingFileAndLeavesItMissing) {
+  EXPECT_EQ(namedFailureOf([&] { openBinaryExisting(pathOf("race.nm"), 1); }),
+            pathOf("race.nm") + ": No such file or directory");
   EXPECT_FALSE(exists("race.nm"));
 
+  // The refusal left the slot free; a read past the end gives zeros.
   writeBytes("gen.hst", "abc");
-  openBinaryIfPresent(pathOf("gen.hst"), 1);
+  openBinaryExisting(pathOf("gen.hst"), 1);
   uint8_t bytes[4] = {9, 9, 9, 9};
   readFieldAt(1, 2, bytes, sizeof bytes);
   closeFiles(1);
   EXPECT_EQ(std::string(bytes, bytes + 4), std::string("bc\0\0", 4));
 }
 
+// A directory is spelled as openFile finds it: the exact spelling where it is there, else the
+// first entry in byte order that matches ignoring letter case; the file's own name as given.
+TEST_P(WholeFiles, ADirectoryIsSpelledAsItStandsOnDisk) {
+  makeDirectory("Game1");
+  makeDirectory("Game1/Turns");
+  const std::pair<std::string, std::string> cases[] = {{"GAME1/x.csv", "Game1/x.csv"},
+                                                       {"game1/TURNS/X.CSV", "Game1/Turns/X.CSV"},
+                                                       {"Game1/x.csv", "Game1/x.csv"}};
+  for (const auto& [typed, found] : cases) {
+    std::string spelled;
+    EXPECT_EQ(spellDirectoryOnDisk(pathOf(typed), spelled), OsFault::none) << typed;
+    EXPECT_EQ(spelled, pathOf(found)) << typed;
+  }
+  std::string spelled = "left";
+  EXPECT_EQ(spellDirectoryOnDisk(pathOf("gone/x.csv"), spelled), OsFault::pathNotFound);
+  EXPECT_EQ(spelled, "left");
+
+  startCase();
+  for (const char* name : {"game1", "GAME1", "Game1"}) makeDirectory(name);
+  for (const auto& [typed, found] :
+       {std::pair<std::string, std::string>{"Game1/x", "Game1/x"}, {"gAME1/x", "GAME1/x"}}) {
+    EXPECT_EQ(spellDirectoryOnDisk(pathOf(typed), spelled), OsFault::none) << typed;
+    EXPECT_EQ(spelled, pathOf(found)) << typed;
+  }
+}
+
 TEST_P(WholeFiles, AFailedOpenNamesItsFileAndTheSystemsReason) {
   makeDirectory("pdata.hst");
-  EXPECT_EQ(namedFailureOf([&] { openBinaryIfPresent(pathOf("pdata.hst"), 1); }),
+  EXPECT_EQ(namedFailureOf([&] { openBinaryExisting(pathOf("pdata.hst"), 1); }),
             pathOf("pdata.hst") + ": Is a directory");
   EXPECT_EQ(
-      namedFailureOf([&] { openBinaryIfPresent(pathOf("gone/pdata.hst"), 1); }),
+      namedFailureOf([&] { openBinaryExisting(pathOf("gone/pdata.hst"), 1); }),
       pathOf("gone/pdata.hst") + ": A directory on the way does not exist or is no directory");
   std::string bytes;
   EXPECT_EQ(namedFailureOf([&] { readWholeFile(pathOf("pdata.hst"), bytes); }),

@@ -166,6 +166,15 @@ OsFault openFile(const std::string& path, FileAccess access, OsFile& file) {
   return OsFault::none;
 }
 
+OsFault spellDirectoryOnDisk(const std::string& path, std::string& spelled) {
+  MemoryFileSystem& fs = memoryFiles();
+  ++fs.calls;
+  Resolved directory = resolve(fs, test::parentDirectory(path));
+  if (directory.fault != OsFault::none) return OsFault::pathNotFound;
+  spelled = joined(directory.path, lastComponent(path));
+  return OsFault::none;
+}
+
 OsFault createEmptyFile(const std::string& path) {
   MemoryFileSystem& fs = memoryFiles();
   ++fs.calls;

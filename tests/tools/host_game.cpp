@@ -3,7 +3,9 @@
 #include "support/host_game.h"
 #include "support/temp_dir.h"
 
+#include <algorithm>
 #include <array>
+#include <iterator>
 #include <stdexcept>
 #include <utility>
 
@@ -55,6 +57,12 @@ std::string storedName(const std::string& name) {
   return stored;
 }
 
+std::string smallGameRows(int turn) {
+  const std::string t = std::to_string(turn);
+  return t + ",1,7,Corvane,9.0,3\r\n" + t + ",2,4,Brennic Two,6.0,2\r\n" + t +
+         ",3,1,Ashvari,3.0,1\r\n";
+}
+
 HostGame smallGame(int16_t turn) {
   HostGame game;
   const char* names[11] = {"Ashvari", "Brennic", "Calloway", "Brennic Two", "Durn", "Eld",
@@ -90,11 +98,17 @@ HostGame randomGame(std::mt19937& random) {
     planet.y = static_cast<int16_t>(uniform(random, -500, 4500));
     game.planets.push_back(planet);
   }
-  // Now and then one host file cut short or missing.
+  // Now and then one host file cut short or missing, or a turn in which no race takes part.
   static const std::array<const char*, 5> files = {"race.nm", "gen.hst", "nextturn.hst",
                                                    "pdata.hst", "xyplan.dat"};
-  if (uniform(random, 0, 9) == 0) {
-    game.cutTo[files[static_cast<size_t>(uniform(random, 0, 4))]] = uniform(random, -1, 600);
+  const int oddity = uniform(random, 0, 19);
+  const char* file = files[static_cast<size_t>(uniform(random, 0, 4))];
+  if (oddity < 2) {
+    game.cutTo[file] = uniform(random, 0, 600);
+  } else if (oddity < 4) {
+    game.cutTo[file] = -1;
+  } else if (oddity == 4) {
+    std::fill(std::begin(game.active), std::end(game.active), int16_t{0});
   }
   return game;
 }

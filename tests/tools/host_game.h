@@ -32,12 +32,15 @@ std::string storedName(const std::string& name);
 // Races 1, 4 and 7 take part in the turn, owning 1, 2 and 3 planets on the ring (3.0 points
 // each); the other races own a planet too but do not take part.
 HostGame smallGame(int16_t turn);
+// The history's rows of smallGame's turn, as the tests' own text.
+std::string smallGameRows(int turn);
 
 void writeHostGame(const std::string& directory, const HostGame& game);
 
 // A game of odd turns, participation words, owners inside and outside 1 to 11, coordinates that
 // score from -7.5 to 3.0 points, names of printable ASCII, code page 437 letters, control
-// bytes, zero bytes and trailing blanks, and now and then a host file cut short or missing.
+// bytes, zero bytes and trailing blanks, and now and then a host file cut short or missing, or a
+// turn in which no race takes part.
 HostGame randomGame(std::mt19937& random);
 
 // The name as a PC screen shows it, by the tests' own table of the glyphs that randomGame uses:

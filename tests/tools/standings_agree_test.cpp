@@ -1,12 +1,14 @@
 // talmira-standings and talmira on the same random games: every race's rank, name and score in
 // the history must be what talmira's report lines in talmira.log say, and the planets what the
-// host's file says. The tool runs first, on the directory as the generator left it, so that it
-// is also seen to create no host file where one is missing; talmira, which creates them, after.
+// host's file says. The tool runs first, on the directory as the generator left it: a game that
+// lacks a host file is refused and left as it was (talmira would create the file, and its zeros
+// are no standings), and a turn in which talmira's report shows no race is not recorded.
 #include "host_game.h"
 #include "standings_run.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -62,6 +64,8 @@ TEST_P(StandingsAgreeWithTalmira, OnRandomGames) {
   std::mt19937 random(seed);
   const int count = TALMIRA_ON_WINDOWS ? windowsGames : sanitizedBuild ? sanitizedGames : games;
   int racesCompared = 0;
+  int refused = 0;
+  int unrecorded = 0;
   for (int g = 1; g <= count; ++g) {
     SCOPED_TRACE("seed " + std::to_string(seed) + ", game " + std::to_string(g));
     const HostGame game = randomGame(random);
@@ -71,11 +75,25 @@ TEST_P(StandingsAgreeWithTalmira, OnRandomGames) {
     const std::set<std::string> before = entries(dir);
 
     const RunResult standings = runStandings({"--no-page", dir});
+    const auto missing = std::find_if(game.cutTo.begin(), game.cutTo.end(),
+                                      [](const auto& cut) { return cut.second < 0; });
+    if (missing != game.cutTo.end()) {
+      EXPECT_EQ(standings.exitStatus, 1);
+      EXPECT_EQ(standings.out, "");
+      EXPECT_EQ(standings.err, "talmira-standings: cannot read " +
+                                   failurePath(dir + "/" + missing->first) +
+                                   ": No such file or directory\n");
+      EXPECT_EQ(entries(dir), before);
+      ++refused;
+      if (::testing::Test::HasFailure()) return;
+      continue;
+    }
     ASSERT_EQ(standings.exitStatus, 0) << standings.err;
-    std::set<std::string> after = before;
-    after.insert({"talmira-history.csv", "talmira-history.csv.lock"});
-    EXPECT_EQ(entries(dir), after);
-    const std::vector<CsvRow> rows = historyRows(readFileBytes(dir + "/talmira-history.csv"));
+    const std::set<std::string> after = entries(dir);
+    std::vector<CsvRow> rows;
+    if (fileExists(dir + "/talmira-history.csv")) {
+      rows = historyRows(readFileBytes(dir + "/talmira-history.csv"));
+    }
 
     runTalmira({dir});
     const std::string log = readFileBytes(dir + "/talmira.log");
@@ -86,6 +104,17 @@ TEST_P(StandingsAgreeWithTalmira, OnRandomGames) {
     const size_t first = turnEnd + 4;
     ASSERT_EQ((log.size() - first) % 29, 0u) << log;
     const size_t races = (log.size() - first) / 29;
+    std::set<std::string> written = before;
+    written.insert("talmira-history.csv.lock");
+    if (races == 0) {
+      EXPECT_EQ(standings.out, "turn " + turnLine.substr(turnLine[5] == ' ' ? 6 : 5) +
+                                   ": no race takes part; nothing recorded; no page\n");
+      EXPECT_EQ(after, written);
+      ++unrecorded;
+    } else {
+      written.insert("talmira-history.csv");
+      EXPECT_EQ(after, written);
+    }
     ASSERT_EQ(rows.size(), races);
     for (size_t k = 0; k < races; ++k) {
       const std::string line = log.substr(first + 29 * k, 29);
@@ -107,7 +136,8 @@ TEST_P(StandingsAgreeWithTalmira, OnRandomGames) {
   }
   std::cout << count << " games";
   if (count < games) std::cout << " (" << count << " of " << games << " in this build)";
-  std::cout << ", " << racesCompared << " races compared\n";
+  std::cout << ", " << racesCompared << " races compared, " << refused
+            << " refused for a missing host file, " << unrecorded << " with no race recorded\n";
 }
 
 INSTANTIATE_TEST_SUITE_P(Shards, StandingsAgreeWithTalmira, ::testing::Range(0, shards));

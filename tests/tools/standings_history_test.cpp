@@ -21,13 +21,6 @@ namespace {
 
 constexpr char header[] = "turn,rank,race,name,score,planets\r\n";
 
-// Race 7 leads with three planets on the ring, 4 has two and 1 one; race 2 takes no part.
-std::string smallGameRows(int turn) {
-  const std::string t = std::to_string(turn);
-  return t + ",1,7,Corvane,9.0,3\r\n" + t + ",2,4,Brennic Two,6.0,2\r\n" + t +
-         ",3,1,Ashvari,3.0,1\r\n";
-}
-
 struct GameDir {
   TempDir scratch;
   std::string game = scratch.at("game");
@@ -105,7 +98,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Recording{"BackfilledInAnyOrder", {3, 1, 2}, {1, 2, 3}},
                       Recording{"ARerunReplacesItsTurn", {2, 5, 2, 2}, {2, 5}},
                       Recording{"ATurnOfNoRacesHasNoRows", {4, -6}, {4}},
-                      Recording{"ATurnThatLostItsRacesLosesItsRows", {4, 6, -4}, {6}}),
+                      Recording{"ATurnThatLostItsRacesKeepsItsRows", {4, 6, -4}, {4, 6}}),
     caseName<::testing::TestParamInfo<Recording>>);
 
 TEST(StandingsHistory, ABomAndLinesEndingInLineFeedsAreReadAndWrittenAsOurs) {
@@ -175,23 +168,102 @@ TEST(StandingsJson, HoldsTheTurnAndTheWholeHistoryAsRecorded) {
   EXPECT_EQ(historyRows(readFileBytes(dir.history)).size(), 6u);
 }
 
-TEST(StandingsFiles, MissingHostFilesReadAsZerosAndStayMissing) {
-  const TempDir scratch;
-  const std::string game = scratch.at("empty game");
-  makeDirectory(game);
-  const RunResult result = runStandings({"--json", game});
-  EXPECT_EQ(result.exitStatus, 0) << result.err;
-  EXPECT_EQ(result.out, R"({"version":1,"turn":0,"standings":[],"history":[]})"
-                        "\n");
+std::set<std::string> entries(const std::string& directory) {
   std::set<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(game)) {
+  for (const auto& entry : std::filesystem::directory_iterator(directory)) {
     names.insert(entry.path().filename().string());
   }
-  EXPECT_EQ(names, (std::set<std::string>{"talmira-history.csv", "talmira-history.csv.lock",
-                                          "talmira-standings.html"}));
-  EXPECT_EQ(readFileBytes(game + "/talmira-history.csv"), header);
-  // The default heading is the directory's last component, escaped in the page.
-  EXPECT_NE(readFileBytes(game + "/talmira-standings.html").find("empty game"), std::string::npos);
+  return names;
+}
+
+const std::set<std::string> hostFiles = {"race.nm", "gen.hst", "nextturn.hst", "pdata.hst",
+                                         "xyplan.dat"};
+
+std::string missingHostFile(const std::string& game, const std::string& name) {
+  return "talmira-standings: cannot read " + failurePath(game + "/" + name) +
+         ": No such file or directory\n";
+}
+
+// talmira creates a missing host file, so one that is missing here means a wrong directory or an
+// incomplete backup, whose zeros are no standings: the run stops before anything is written, and
+// a recorded turn keeps its rows.
+TEST(StandingsFiles, AMissingHostFileStopsTheRunBeforeAnythingIsWritten) {
+  const TempDir scratch;
+  const std::string empty = scratch.at("empty game");
+  makeDirectory(empty);
+  const RunResult none = runStandings({"--json", empty});
+  EXPECT_EQ(none.exitStatus, 1);
+  EXPECT_EQ(none.out, "");
+  EXPECT_EQ(none.err, missingHostFile(empty, "race.nm"));
+  EXPECT_EQ(entries(empty), std::set<std::string>{});
+
+  for (const std::string& name : hostFiles) {
+    SCOPED_TRACE(name);
+    const GameDir dir;
+    ASSERT_EQ(dir.record(smallGame(42)).exitStatus, 0);
+    const std::string history = readFileBytes(dir.history);
+    const std::string page = readFileBytes(dir.page);
+    HostGame backup = smallGame(42);
+    backup.cutTo[name] = -1;
+    const RunResult result = dir.record(backup, {"--json"});
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, missingHostFile(dir.game, name));
+    EXPECT_EQ(readFileBytes(dir.history), history);
+    EXPECT_EQ(readFileBytes(dir.page), page);
+    std::set<std::string> left = hostFiles;
+    left.erase(name);
+    EXPECT_EQ(entries(dir.game), left);
+    EXPECT_EQ(entries(dir.scratch.path),
+              (std::set<std::string>{"game", "history.csv", "history.csv.lock", "page.html"}));
+  }
+}
+
+// A turn in which no race takes part is not recorded: the history is left as it is, and not
+// made where it is missing; the page and the JSON show the history as it stands.
+TEST(StandingsFiles, ATurnInWhichNoRaceTakesPartRecordsNothing) {
+  HostGame noRace = smallGame(5);
+  std::fill(std::begin(noRace.active), std::end(noRace.active), int16_t{0});
+  // In DIR, where the history is missing: the page's heading is DIR's last component, escaped.
+  const TempDir scratch;
+  const std::string game = scratch.at("no race & game");
+  writeHostGame(game, noRace);
+  RunResult result = runStandings({"--json", game});
+  EXPECT_EQ(result.exitStatus, 0) << result.err;
+  EXPECT_EQ(result.out, R"({"version":1,"turn":5,"standings":[],"history":[]})"
+                        "\n");
+  std::set<std::string> written = hostFiles;
+  written.insert({"talmira-history.csv.lock", "talmira-standings.html"});
+  EXPECT_EQ(entries(game), written);
+  EXPECT_NE(readFileBytes(game + "/talmira-standings.html").find("no race &amp; game"),
+            std::string::npos);
+
+  const GameDir dir;
+  const std::string nothing = "turn 5: no race takes part; nothing recorded; ";
+  result = dir.record(noRace);
+  EXPECT_EQ(result.exitStatus, 0) << result.err;
+  EXPECT_EQ(result.out, nothing + "page " + dir.page + "\n");
+  EXPECT_FALSE(fileExists(dir.history));
+  EXPECT_TRUE(fileExists(dir.page));
+
+  ASSERT_EQ(dir.record(smallGame(4)).exitStatus, 0);
+  const std::string history = readFileBytes(dir.history);
+  const std::string page = readFileBytes(dir.page);
+  const RunResult recorded = dir.record(smallGame(4), {"--json", "--no-record", "--no-page"});
+  result = dir.record(noRace);
+  EXPECT_EQ(result.exitStatus, 0) << result.err;
+  EXPECT_EQ(result.out, nothing + "page " + dir.page + "\n");
+  EXPECT_EQ(readFileBytes(dir.history), history);
+  EXPECT_EQ(readFileBytes(dir.page), page);
+  result = dir.record(noRace, {"--no-page"});
+  EXPECT_EQ(result.out, nothing + "no page\n");
+  EXPECT_EQ(readFileBytes(dir.history), history);
+  result = dir.record(noRace, {"--json", "--no-page"});
+  const nlohmann::json document = nlohmann::json::parse(result.out);
+  EXPECT_EQ(document["turn"], 5);
+  EXPECT_EQ(document["standings"], nlohmann::json::array());
+  EXPECT_EQ(document["history"], nlohmann::json::parse(recorded.out)["history"]);
+  EXPECT_EQ(readFileBytes(dir.history), history);
 }
 
 TEST(StandingsFiles, ADirectoryThatIsNotThereIsNotMade) {

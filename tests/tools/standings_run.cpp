@@ -1,5 +1,6 @@
 #include "standings_run.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace talmira::test {
@@ -11,6 +12,13 @@ RunResult runStandings(const std::vector<std::string>& arguments,
 
 RunResult runTalmira(const std::vector<std::string>& arguments) {
   return runProgram({{TALMIRA_BINARY, arguments}});
+}
+
+std::string failurePath(const std::string& path) {
+  if (!TALMIRA_ON_WINDOWS) return path;
+  std::string system = "\\\\?\\" + path;
+  std::replace(system.begin(), system.end(), '/', '\\');
+  return system;
 }
 
 std::vector<CsvRow> historyRows(const std::string& bytes) {

@@ -16,6 +16,10 @@ RunResult runStandings(const std::vector<std::string>& arguments,
                        const std::vector<EnvChange>& environment = {});
 RunResult runTalmira(const std::vector<std::string>& arguments);
 
+// A file's path as a failure names it, the system's path: on Windows "\\?\" before it and '\'
+// between its components.
+std::string failurePath(const std::string& path);
+
 // A parameterised case's name, for a table of cases that each carry one.
 template <typename Case>
 std::string caseName(const Case& info) {

@@ -1,0 +1,106 @@
+// talmira-standings on the data directory as it finds it: DIR typed in another letter case or
+// through "." writes its default files in the directory that the host files are read from, and a
+// host file that is not a regular file stops the run, without waiting on a pipe, before anything
+// is written.
+#include "host_game.h"
+#include "standings_run.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace talmira::test {
+namespace {
+
+constexpr char header[] = "turn,rank,race,name,score,planets\r\n";
+
+std::set<std::string> entries(const std::string& directory) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+    names.insert(entry.path().filename().string());
+  }
+  return names;
+}
+
+const std::set<std::string> hostFiles = {"race.nm", "gen.hst", "nextturn.hst", "pdata.hst",
+                                         "xyplan.dat"};
+
+struct Typed {
+  std::string argument;
+  std::string workingDirectory;  // under the scratch folder, "" for the scratch folder itself
+};
+
+// The game is in Game1; no GAME1 or game1 appears beside it.
+TEST(StandingsDirectory, TheDefaultFilesGoInTheDirectoryAsFound) {
+  const TempDir scratch;
+  const std::string game = scratch.at("Game1");
+  const std::vector<Typed> typings = {
+      {"GAME1", ""}, {"game1/.", ""}, {scratch.path + "/gAmE1", ""}, {".", "Game1"}};
+  for (const Typed& typed : typings) {
+    SCOPED_TRACE(typed.argument);
+    removeTree(game);
+    writeHostGame(game, smallGame(7));
+    const std::string cwd =
+        typed.workingDirectory.empty() ? scratch.path : scratch.at(typed.workingDirectory);
+    const RunResult result = runProgram(
+        {{TALMIRA_STANDINGS_BINARY, {typed.argument}, cwd}, "", std::chrono::seconds(20)});
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(result.out, "turn 7, 3 races: recorded in " + game + "/talmira-history.csv; page " +
+                              game + "/talmira-standings.html\n");
+    EXPECT_EQ(entries(scratch.path), std::set<std::string>{"Game1"});
+    std::set<std::string> written = hostFiles;
+    written.insert({"talmira-history.csv", "talmira-history.csv.lock", "talmira-standings.html"});
+    EXPECT_EQ(entries(game), written);
+    EXPECT_EQ(readFileBytes(game + "/talmira-history.csv"), header + smallGameRows(7));
+  }
+}
+
+struct NotRegular {
+  const char* name;
+  const char* file;
+  const char* target;  // a link to this device, or a FIFO where empty
+};
+
+void PrintTo(const NotRegular& what, std::ostream* out) { *out << what.name; }
+
+class StandingsHostFiles : public ::testing::TestWithParam<NotRegular> {};
+
+// A pipe would give no bytes, or wait for a writer; a device gives bytes that are no game's.
+TEST_P(StandingsHostFiles, ThatAreNotRegularFilesStopTheRunWithoutWaiting) {
+  const NotRegular& what = GetParam();
+  const TempDir scratch;
+  const std::string game = scratch.at("game");
+  writeHostGame(game, smallGame(7));
+  const std::string path = game + "/" + what.file;
+  removeTree(path);
+  if (std::string(what.target).empty()) {
+    ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
+  } else {
+    ASSERT_EQ(symlink(what.target, path.c_str()), 0);
+  }
+  const RunResult result =
+      runProgram({{TALMIRA_STANDINGS_BINARY, {game}}, "", std::chrono::seconds(10)});
+  EXPECT_FALSE(result.timedOut);
+  EXPECT_EQ(result.exitStatus, 1);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err, "talmira-standings: cannot read " + path + ": Not a regular file\n");
+  EXPECT_EQ(entries(game), hostFiles);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , StandingsHostFiles,
+    ::testing::Values(NotRegular{"RaceNamesAFifo", "race.nm", ""},
+                      NotRegular{"PlanetsAFifo", "pdata.hst", ""},
+                      NotRegular{"TurnTheNullDevice", "nextturn.hst", "/dev/null"},
+                      NotRegular{"MapTheZeroDevice", "xyplan.dat", "/dev/zero"}),
+    caseName<::testing::TestParamInfo<NotRegular>>);
+
+}  // namespace
+}  // namespace talmira::test
