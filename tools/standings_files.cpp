@@ -46,7 +46,7 @@ talmira::PlainFacts factsOf(const std::string& path) {
 bool writtenWhole(RunFile role) { return role == RunFile::history || role == RunFile::page; }
 
 std::string cannotWrite(const std::string& path, std::string_view why) {
-  return "cannot write " + visibleBytes(path) + ": " + std::string(why);
+  return "cannot write " + visiblePath(path) + ": " + std::string(why);
 }
 
 // Why the file at `path` may not stand in its role, "" when it may.
@@ -115,7 +115,7 @@ std::string sameNamedFiles(const RunFiles& files) {
     for (std::size_t j = i + 1; j < roleCount; ++j) {
       if (!keys[i].empty() && keys[i] == keys[j]) {
         return std::string(roleNames[i]) + " and " + roleNames[j] + " are one file, " +
-               visibleBytes(files.paths[i]);
+               visiblePath(files.paths[i]);
       }
     }
   }
@@ -136,7 +136,7 @@ std::string unsafeFile(const RunFiles& files, const talmira::DataDirectory& dire
     for (std::size_t j = i + 1; j < roleCount; ++j) {
       if (talmira::sameFile(facts[i].identity, facts[j].identity)) {
         return cannotWrite(files.paths[j], "the same file as " + std::string(roleNames[i]) + ", " +
-                                               visibleBytes(files.paths[i]));
+                                               visiblePath(files.paths[i]));
       }
     }
   }

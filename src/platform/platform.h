@@ -98,6 +98,10 @@ OsFault pathStart(std::string_view name, PathStart& start);
 // whole path past the system's limits (on Linux 255 and 4095 bytes).
 OsFault systemPath(const PathStart& start, const std::vector<std::string>& components,
                    std::string& path);
+// A path of systemPath as the user is shown it: on Windows without the \\?\ by
+// which the system takes a path as it stands (\\?\C:\A as C:\A, \\?\UNC\S\H\A as
+// \\S\H\A), any other path as it is; on POSIX every path as it is.
+std::string shownPath(const std::string& path);
 
 // ---- Files ----------------------------------------------------------------
 
