@@ -21,8 +21,8 @@ constexpr std::array<const char*, roleCount> roleNames = {
 // The game's files that a history or a page may never be: the readers' five, then the files
 // that talmira writes.
 constexpr std::array<std::string_view, 8> gameFileNames = {
-    "race.nm", "gen.hst", "nextturn.hst", "pdata.hst", "xyplan.dat",
-    "talmira.log", "messpnt.ext", "mess.ext"};
+    "race.nm",    "gen.hst",     "nextturn.hst", "pdata.hst",
+    "xyplan.dat", "talmira.log", "messpnt.ext",  "mess.ext"};
 
 [[noreturn]] void raiseCallFailure(const std::string& path, talmira::OsFault fault) {
   talmira::raiseFailure(talmira::failureMessage(talmira::FileStep::transfer, fault), path,
@@ -60,8 +60,9 @@ std::string unsafeKind(const std::string& path, RunFile role, const talmira::Pla
     case talmira::PlainKind::descriptorLink: break;
   }
   if (role == RunFile::page && (facts.isLink || facts.kind == talmira::PlainKind::descriptorLink)) {
-    return cannotWrite(path, "Not a link to a regular file (--html - writes the page to standard "
-                             "output)");
+    return cannotWrite(path,
+                       "Not a link to a regular file (--html - writes the page to standard "
+                       "output)");
   }
   return cannotWrite(path, "Not a regular file");
 }

@@ -68,7 +68,8 @@ std::string summaryLine(const TurnStandings& turn, const StandingsOptions& optio
   if (turn.rows.empty()) {
     line += ": no race takes part; nothing recorded";
   } else {
-    line += ", " + std::to_string(turn.rows.size()) + (turn.rows.size() == 1 ? " race: " : " races: ");
+    line +=
+        ", " + std::to_string(turn.rows.size()) + (turn.rows.size() == 1 ? " race: " : " races: ");
     line += options.record ? "recorded in " + visiblePath(pathOf(files, RunFile::history))
                            : "not recorded";
   }
@@ -190,7 +191,8 @@ int record(const StandingsOptions& options, talmira::OsFile& lock, std::ostream&
 int runStandings(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
   StandingsOptions options;
   std::string wrong;
-  if (!parseStandingsOptions(arguments, options, wrong)) return wrongUsage(visibleBytes(wrong), err);
+  if (!parseStandingsOptions(arguments, options, wrong))
+    return wrongUsage(visibleBytes(wrong), err);
   // The lock is given up at the end of the run, whatever the end, so that a process that runs
   // many recordings holds none between them.
   talmira::OsFile lock;

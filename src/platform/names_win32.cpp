@@ -228,8 +228,8 @@ OsFault fullPathOf(const std::wstring& name, std::wstring& full) {
   // A name too long for the buffer is answered with the length that it needs; a second try
   // that needs more still meets a current directory changed meanwhile.
   for (int attempt = 0; attempt < 2; ++attempt) {
-    const DWORD length = win32Calls.getFullPathName(
-        name.c_str(), static_cast<DWORD>(buffer.size()), buffer.data(), nullptr);
+    const DWORD length = win32Calls.getFullPathName(name.c_str(), static_cast<DWORD>(buffer.size()),
+                                                    buffer.data(), nullptr);
     if (length == 0) return faultOf(GetLastError());
     if (length < buffer.size()) {
       buffer.resize(length);

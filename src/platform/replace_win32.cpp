@@ -74,7 +74,9 @@ OsFault removePlainFile(const std::string& path) {
 
 namespace {
 
-bool isMissing(DWORD error) { return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND; }
+bool isMissing(DWORD error) {
+  return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+}
 
 // The text from `from` up to the next '\\'.
 std::string_view componentAt(std::string_view path, size_t from) {
@@ -211,8 +213,8 @@ OsFault copyDacl(HANDLE from, HANDLE to) {
   DWORD needed = 0;
   for (int attempt = 0; attempt < 2; ++attempt) {
     const DWORD size = static_cast<DWORD>(descriptor.size() * sizeof(uint64_t));
-    if (win32Calls.getKernelObjectSecurity(from, DACL_SECURITY_INFORMATION, descriptor.data(),
-                                           size, &needed) != FALSE) {
+    if (win32Calls.getKernelObjectSecurity(from, DACL_SECURITY_INFORMATION, descriptor.data(), size,
+                                           &needed) != FALSE) {
       if (win32Calls.setKernelObjectSecurity(to, DACL_SECURITY_INFORMATION, descriptor.data()) !=
           FALSE) {
         return OsFault::none;
@@ -228,8 +230,7 @@ OsFault copyDacl(HANDLE from, HANDLE to) {
 OsFault copyAccess(HANDLE from, HANDLE to) {
   FILE_BASIC_INFO basic{};
   DWORD volumeFlags = 0;
-  if (win32Calls.getFileInformationByHandleEx(from, FileBasicInfo, &basic, sizeof basic) ==
-          FALSE ||
+  if (win32Calls.getFileInformationByHandleEx(from, FileBasicInfo, &basic, sizeof basic) == FALSE ||
       win32Calls.getVolumeInformationByHandle(from, nullptr, 0, nullptr, nullptr, &volumeFlags,
                                               nullptr, 0) == FALSE) {
     return faultOf(GetLastError());
@@ -260,9 +261,9 @@ OsFault copyAccess(HANDLE from, HANDLE to) {
 OsFault keepAccessOf(const std::string& old, const OsFile& fresh) {
   std::wstring wide;
   if (!wideFromWtf8(old, wide)) return OsFault::badName;
-  HANDLE from = win32Calls.createFile(wide.c_str(), READ_CONTROL | FILE_READ_ATTRIBUTES,
-                                      shareEverything, nullptr, OPEN_EXISTING,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE from =
+      win32Calls.createFile(wide.c_str(), READ_CONTROL | FILE_READ_ATTRIBUTES, shareEverything,
+                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (from == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
     return isMissing(error) ? OsFault::none : openFault(error, wide);
