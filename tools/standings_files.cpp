@@ -130,7 +130,7 @@ std::string unsafeFile(const RunFiles& files, const talmira::DataDirectory& dire
     const std::string& path = files.paths[i];
     if (path.empty()) continue;
     facts[i] = factsOf(path);
-    const std::string why = unsafeKind(path, static_cast<RunFile>(i), facts[i]);
+    std::string why = unsafeKind(path, static_cast<RunFile>(i), facts[i]);
     if (!why.empty()) return why;
   }
   for (std::size_t i = 0; i < roleCount; ++i) {
