@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "base/run_failure.h"
+#include "files/whole_files.h"
 #include "platform/platform.h"
 #include "platform/win32_calls.h"
 #include "support/temp_dir.h"
@@ -380,6 +382,25 @@ TEST_F(WindowsPlainFiles, AMissingOldFileLeavesTheNewOneAsCreated) {
   EXPECT_EQ(closeFile(fresh), OsFault::none);
   win32Calls = realWin32Calls;
   EXPECT_EQ(attributesOf(old + ".new") & keptAttributes, static_cast<DWORD>(FILE_ATTRIBUTE_HIDDEN));
+}
+
+BOOL WINAPI locksNotKept(HANDLE, DWORD, DWORD, DWORD, DWORD, LPOVERLAPPED) {
+  SetLastError(ERROR_NOT_SUPPORTED);
+  return FALSE;
+}
+
+// A file system that keeps no locks answers LockFileEx so: the lock file of a history there is
+// refused with the caller's reason, as on POSIX.
+TEST_F(WindowsPlainFiles, ALockFileWhereNoLocksAreKeptIsRefusedWithItsReason) {
+  win32Calls.lockFileEx = locksNotKept;
+  const std::string lock = scratch.at("history.csv.lock");
+  try {
+    closeFile(takeLockFile(lock, "no locks here"));
+    ADD_FAILURE() << "the lock was taken";
+  } catch (const RunFailure& failure) {
+    EXPECT_EQ(failure.path, lock);
+    EXPECT_STREQ(failure.reason, "no locks here");
+  }
 }
 
 }  // namespace
