@@ -78,7 +78,7 @@ bool isMissing(DWORD error) {
   return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
 }
 
-// The text from `from` up to the next '\\'.
+// The text from `from` up to the next backslash.
 std::string_view componentAt(std::string_view path, size_t from) {
   const size_t end = path.find('\\', from);
   return path.substr(from, end == std::string_view::npos ? std::string_view::npos : end - from);
