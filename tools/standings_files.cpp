@@ -47,7 +47,7 @@ bool writtenWhole(RunFile role) { return role == RunFile::history || role == Run
 
 std::string cannot(RunFile role, const std::string& path, std::string_view why) {
   return std::string(role == RunFile::lock ? "cannot lock " : "cannot write ") +
-         visibleBytes(path) + ": " + std::string(why);
+         visiblePath(path) + ": " + std::string(why);
 }
 
 // Why the file at `path` may not stand in its role, "" when it may. The history and the page
@@ -115,7 +115,7 @@ std::string sameNamedFiles(const RunFiles& files) {
     for (std::size_t j = i + 1; j < roleCount; ++j) {
       if (!keys[i].empty() && keys[i] == keys[j]) {
         return std::string(roleNames[i]) + " and " + roleNames[j] + " are one file, " +
-               visibleBytes(files.paths[i]);
+               visiblePath(files.paths[i]);
       }
     }
   }
@@ -137,7 +137,7 @@ std::string unsafeFile(const RunFiles& files, const talmira::DataDirectory& dire
       if (talmira::sameFile(facts[i].identity, facts[j].identity)) {
         return cannot(
             static_cast<RunFile>(j), files.paths[j],
-            "The same file as " + std::string(roleNames[i]) + ", " + visibleBytes(files.paths[i]));
+            "The same file as " + std::string(roleNames[i]) + ", " + visiblePath(files.paths[i]));
       }
     }
   }

@@ -78,10 +78,10 @@ std::string summaryLine(const TurnStandings& turn, const StandingsOptions& optio
   } else {
     line +=
         ", " + std::to_string(turn.rows.size()) + (turn.rows.size() == 1 ? " race: " : " races: ");
-    line += options.record ? "recorded in " + visibleBytes(pathOf(files, RunFile::history))
+    line += options.record ? "recorded in " + visiblePath(pathOf(files, RunFile::history))
                            : "not recorded";
   }
-  line += options.writePage ? "; page " + visibleBytes(pathOf(files, RunFile::page)) : "; no page";
+  line += options.writePage ? "; page " + visiblePath(pathOf(files, RunFile::page)) : "; no page";
   return line + "\n";
 }
 
@@ -112,7 +112,7 @@ struct Doing {
 int reportFailure(const talmira::RunFailure& failure, const Doing& doing,
                   const std::string& directory, std::ostream& err) {
   if (failure.reason != nullptr) {
-    err << program << "cannot " << doing.verb << " " << visibleBytes(failure.path) << ": "
+    err << program << "cannot " << doing.verb << " " << visiblePath(failure.path) << ": "
         << failure.reason << "\n";
   } else {
     err << program << visibleBytes(directory) << ": " << failure.message << "\n";
@@ -155,7 +155,7 @@ int record(const StandingsOptions& options, talmira::OsFile& lock, std::ostream&
     std::vector<StandingsRow> rows;
     HistoryProblem problem;
     if (!parseHistory(bytes, rows, problem)) {
-      err << program << visibleBytes(history) << ", line " << problem.line << ": " << problem.what
+      err << program << visiblePath(history) << ", line " << problem.line << ": " << problem.what
           << "\n";
       return 1;
     }

@@ -144,10 +144,10 @@ void complainOf(Found found, const OpenedFile& file, const char* name, const std
       break;
     case Found::noDirectory:
     case Found::unreadable:
-      std::cerr << "talmira-messages: cannot read " << visibleBytes(file.path) << "\n";
+      std::cerr << "talmira-messages: cannot read " << visiblePath(file.path) << "\n";
       break;
     case Found::locked:
-      std::cerr << "talmira-messages: " << visibleBytes(file.path)
+      std::cerr << "talmira-messages: " << visiblePath(file.path)
                 << " is locked by another program\n";
       break;
   }
@@ -198,7 +198,7 @@ int main(int argc, char** argv) {
   files.textMissing = textFound == Found::missing;
   files.textSize = text.reader.file.length;
   if (!readIndex(index, files)) {
-    std::cerr << "talmira-messages: cannot read " << visibleBytes(index.path) << "\n";
+    std::cerr << "talmira-messages: cannot read " << visiblePath(index.path) << "\n";
     return 1;
   }
   // The listing needs nothing more of the index: closed, it holds up no append.
@@ -210,7 +210,7 @@ int main(int argc, char** argv) {
   std::ostringstream out;
   const Listing listing = listMessages(files, text.reader, form, out, writeOut);
   if (listing == Listing::textUnreadable) {
-    std::cerr << "talmira-messages: cannot read " << visibleBytes(text.path) << "\n";
+    std::cerr << "talmira-messages: cannot read " << visiblePath(text.path) << "\n";
   }
   return listing == Listing::sound ? 0 : 1;
 }

@@ -1,5 +1,7 @@
 #include "visible_bytes.h"
 
+#include "platform/platform.h"
+
 void appendVisibleByte(std::string& shown, unsigned char byte) {
   if (byte >= 32 && byte <= 126) {
     shown += static_cast<char>(byte);
@@ -16,3 +18,5 @@ std::string visibleBytes(std::string_view bytes) {
   for (const char byte : bytes) appendVisibleByte(shown, static_cast<unsigned char>(byte));
   return shown;
 }
+
+std::string visiblePath(const std::string& path) { return visibleBytes(talmira::shownPath(path)); }

@@ -8,3 +8,6 @@
 
 void appendVisibleByte(std::string& shown, unsigned char byte);
 std::string visibleBytes(std::string_view bytes);
+// A path that the tools name as the system's, as the user is shown it (platform.h's shownPath):
+// on Windows without the \\?\ by which the system takes it as it stands.
+std::string visiblePath(const std::string& path);

@@ -17,11 +17,6 @@ namespace {
 
 constexpr DWORD shareEverything = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
-// The contract keeps a handle as an integer wide enough for a pointer.
-HANDLE handleOf(const OsFile& file) {
-  return reinterpret_cast<HANDLE>(file.handle);  // NOLINT(performance-no-int-to-ptr)
-}
-
 DWORD rightsFor(FileAccess access) {
   switch (access) {
     case FileAccess::readWrite: return GENERIC_READ | GENERIC_WRITE;

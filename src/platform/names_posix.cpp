@@ -66,6 +66,8 @@ OsFault systemPath(const PathStart& start, const std::vector<std::string>& compo
   return path.size() > longestPath ? OsFault::nameTooLong : OsFault::none;
 }
 
+std::string shownPath(const std::string& path) { return path; }
+
 OsFault plainFileKey(const std::string& path, std::string& key) {
   std::vector<std::string> components;
   if (path.empty() || path[0] != '/') {

@@ -3,8 +3,10 @@
 // the system's own resolution of a whole name would clamp ".." at the root
 // and turn a last component CON into the console. Paths go out in the form
 // \\?\C:\..., which the system takes as it stands, so every rule that keeps
-// a name from meaning something else is checked here.
+// a name from meaning something else is checked here. The tools' own files
+// are named as the system names them, and only their keys are made here.
 #include "base/ascii_case.h"
+#include "platform/files_win32.h"
 #include "platform/platform.h"
 #include "platform/win32_calls.h"
 #include "platform/wtf8_win32.h"
@@ -13,23 +15,16 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
 #include <string_view>
+#include <utility>
 
 namespace talmira {
 
-namespace {
-
-// A component is at most 255 UTF-16 units long on every file system that
-// Windows mounts; a \\?\ path at most 32,767.
-constexpr size_t longestComponent = 255;
-constexpr size_t longestPath = 32767;
-
-bool isSeparator(char c) { return c == '\\' || c == '/'; }
-
 // The names of devices, which the system finds in every directory: with or
 // without an extension, and with blanks before it. COM0, LPT0, the
-// superscript digits and the console's own two names are refused as well, so
-// that no name ever opens a device.
+// superscript digits and the console's own two names are taken as devices
+// as well, so that no name ever opens a device.
 bool isDeviceName(std::string_view component) {
   std::string_view base = component.substr(0, component.find('.'));
   while (!base.empty() && base.back() == ' ') base.remove_suffix(1);
@@ -46,6 +41,15 @@ bool isDeviceName(std::string_view component) {
   if (number.size() == 1) return number[0] >= '0' && number[0] <= '9';
   return number == "\xC2\xB9" || number == "\xC2\xB2" || number == "\xC2\xB3";
 }
+
+namespace {
+
+// A component is at most 255 UTF-16 units long on every file system that
+// Windows mounts; a \\?\ path at most 32,767.
+constexpr size_t longestComponent = 255;
+constexpr size_t longestPath = 32767;
+
+bool isSeparator(char c) { return c == '\\' || c == '/'; }
 
 OsFault checkComponent(std::string_view component, size_t& units) {
   std::wstring wide;
@@ -200,6 +204,58 @@ OsFault systemPath(const PathStart& start, const std::vector<std::string>& compo
   }
   if (units > longestPath) return OsFault::nameTooLong;
   path = result;
+  return OsFault::none;
+}
+
+namespace {
+
+constexpr std::string_view literalPrefix = "\\\\?\\";
+constexpr std::string_view literalSharePrefix = "\\\\?\\UNC\\";
+
+}  // namespace
+
+std::string shownPath(const std::string& path) {
+  const std::string_view name = path;
+  if (name.starts_with(literalSharePrefix)) {
+    return "\\\\" + std::string(name.substr(literalSharePrefix.size()));
+  }
+  if (name.starts_with(literalPrefix)) return std::string(name.substr(literalPrefix.size()));
+  return path;
+}
+
+OsFault fullPathOf(const std::wstring& name, std::wstring& full) {
+  std::wstring buffer(MAX_PATH, L'\0');
+  // A name too long for the buffer is answered with the length that it needs; a second try
+  // that needs more still meets a current directory changed meanwhile.
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    const DWORD length = win32Calls.getFullPathName(name.c_str(), static_cast<DWORD>(buffer.size()),
+                                                    buffer.data(), nullptr);
+    if (length == 0) return faultOf(GetLastError());
+    if (length < buffer.size()) {
+      buffer.resize(length);
+      full = std::move(buffer);
+      return OsFault::none;
+    }
+    buffer.resize(length);
+  }
+  return OsFault::nameTooLong;
+}
+
+// Letter case folded as the system compares names: every letter upper-cased, beyond ASCII too.
+OsFault plainFileKey(const std::string& path, std::string& key) {
+  std::wstring wide;
+  if (!wideFromWtf8(path, wide)) return OsFault::badName;
+  std::wstring full;
+  const OsFault fault = fullPathOf(wide, full);
+  if (fault != OsFault::none) return fault;
+  std::wstring folded(full.size(), L'\0');
+  if (!full.empty() &&
+      win32Calls.lcMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, full.data(),
+                               static_cast<int>(full.size()), folded.data(),
+                               static_cast<int>(folded.size()), nullptr, nullptr, 0) == 0) {
+    return faultOf(GetLastError());
+  }
+  key = shownPath(wtf8FromWide(folded));
   return OsFault::none;
 }
 

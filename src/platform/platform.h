@@ -100,6 +100,10 @@ OsFault pathStart(std::string_view name, PathStart& start);
 // whole path past the system's limits (on Linux 255 and 4095 bytes).
 OsFault systemPath(const PathStart& start, const std::vector<std::string>& components,
                    std::string& path);
+// A path of systemPath as the user is shown it: on Windows without the \\?\ by
+// which the system takes a path as it stands (\\?\C:\A as C:\A, \\?\UNC\S\H\A as
+// \\S\H\A), any other path as it is; on POSIX every path as it is.
+std::string shownPath(const std::string& path);
 
 // ---- Files ----------------------------------------------------------------
 
@@ -212,9 +216,13 @@ OsFault removePlainFile(const std::string& path);
 // Gives the file just created at `fresh` what a replace keeps of the file at
 // `old`, where that is there: on POSIX its permission bits, its group and,
 // where the process may set it, its owner (where it may not set the group,
-// the group is given no rights); on Windows its security and attributes, as
-// far as the system lets. A missing `old` leaves the new file as it was
-// created.
+// the group is given no rights); on Windows the DACL of the file
+// that `old` leads to, where its volume keeps one, and its hidden, system and
+// not-content-indexed attributes, but neither the read-only attribute, with
+// which the next replace would fail, nor the owner, which only the restore
+// privilege gives away. A missing `old` leaves the new file as it was created,
+// without asking the system anything more; `fresh` is a handle of
+// openPlainFile's `creating`.
 OsFault keepAccessOf(const std::string& old, const OsFile& fresh);
 
 // What stands at a path that a tool is to write, links followed to the end.
@@ -230,11 +238,19 @@ struct PlainFacts {
   bool isLink = false;    // the path itself is a symbolic link
   FileIdentity identity;  // of the regular file at the end, none for the other kinds
 };
-// Looks without opening: nothing is created, and a pipe does not block.
+// Looks without opening: nothing is created, and a pipe does not block (on
+// Windows a file is opened for its attributes alone, which reads nothing and
+// bars no one). On Windows a link is a symbolic link or a junction, and a
+// name that reaches a device (CON, NUL.TXT, CONOUT$, \\.\pipe\X,
+// \\SERVER\pipe\X) is `other`, known by the name alone; there is no
+// descriptorLink there, whose consoles and pipes are devices. Wine shows the
+// host's links as the files they lead to, and one that leads nowhere as
+// missing.
 OsFault examinePlainFile(const std::string& path, PlainFacts& facts);
 // The name by which the system knows the file at `path`, whether or not it is there, for
 // telling two names of one file apart: absolute, "." and ".." applied to the name as written,
-// and letter case folded where the system's names ignore it (Windows).
+// and letter case folded where the system's names ignore it (Windows: GetFullPathNameW's
+// name, every letter upper-cased as the system compares names, and no \\?\ before it).
 OsFault plainFileKey(const std::string& path, std::string& key);
 
 }  // namespace talmira

@@ -30,14 +30,31 @@ struct Win32Calls {
   (HANDLE file, DWORD reserved, DWORD countLow, DWORD countHigh, LPOVERLAPPED at);
   DWORD(WINAPI* getFileType)(HANDLE file);
   BOOL(WINAPI* getFileSizeEx)(HANDLE file, PLARGE_INTEGER size);
-  // Only ever asked for FileIdInfo, the file's identity.
+  // Asked for FileIdInfo (the file's identity), FileAttributeTagInfo (its
+  // attributes and the tag of a reparse point) and FileBasicInfo.
   BOOL(WINAPI* getFileInformationByHandleEx)
   (HANDLE file, FILE_INFO_BY_HANDLE_CLASS kind, LPVOID information, DWORD size);
+  // Only ever given FileBasicInfo, to set a file's attributes.
+  BOOL(WINAPI* setFileInformationByHandle)
+  (HANDLE file, FILE_INFO_BY_HANDLE_CLASS kind, LPVOID information, DWORD size);
+  BOOL(WINAPI* getKernelObjectSecurity)
+  (HANDLE object, SECURITY_INFORMATION parts, PSECURITY_DESCRIPTOR descriptor, DWORD size,
+   LPDWORD needed);
+  BOOL(WINAPI* setKernelObjectSecurity)
+  (HANDLE object, SECURITY_INFORMATION parts, PSECURITY_DESCRIPTOR descriptor);
+  BOOL(WINAPI* getVolumeInformationByHandle)
+  (HANDLE file, LPWSTR name, DWORD nameSize, LPDWORD serial, LPDWORD longestComponent,
+   LPDWORD flags, LPWSTR fileSystem, DWORD fileSystemSize);
+  // Only ever asked to upper-case names, as the system compares them.
+  int(WINAPI* lcMapStringEx)(LPCWSTR locale, DWORD flags, LPCWSTR from, int fromLength, LPWSTR to,
+                             int toLength, LPNLSVERSIONINFO version, LPVOID reserved,
+                             LPARAM handle);
   DWORD(WINAPI* getFileAttributes)(LPCWSTR path);
   UINT(WINAPI* getDriveType)(LPCWSTR root);
   DWORD(WINAPI* getCurrentDirectory)(DWORD length, LPWSTR buffer);
-  // Only ever asked for a drive alone ("D:"), which gives that drive's
-  // current directory; never for a whole name.
+  // Asked by the host's names only for a drive alone ("D:"), which gives that
+  // drive's current directory, never for a whole name; the tools' own files
+  // are named as the system resolves them.
   DWORD(WINAPI* getFullPathName)(LPCWSTR name, DWORD length, LPWSTR buffer, LPWSTR* last);
   BOOL(WINAPI* moveFileEx)(LPCWSTR from, LPCWSTR to, DWORD flags);
   BOOL(WINAPI* deleteFile)(LPCWSTR path);

@@ -277,6 +277,38 @@ TEST(StandingsFiles, ADirectoryThatIsNotThereIsNotMade) {
   EXPECT_FALSE(fileExists(game));
 }
 
+// The files of DIR as the user names them: on Windows from the drive on, with no \\?\ before
+// them, in the summary line and in failures alike.
+TEST(StandingsFiles, TheFilesOfDirAreShownAsTheUserNamesThem) {
+  const TempDir scratch;
+  const std::string separator = TALMIRA_ON_WINDOWS ? "\\" : "/";
+  const std::string game = scratch.at("game");
+  writeHostGame(game, smallGame(7));
+  const RunResult recorded = runStandings({game});
+  EXPECT_EQ(recorded.err, "");
+  EXPECT_EQ(recorded.out, "turn 7, 3 races: recorded in " + game + separator +
+                              "talmira-history.csv; page " + game + separator +
+                              "talmira-standings.html\n");
+
+  const std::string taken = scratch.at("taken");
+  writeHostGame(taken, smallGame(7));
+  makeDirectory(taken + separator + "talmira-history.csv");
+  const RunResult refused = runStandings({taken});
+  EXPECT_EQ(refused.exitStatus, 1);
+  EXPECT_EQ(refused.err, "talmira-standings: cannot write " + taken + separator +
+                             "talmira-history.csv: Not a regular file\n");
+
+  const std::string gone = scratch.at("gone");
+  const RunResult unread = runStandings({gone});
+  EXPECT_EQ(unread.exitStatus, 1);
+  EXPECT_EQ(unread.err.rfind("talmira-standings: cannot read " + gone + separator + "race.nm: ", 0),
+            0u)
+      << unread.err;
+  if (TALMIRA_ON_WINDOWS) {
+    EXPECT_EQ(game.substr(1, 2), ":\\");
+  }
+}
+
 // Where talmira's scoring stops its run, the standings stop with its text, and nothing is
 // recorded.
 TEST(StandingsFiles, APlanetTooFarOutFailsAsItFailsTalmira) {
