@@ -16,9 +16,9 @@ RunResult runTalmira(const std::vector<std::string>& arguments) {
 
 std::string failurePath(const std::string& path) {
   if (!TALMIRA_ON_WINDOWS) return path;
-  std::string system = "\\\\?\\" + path;
-  std::replace(system.begin(), system.end(), '/', '\\');
-  return system;
+  std::string shown = path;
+  std::replace(shown.begin(), shown.end(), '/', '\\');
+  return shown;
 }
 
 std::vector<CsvRow> historyRows(const std::string& bytes) {

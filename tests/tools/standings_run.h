@@ -16,8 +16,8 @@ RunResult runStandings(const std::vector<std::string>& arguments,
                        const std::vector<EnvChange>& environment = {});
 RunResult runTalmira(const std::vector<std::string>& arguments);
 
-// A file's path as a failure names it, the system's path: on Windows "\\?\" before it and '\'
-// between its components.
+// A file's path as a failure names it: on Windows with '\' between its components and no
+// long-path prefix.
 std::string failurePath(const std::string& path);
 
 // A parameterised case's name, for a table of cases that each carry one.
