@@ -218,10 +218,10 @@ TEST_F(MemoryFiles, RenamesAndRemovalsAreJournaled) {
     kinds.push_back(entry.kind);
     flags += entry.durable ? 'D' : '.';
   }
-  EXPECT_EQ(kinds, (std::vector<JournalKind>{JournalKind::create, JournalKind::write,
-                                             JournalKind::remove, JournalKind::rename,
-                                             JournalKind::flushDirectory, JournalKind::write,
-                                             JournalKind::flushData}));
+  EXPECT_EQ(kinds,
+            (std::vector<JournalKind>{JournalKind::create, JournalKind::write, JournalKind::remove,
+                                      JournalKind::rename, JournalKind::flushDirectory,
+                                      JournalKind::write, JournalKind::flushData}));
   EXPECT_EQ(flags, "DDDDDDD");
   EXPECT_EQ(journal[2].path, "/d/RACE.NM");
   EXPECT_EQ(journal[3].path, "/d/f.new");

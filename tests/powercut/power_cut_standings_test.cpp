@@ -54,8 +54,8 @@ const std::string oldPage =
 // checks every image, and makes the next run on its share of them.
 constexpr size_t longHistoryShares = 4;
 // Under the sanitizers a run costs many times as long: the random subsets of
-// a file's writes are left out, and the next run is made on one image in
-// this many of a share; every image is still checked itself.
+// a file's writes are left out, and the next run on the long history is made
+// on one image in this many of a share; every image is still checked itself.
 constexpr size_t sanitizedRandomSubsets = 0;
 constexpr size_t sanitizedNextRunShare = 16;
 
@@ -177,10 +177,12 @@ std::string withThousands(size_t value) {
 }
 
 // Which of the images' next runs this test makes: those whose number is
-// `share` modulo `shares`; none for a check of the disks alone.
+// `share` modulo `shares`, and of those one in `sanitizedEvery` under the
+// sanitizers; none for a check of the disks alone.
 struct NextRuns {
   size_t share = 0;
   size_t shares = 1;
+  size_t sanitizedEvery = 1;
   bool none = false;
 };
 
@@ -236,7 +238,7 @@ Enumeration enumeratePowerCuts(const DiskImage& start, const Expected& expected,
             const size_t number = enumeration.images;
             const bool runNext =
                 !next.none && number % next.shares == next.share &&
-                (!sanitizedBuild || number / next.shares % sanitizedNextRunShare == 0);
+                (!sanitizedBuild || number / next.shares % next.sanitizedEvery == 0);
             enumeration.nextRuns += runNext ? 1 : 0;
             const bool renamed = fileOn(start, image, historyPath) == File(expected.newHistory);
             enumeration.newHistories += renamed ? 1 : 0;
@@ -270,14 +272,15 @@ uint64_t seedOfThisRun() {
   return given != nullptr && *given != '\0' ? std::strtoull(given, nullptr, 10) : 1;
 }
 
-void report(const std::string& what, const Enumeration& enumeration, uint64_t seed) {
+void report(const std::string& what, const Enumeration& enumeration, uint64_t seed,
+            const NextRuns& next) {
   std::cout << what << ": " << withThousands(enumeration.crashPoints) << " crash points, "
             << withThousands(enumeration.images) << " images (seed " << seed
             << "), the next run on " << withThousands(enumeration.nextRuns) << " of them";
   if (sanitizedBuild) {
     std::cout << "; reduced for the sanitizers: " << sanitizedRandomSubsets
               << " random subsets of a file's writes where the normal build takes 64, and the next"
-              << " run on one image in " << sanitizedNextRunShare << " of those of this test";
+              << " run on one image in " << next.sanitizedEvery << " of those of this test";
   }
   std::cout << "\n";
 }
@@ -303,7 +306,7 @@ void expectEveryImageHolds(Before before, const std::string& what, const NextRun
   const DiskImage start = startDisk(before);
   const Expected expected = expectedOn(start);
   Enumeration enumeration = enumeratePowerCuts(start, expected, seed, next);
-  report(what, enumeration, seed);
+  report(what, enumeration, seed, next);
   EXPECT_GT(enumeration.historyRenameCall, 0u);
   EXPECT_GT(enumeration.newHistories, 0u);
   EXPECT_LT(enumeration.newHistories, enumeration.images);
@@ -329,7 +332,7 @@ TEST_P(PowerCutStandingsOnALongHistory, AndAnOldPage) {
                         "a recording on " + withThousands(history.size()) +
                             " bytes of history and an old page, share " +
                             std::to_string(share + 1) + " of " + std::to_string(longHistoryShares),
-                        {share, longHistoryShares});
+                        {share, longHistoryShares, sanitizedNextRunShare});
 }
 
 INSTANTIATE_TEST_SUITE_P(Share, PowerCutStandingsOnALongHistory,
@@ -347,12 +350,14 @@ TEST(PowerCutStandings, OnAFirstRecordingInAnEmptyDirectory) {
 // the same in every build: the sanitizer build leaves it to the normal one.
 TEST(PowerCutStandings, FindsTheFlushDroppedBeforeTheRename) {
   if (sanitizedBuild) GTEST_SKIP() << "the check of the check runs in the normal build";
+  const NextRuns disksAlone{0, 1, 1, true};
   const uint64_t seed = seedOfThisRun();
   const DiskImage start = startDisk(Before::longHistoryAndPage);
   const Expected expected = expectedOn(start);
   Enumeration enumeration =
-      enumeratePowerCuts(start, expected, seed, {0, 1, true}, "talmira-history.csv.new");
-  report("the same recording with the flush of the new history dropped", enumeration, seed);
+      enumeratePowerCuts(start, expected, seed, disksAlone, "talmira-history.csv.new");
+  report("the same recording with the flush of the new history dropped", enumeration, seed,
+         disksAlone);
   ASSERT_GT(enumeration.historyRenameCall, 0u);
   ASSERT_FALSE(enumeration.violations.empty());
   std::cout << withThousands(enumeration.violations.size()) << " images break the promise,"

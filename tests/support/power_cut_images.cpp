@@ -35,7 +35,6 @@ struct FileState {
 // A creation, rename or removal as the program made it: the name it takes
 // away and the one it gives, to the file that the program's name named.
 struct NameChange {
-  size_t entry = 0;
   std::string unbound;  // "" for a creation
   std::string bound;    // "" for a removal
   size_t file = SIZE_MAX;
@@ -112,20 +111,22 @@ Crash crashAt(const DiskImage& start, const std::vector<JournalEntry>& journal, 
     const JournalEntry& entry = journal[i];
     switch (entry.kind) {
       case JournalKind::create: {
-        fileOf(entry.path) = newFile(entry.path, "");
-        crash.changes.push_back({i, "", entry.path, live[entry.path], directoryOfChange(entry)});
+        size_t& named = fileOf(entry.path);
+        const size_t created = newFile(entry.path, "");
+        named = created;
+        crash.changes.push_back({"", entry.path, created, directoryOfChange(entry)});
         break;
       }
       case JournalKind::rename: {
         const size_t moved = fileOf(entry.path);
         fileOf(entry.newName) = moved;
         live[entry.path] = noFile;
-        crash.changes.push_back({i, entry.path, entry.newName, moved, directoryOfChange(entry)});
+        crash.changes.push_back({entry.path, entry.newName, moved, directoryOfChange(entry)});
         break;
       }
       case JournalKind::remove:
         fileOf(entry.path) = noFile;
-        crash.changes.push_back({i, entry.path, "", noFile, directoryOfChange(entry)});
+        crash.changes.push_back({entry.path, "", noFile, directoryOfChange(entry)});
         break;
       case JournalKind::flushDirectory:
         for (NameChange& change : crash.changes) {
