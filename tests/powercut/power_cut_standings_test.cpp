@@ -111,60 +111,69 @@ Recording record(DiskImage disk, const std::string& flushesIgnoredFor = "") {
   return {status, err.str()};
 }
 
-// The bytes under the name, or nullopt for no file.
-using File = std::optional<std::string>;
+// The bytes under the name, or nullptr for no file: looked at in place, as
+// the history's copies would cost more than the rest of a check.
+using File = const std::string*;
 
 File fileOn(const DiskImage& disk, const std::string& path) {
   auto found = disk.files.find(path);
-  return found == disk.files.end() ? File() : File(found->second);
+  return found == disk.files.end() ? nullptr : &found->second;
 }
 
 File fileOn(const DiskImage& start, const PowerCutImage& image, const std::string& path) {
   auto found = image.files.find(path);
-  return found == image.files.end() ? fileOn(start, path) : found->second;
+  if (found == image.files.end()) return fileOn(start, path);
+  return found->second ? &*found->second : nullptr;
 }
 
 File fileInMemory(const std::string& path) {
   const auto& files = memoryFiles().files;
   auto found = files.find(path);
-  return found == files.end() ? File() : File(found->second.bytes);
+  return found == files.end() ? nullptr : &found->second.bytes;
+}
+
+bool holds(File file, const std::string& bytes) { return file != nullptr && *file == bytes; }
+
+// The same, where nullopt is no file.
+bool holds(File file, const std::optional<std::string>& bytes) {
+  return bytes ? holds(file, *bytes) : file == nullptr;
 }
 
 // What a recording must leave: the old files, and the new ones of a run
 // without a cut.
 struct Expected {
-  File oldHistory;
+  std::optional<std::string> oldHistory;
   std::string newHistory;
-  File oldPage;
+  std::optional<std::string> oldPage;
   std::string newPage;
 };
 
-std::string described(const File& file) {
-  return file ? std::to_string(file->size()) + " bytes" : "no file";
+std::string described(File file) {
+  return file != nullptr ? std::to_string(file->size()) + " bytes" : "no file";
 }
 
 // "" when the image and the next run on it keep the promise.
 std::string checkImage(const DiskImage& start, const Expected& expected, const PowerCutImage& image,
                        bool runNext) {
   const File history = fileOn(start, image, historyPath);
-  if (history != expected.oldHistory && history != File(expected.newHistory)) {
+  if (!holds(history, expected.oldHistory) && !holds(history, expected.newHistory)) {
     return "the history is neither the old nor the new: " + described(history);
   }
   const File page = fileOn(start, image, pagePath);
-  if (page != expected.oldPage && page != File(expected.newPage)) {
+  if (!holds(page, expected.oldPage) && !holds(page, expected.newPage)) {
     return "the page is neither the old nor the new: " + described(page);
   }
   if (!runNext) return "";
   const Recording next = record(diskAfter(start, image));
   if (next.status != 0) return "the next run did not end normally: " + next.err;
-  if (fileInMemory(historyPath) != File(expected.newHistory)) {
+  if (!holds(fileInMemory(historyPath), expected.newHistory)) {
     return "after the next run, the history is not every turn and this one: " +
            described(fileInMemory(historyPath));
   }
-  if (fileInMemory(pagePath) != File(expected.newPage)) {
+  if (!holds(fileInMemory(pagePath), expected.newPage)) {
     return "after the next run, the page is not the new one";
   }
-  if (fileInMemory(historyNewPath) || fileInMemory(pageNewPath)) {
+  if (fileInMemory(historyNewPath) != nullptr || fileInMemory(pageNewPath) != nullptr) {
     return "the next run left a .new file";
   }
   return "";
@@ -240,10 +249,10 @@ Enumeration enumeratePowerCuts(const DiskImage& start, const Expected& expected,
                 !next.none && number % next.shares == next.share &&
                 (!sanitizedBuild || number / next.shares % next.sanitizedEvery == 0);
             enumeration.nextRuns += runNext ? 1 : 0;
-            const bool renamed = fileOn(start, image, historyPath) == File(expected.newHistory);
+            const bool renamed = holds(fileOn(start, image, historyPath), expected.newHistory);
             enumeration.newHistories += renamed ? 1 : 0;
-            const bool leftover =
-                fileOn(start, image, historyNewPath) || fileOn(start, image, pageNewPath);
+            const bool leftover = fileOn(start, image, historyNewPath) != nullptr ||
+                                  fileOn(start, image, pageNewPath) != nullptr;
             enumeration.leftovers += leftover ? 1 : 0;
             std::string broken = checkImage(start, expected, image, runNext);
             if (!broken.empty()) {
@@ -256,8 +265,8 @@ Enumeration enumeratePowerCuts(const DiskImage& start, const Expected& expected,
   // Once the run has ended, the turn it reported recorded and its page are
   // on the disk, whatever the cut.
   for (const PowerCutImage& image : powerCutImages(start, journal, journal.size(), seed, limits)) {
-    if (fileOn(start, image, historyPath) != File(expected.newHistory) ||
-        fileOn(start, image, pagePath) != File(expected.newPage)) {
+    if (!holds(fileOn(start, image, historyPath), expected.newHistory) ||
+        !holds(fileOn(start, image, pagePath), expected.newPage)) {
       enumeration.afterTheEnd.push_back(
           {"once the run has ended, the history or the page is not the new one",
            enumeration.crashPoints, calls, image.how});
@@ -289,15 +298,15 @@ void report(const std::string& what, const Enumeration& enumeration, uint64_t se
 // a cut: the new history is the old one with the turn's rows after it.
 Expected expectedOn(const DiskImage& start) {
   Expected expected;
-  expected.oldHistory = fileOn(start, historyPath);
+  if (File history = fileOn(start, historyPath)) expected.oldHistory = *history;
   expected.newHistory = expected.oldHistory.value_or(header) + ringRows(turn);
-  expected.oldPage = fileOn(start, pagePath);
+  if (File page = fileOn(start, pagePath)) expected.oldPage = *page;
   const Recording clean = record(start);
   EXPECT_EQ(clean.status, 0) << clean.err;
-  EXPECT_EQ(fileInMemory(historyPath), File(expected.newHistory));
-  expected.newPage = fileInMemory(pagePath).value_or("");
+  EXPECT_TRUE(holds(fileInMemory(historyPath), expected.newHistory));
+  if (File page = fileInMemory(pagePath)) expected.newPage = *page;
   EXPECT_NE(expected.newPage, "");
-  EXPECT_NE(File(expected.newPage), expected.oldPage);
+  EXPECT_FALSE(holds(&expected.newPage, expected.oldPage));
   return expected;
 }
 
