@@ -53,11 +53,14 @@ const std::string oldPage =
 // shared among this many tests, which ctest runs at once: each makes and
 // checks every image, and makes the next run on its share of them.
 constexpr size_t longHistoryShares = 4;
-// Under the sanitizers a run costs many times as long: the random subsets of
-// a file's writes are left out, and the next run on the long history is made
-// on one image in this many of a share; every image is still checked itself.
+// Under the sanitizers a run and a copy of the history cost many times as
+// long: the random subsets of a file's writes are left out, a write is torn
+// at the 4 KiB pages in which the system writes a file back rather than at
+// every 512-byte sector, and the next run on the long history is made on one
+// image in this many of a share; every image is still checked itself.
 constexpr size_t sanitizedRandomSubsets = 0;
-constexpr size_t sanitizedNextRunShare = 16;
+constexpr int64_t sanitizedTornAt = 4096;
+constexpr size_t sanitizedNextRunShare = 4;
 
 // The history's rows of a turn of the ring game: race k owns k planets of
 // 3.0 points, and the races rank from 11 down to 1.
@@ -223,7 +226,10 @@ Enumeration enumeratePowerCuts(const DiskImage& start, const Expected& expected,
   const uint32_t calls = memoryFiles().calls;
 
   PowerCutLimits limits;
-  if (sanitizedBuild) limits.randomSubsets = sanitizedRandomSubsets;
+  if (sanitizedBuild) {
+    limits.randomSubsets = sanitizedRandomSubsets;
+    limits.sectorSize = sanitizedTornAt;
+  }
   Enumeration enumeration;
   for (const JournalEntry& entry : journal) {
     if (entry.kind == JournalKind::rename && entry.newName == historyPath) {
@@ -288,7 +294,8 @@ void report(const std::string& what, const Enumeration& enumeration, uint64_t se
             << "), the next run on " << withThousands(enumeration.nextRuns) << " of them";
   if (sanitizedBuild) {
     std::cout << "; reduced for the sanitizers: " << sanitizedRandomSubsets
-              << " random subsets of a file's writes where the normal build takes 64, and the next"
+              << " random subsets of a file's writes where the normal build takes 64, writes torn"
+              << " at " << sanitizedTornAt << " bytes where it tears at 512, and the next"
               << " run on one image in " << next.sanitizedEvery << " of those of this test";
   }
   std::cout << "\n";
