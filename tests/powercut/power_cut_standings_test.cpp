@@ -28,6 +28,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <iostream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <unordered_set>
@@ -107,6 +108,8 @@ struct Recording {
 Recording record(DiskImage disk, const std::string& flushesIgnoredFor = "") {
   loadMemoryDisk(std::move(disk));
   memoryFiles().flushesIgnoredFor = flushesIgnoredFor;
+  // As talmira's run starts: names are made over the disk in memory's
+  // working directory, not the process's.
   startFileRun();
   std::ostringstream out;
   std::ostringstream err;
