@@ -212,6 +212,50 @@ TEST_F(MemoryFiles, TheJournalKnowsWhatIsOnTheDisk) {
   EXPECT_FALSE(memoryFiles().journal.back().durable);
 }
 
+// A replace journals the rename and flushes the directory, as the POSIX
+// half does; a removal is durable only with a later flush of its directory.
+// A handle follows its file to its new name, and one whose file lost its
+// name journals nothing.
+TEST_F(MemoryFiles, RenamesAndRemovalsAreJournaled) {
+  OsFile created;
+  ASSERT_EQ(openPlainFile("/d/f.new", PlainOpen::creating, created), OsFault::none);
+  OsFile old = opened("/d/f");
+  EXPECT_EQ(write(created, "new", 0).fault, OsFault::none);
+  EXPECT_EQ(removePlainFile("/d/RACE.NM"), OsFault::none);
+  EXPECT_EQ(removePlainFile("/d/none"), OsFault::none);
+  EXPECT_EQ(replaceFile("/d/f.new", "/d/f"), OsFault::none);
+  EXPECT_EQ(write(created, "!", 3).fault, OsFault::none);
+  EXPECT_EQ(write(old, "gone", 0).fault, OsFault::none);
+  EXPECT_EQ(flushFileToDisk(created), OsFault::none);
+  EXPECT_EQ(flushFileToDisk(old), OsFault::none);
+  EXPECT_EQ(memoryFiles().files.at("/d/f").bytes, "new!");
+
+  const std::vector<JournalEntry>& journal = memoryFiles().journal;
+  std::vector<JournalKind> kinds;
+  std::string flags;
+  for (const JournalEntry& entry : journal) {
+    kinds.push_back(entry.kind);
+    flags += entry.durable ? 'D' : '.';
+  }
+  EXPECT_EQ(kinds,
+            (std::vector<JournalKind>{JournalKind::create, JournalKind::write, JournalKind::remove,
+                                      JournalKind::rename, JournalKind::flushDirectory,
+                                      JournalKind::write, JournalKind::flushData}));
+  EXPECT_EQ(flags, "DDDDDDD");
+  EXPECT_EQ(journal[2].path, "/d/RACE.NM");
+  EXPECT_EQ(journal[3].path, "/d/f.new");
+  EXPECT_EQ(journal[3].newName, "/d/f");
+  EXPECT_EQ(journal[3].call, journal[4].call);
+  EXPECT_EQ(journal[4].path, "/d");
+  EXPECT_EQ(journal[5].path, "/d/f");
+
+  // In a directory that cannot be listed, the directory cannot be flushed either.
+  memoryFiles().directories["/d"].listable = false;
+  EXPECT_EQ(replaceFile("/d/f", "/d/g"), OsFault::none);
+  EXPECT_EQ(memoryFiles().journal.back().kind, JournalKind::rename);
+  EXPECT_FALSE(memoryFiles().journal.back().durable);
+}
+
 // The test switch: flushes of one file reach nothing, so its writes stay pending.
 TEST_F(MemoryFiles, IgnoredFlushesLeaveWritesPending) {
   DiskImage start = memoryDisk();

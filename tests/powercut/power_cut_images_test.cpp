@@ -22,6 +22,12 @@ JournalEntry create(const std::string& path) { return {JournalKind::create, path
 JournalEntry flushDirectory(const std::string& path) {
   return {JournalKind::flushDirectory, path, 0, ""};
 }
+JournalEntry rename(const std::string& from, const std::string& to) {
+  JournalEntry entry{JournalKind::rename, from, 0, ""};
+  entry.newName = to;
+  return entry;
+}
+JournalEntry remove(const std::string& path) { return {JournalKind::remove, path, 0, ""}; }
 
 DiskImage diskWith(const std::map<std::string, std::string>& files) {
   DiskImage disk;
@@ -160,6 +166,62 @@ TEST(PowerCutImages, ANewNameLastsOnlyWithItsDirectory) {
             (std::multiset<std::string>{"n"}));
   EXPECT_EQ(contentsOf(powerCutImages(start, journal, 1, 1), "/d/new"),
             (std::multiset<std::string>{"-", ""}));
+}
+
+// The files under two names on the disk of each image, as "first|second";
+// "-" where there is no file.
+std::set<std::string> pairsOf(const DiskImage& start, const std::vector<PowerCutImage>& images,
+                              const std::string& first, const std::string& second) {
+  std::set<std::string> pairs;
+  for (const PowerCutImage& image : images) {
+    const DiskImage disk = diskAfter(start, image);
+    auto shown = [&](const std::string& path) {
+      auto found = disk.files.find(path);
+      return found == disk.files.end() ? std::string("-") : found->second;
+    };
+    pairs.insert(shown(first) + "|" + shown(second));
+  }
+  return pairs;
+}
+
+// A replace as the tools make it: the leftover new file removed, the new one
+// created, written and flushed, renamed over the old, the directory flushed.
+// Until that flush the directory's changes land in order, each whole: the
+// name has the old file or the new one whole, never neither, never a part.
+TEST(PowerCutImages, ARenameLeavesTheOldFileOrTheNewWhole) {
+  DiskImage start = diskWith({{"/d/h", "old"}, {"/d/h.new", "junk"}});
+  std::vector<JournalEntry> journal = {remove("/d/h.new"),           create("/d/h.new"),
+                                       write("/d/h.new", 0, "new!"), flush("/d/h.new"),
+                                       rename("/d/h.new", "/d/h"),   flushDirectory("/d")};
+  EXPECT_EQ(pairsOf(start, powerCutImages(start, journal, 3, 1), "/d/h", "/d/h.new"),
+            (std::set<std::string>{"old|junk", "old|-", "old|", "old|new!"}));
+  std::vector<PowerCutImage> beforeTheFlush = powerCutImages(start, journal, 5, 1);
+  EXPECT_EQ(pairsOf(start, beforeTheFlush, "/d/h", "/d/h.new"),
+            (std::set<std::string>{"old|junk", "old|-", "old|new!", "new!|-"}));
+  EXPECT_EQ(beforeTheFlush.size(), 4u);
+  for (const PowerCutImage& image : beforeTheFlush) {
+    DiskImage disk = diskAfter(start, image);
+    EXPECT_EQ(disk.files.count("/d/h.new"), image.files.at("/d/h.new") ? 1u : 0u) << image.how;
+  }
+  EXPECT_EQ(pairsOf(start, powerCutImages(start, journal, 6, 1), "/d/h", "/d/h.new"),
+            (std::set<std::string>{"new!|-"}));
+
+  // Without the flush of its bytes, the renamed file may reach the disk empty.
+  journal.erase(journal.begin() + 3);
+  EXPECT_EQ(pairsOf(start, powerCutImages(start, journal, 5, 1), "/d/h", "/d/h.new"),
+            (std::set<std::string>{"|-", "new!|-"}));
+}
+
+// Each directory's changes land as far as its own journal got: a flush of
+// one makes none of another's durable.
+TEST(PowerCutImages, EachDirectoryKeepsItsOwnChanges) {
+  DiskImage start = diskWith({{"/d/a", "a"}});
+  start.directories.insert("/e");
+  std::vector<JournalEntry> journal = {remove("/d/a"), create("/e/b"), flushDirectory("/e")};
+  EXPECT_EQ(pairsOf(start, powerCutImages(start, journal, 2, 1), "/d/a", "/e/b"),
+            (std::set<std::string>{"a|-", "-|-", "a|", "-|"}));
+  EXPECT_EQ(pairsOf(start, powerCutImages(start, journal, 3, 1), "/d/a", "/e/b"),
+            (std::set<std::string>{"a|", "-|"}));
 }
 
 // Equal disks hash equal whichever files the journal has touched so far.

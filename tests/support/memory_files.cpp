@@ -84,15 +84,38 @@ void record(JournalKind kind, const std::string& path, int64_t offset, std::stri
 
 void recordFlush(JournalKind kind, const std::string& path) {
   MemoryFileSystem& fs = memoryFiles();
-  for (JournalEntry& entry : fs.journal) {
-    bool covered =
-        kind == JournalKind::flushData
-            ? entry.path == path &&
-                  (entry.kind == JournalKind::write || entry.kind == JournalKind::cut)
-            : entry.kind == JournalKind::create && test::parentDirectory(entry.path) == path;
-    entry.durable = entry.durable || covered;
+  if (kind == JournalKind::flushDirectory) {
+    for (JournalEntry& entry : fs.journal) {
+      if (test::changesAName(entry) && test::directoryOfChange(entry) == path) entry.durable = true;
+    }
+  } else {
+    // The file's writes and cuts under each name it has had, back to its creation.
+    std::string name = path;
+    for (auto entry = fs.journal.rbegin(); entry != fs.journal.rend(); ++entry) {
+      if (entry->kind == JournalKind::rename && entry->newName == name) {
+        name = entry->path;
+      } else if (test::changesAName(*entry) && entry->path == name) {
+        break;
+      } else if ((entry->kind == JournalKind::write || entry->kind == JournalKind::cut) &&
+                 entry->path == name) {
+        entry->durable = true;
+      }
+    }
   }
   fs.journal.push_back({kind, path, 0, "", fs.calls, true});
+}
+
+// A name changes: the handles of the file it named reach a file without a name, whose writes
+// reach no disk and are not journaled; with `to`, those of the file at `from` follow it there.
+void renameHandles(const std::string& from, const std::string& to) {
+  for (test::MemoryHandle& handle : memoryFiles().handles) {
+    if (!handle.inUse) continue;
+    if (handle.path == to || (to.empty() && handle.path == from)) {
+      handle.path.clear();
+    } else if (handle.path == from) {
+      handle.path = to;
+    }
+  }
 }
 
 test::MemoryHandle* handleOf(const OsFile& file) {
@@ -230,7 +253,7 @@ OsTransfer writeFileAt(const OsFile& file, const uint8_t* bytes, uint32_t count,
     auto at = static_cast<size_t>(offset);
     if (stored.size() < at + written.size()) stored.resize(at + written.size(), '\0');
     stored.replace(at, written.size(), written);
-    record(JournalKind::write, handle->path, offset, std::move(written));
+    if (!handle->path.empty()) record(JournalKind::write, handle->path, offset, std::move(written));
   }
   return {static_cast<uint32_t>(done), done < count ? OsFault::noRoom : OsFault::none};
 }
@@ -243,7 +266,7 @@ OsFault truncateFile(const OsFile& file) {
   // Linux refuses to cut a file that the descriptor may not write (EINVAL).
   if (!handle->canWrite) return OsFault::other;
   handle->file->bytes.clear();
-  record(JournalKind::cut, handle->path, 0, "");
+  if (!handle->path.empty()) record(JournalKind::cut, handle->path, 0, "");
   return OsFault::none;
 }
 
@@ -252,6 +275,7 @@ OsFault flushFileToDisk(const OsFile& file) {
   ++fs.calls;
   test::MemoryHandle* handle = handleOf(file);
   if (handle == nullptr) return OsFault::wrongAccess;
+  if (handle->path.empty()) return OsFault::none;
   if (!fs.flushesIgnoredFor.empty() && lastComponent(handle->path) == fs.flushesIgnoredFor) {
     return OsFault::none;
   }
@@ -332,6 +356,10 @@ OsFault replaceFile(const std::string& from, const std::string& to) {
   auto moved = fs.files.extract(source);
   moved.key() = target;
   fs.files.insert(std::move(moved));
+  renameHandles(source, target);
+  fs.journal.push_back({JournalKind::rename, source, 0, "", fs.calls, false, target});
+  // As on POSIX: the directory is flushed, except where it cannot even be opened.
+  if (parent->second.listable) recordFlush(JournalKind::flushDirectory, parent->first);
   return OsFault::none;
 }
 
@@ -355,6 +383,8 @@ OsFault removePlainFile(const std::string& path) {
   if (fs.files.count(exact) == 0) return OsFault::none;
   if (!fs.directories.at(test::parentDirectory(exact)).writable) return OsFault::accessRefused;
   fs.unlinked.push_back(fs.files.extract(exact));
+  renameHandles(exact, "");
+  record(JournalKind::remove, exact, 0, "");
   return OsFault::none;
 }
 

@@ -6,12 +6,12 @@
 // matches names ignoring ASCII letter case where no entry has the exact
 // spelling (the names themselves are made by the POSIX half's own code, over
 // the working directory of this record), and keeps a journal of every write,
-// cut, creation and flush with whether it has reached the disk: a data flush
-// makes a file's bytes and length durable, never a new name; only its
-// directory's flush does. Files named as the system names them
-// (openPlainFile) are spelled exactly, with no links; their renames and
-// removals are answered as on POSIX but not journaled, so a power-cut disk
-// does not model them.
+// cut, creation, rename, removal and flush with whether it has reached the
+// disk: a data flush makes a file's bytes and length durable, never a name;
+// only its directory's flush does, which a rename makes at once as the POSIX
+// half does. Files named as the system names them (openPlainFile) are
+// spelled exactly, with no links. A write through a handle whose file has
+// lost its name reaches no disk and is not journaled.
 //
 // Its state is one plain record that tests set up and inspect directly.
 #pragma once

@@ -1,6 +1,7 @@
 #include "support/power_cut_images.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <random>
 #include <string_view>
@@ -10,26 +11,46 @@ namespace talmira::test {
 
 namespace {
 
-// What one file may look like after the power cut.
+// What one file's bytes may be after the power cut, as a recipe, so that the
+// many variants of a large file are never all held at once: its durable
+// bytes with the entries of `order` landed in that order, `torn` of them
+// only in the sectors that `sectors` marks.
 struct Variant {
-  std::optional<std::string> content;  // nullopt: the name was lost
+  std::vector<size_t> order;
+  size_t torn = SIZE_MAX;
+  std::vector<bool> sectors;
   std::string how;
+  uint64_t key = 0;  // of the bytes it makes (contentKey), worked out once
 };
 
-// A variant as it counts towards an image's hash, worked out once for all
-// the images that take it.
-struct HashedVariant {
-  const Variant* variant = nullptr;
-  bool asAtStart = false;  // the file as the start has it (or absent from both)
-  uint64_t key = 0;        // its path and content, when not as at the start
-};
-
-// A file that the journal touched, as of the crash point.
+// A file that the journal touched, as of the crash point, whatever its names.
 struct FileState {
-  std::string path;
+  std::string path;             // the name the journal first met it by
   std::string durable;          // its bytes up to its last data flush
-  bool nameDurable = true;      // false: created since its directory's last flush
   std::vector<size_t> pending;  // journal indices of its later writes and cuts
+  std::vector<Variant> plain;   // none or all of the pending entries
+  std::vector<Variant> focused;
+};
+
+// A creation, rename or removal as the program made it: the name it takes
+// away and the one it gives, to the file that the program's name named.
+struct NameChange {
+  std::string unbound;  // "" for a creation
+  std::string bound;    // "" for a removal
+  size_t file = SIZE_MAX;
+  std::string directory;
+  bool durable = false;  // its directory was flushed after it
+};
+
+constexpr size_t noFile = SIZE_MAX;
+
+// The journal up to the crash point, read as the program saw it.
+struct Crash {
+  std::vector<FileState> files;
+  std::vector<NameChange> changes;
+  std::vector<std::string> names;    // every name touched, in byte order
+  std::vector<size_t> namedAtStart;  // the file each name had at the start, by the order above
+  std::map<std::string, std::vector<size_t>> pendingChanges;  // by directory: of `changes`
 };
 
 uint64_t fnv(uint64_t hash, std::string_view bytes) {
@@ -66,48 +87,85 @@ bool overlap(const JournalEntry& a, const JournalEntry& b) {
   return !a.bytes.empty() && !b.bytes.empty() && a.offset < endOf(b) && b.offset < endOf(a);
 }
 
-std::vector<FileState> filesAt(const DiskImage& start, const std::vector<JournalEntry>& journal,
-                               size_t crashPoint) {
-  std::map<std::string, FileState> files;
-  std::map<std::string, size_t> lastFlush;
-  for (size_t i = 0; i < crashPoint; ++i) {
-    const JournalEntry& entry = journal[i];
-    if (entry.kind == JournalKind::flushDirectory) continue;
-    FileState& file = files[entry.path];
-    if (file.path.empty()) {
-      file.path = entry.path;
-      auto found = start.files.find(entry.path);
-      if (found != start.files.end()) file.durable = found->second;
+Crash crashAt(const DiskImage& start, const std::vector<JournalEntry>& journal, size_t crashPoint) {
+  Crash crash;
+  std::map<std::string, size_t> live;        // the file each name has, noFile for none
+  std::map<std::string, size_t> atStart;     // the same at the start, for the names met
+  std::vector<std::vector<size_t>> entries;  // each file's writes, cuts and flushes
+  auto newFile = [&](const std::string& path, std::string bytes) {
+    crash.files.push_back({path, std::move(bytes), {}, {}, {}});
+    entries.emplace_back();
+    return crash.files.size() - 1;
+  };
+  // The file of a name, met for the first time as the start has it.
+  auto fileOf = [&](const std::string& path) -> size_t& {
+    auto [at, met] = live.try_emplace(path, noFile);
+    if (met) {
+      auto found = start.files.find(path);
+      if (found != start.files.end()) at->second = newFile(path, found->second);
+      atStart[path] = at->second;
     }
-    if (entry.kind == JournalKind::create) file.nameDurable = false;
-    if (entry.kind == JournalKind::flushData) lastFlush[entry.path] = i;
-  }
+    return at->second;
+  };
   for (size_t i = 0; i < crashPoint; ++i) {
     const JournalEntry& entry = journal[i];
-    if (entry.kind == JournalKind::flushDirectory) {
-      // Names created before the flush are on the disk now.
-      for (auto& [path, file] : files) {
-        if (parentDirectory(path) != entry.path) continue;
-        for (size_t k = 0; k < i; ++k) {
-          if (journal[k].kind == JournalKind::create && journal[k].path == path) {
-            file.nameDurable = true;
-          }
-        }
+    switch (entry.kind) {
+      case JournalKind::create: {
+        size_t& named = fileOf(entry.path);
+        const size_t created = newFile(entry.path, "");
+        named = created;
+        crash.changes.push_back({"", entry.path, created, directoryOfChange(entry)});
+        break;
       }
-      continue;
-    }
-    if (entry.kind != JournalKind::write && entry.kind != JournalKind::cut) continue;
-    FileState& file = files[entry.path];
-    auto flushed = lastFlush.find(entry.path);
-    if (flushed != lastFlush.end() && i < flushed->second) {
-      land(file.durable, entry);
-    } else {
-      file.pending.push_back(i);
+      case JournalKind::rename: {
+        const size_t moved = fileOf(entry.path);
+        fileOf(entry.newName) = moved;
+        live[entry.path] = noFile;
+        crash.changes.push_back({entry.path, entry.newName, moved, directoryOfChange(entry)});
+        break;
+      }
+      case JournalKind::remove:
+        fileOf(entry.path) = noFile;
+        crash.changes.push_back({entry.path, "", noFile, directoryOfChange(entry)});
+        break;
+      case JournalKind::flushDirectory:
+        for (NameChange& change : crash.changes) {
+          change.durable = change.durable || change.directory == entry.path;
+        }
+        break;
+      case JournalKind::write:
+      case JournalKind::cut:
+      case JournalKind::flushData: {
+        // A name that no file has is taken for one that was there, empty.
+        size_t& file = fileOf(entry.path);
+        if (file == noFile) file = atStart[entry.path] = newFile(entry.path, "");
+        entries[file].push_back(i);
+        break;
+      }
     }
   }
-  std::vector<FileState> states;
-  for (auto& [path, file] : files) states.push_back(std::move(file));
-  return states;
+  for (size_t f = 0; f < crash.files.size(); ++f) {
+    size_t lastFlush = 0;
+    for (size_t i : entries[f]) {
+      if (journal[i].kind == JournalKind::flushData) lastFlush = i + 1;
+    }
+    for (size_t i : entries[f]) {
+      if (journal[i].kind == JournalKind::flushData) continue;
+      if (i < lastFlush) {
+        land(crash.files[f].durable, journal[i]);
+      } else {
+        crash.files[f].pending.push_back(i);
+      }
+    }
+  }
+  for (const auto& [name, file] : atStart) {
+    crash.names.push_back(name);
+    crash.namedAtStart.push_back(file);
+  }
+  for (size_t c = 0; c < crash.changes.size(); ++c) {
+    if (!crash.changes[c].durable) crash.pendingChanges[crash.changes[c].directory].push_back(c);
+  }
+  return crash;
 }
 
 std::string entryList(const std::vector<size_t>& entries) {
@@ -177,51 +235,96 @@ std::vector<std::vector<size_t>> overlappingGroups(const std::vector<JournalEntr
   return groups;
 }
 
-// The proper parts of a write's sectors to try, as masks over the sectors.
-std::vector<std::vector<bool>> tornParts(size_t sectors) {
-  std::vector<std::vector<bool>> parts;
+// A proper part of a write's sectors, as a mask over them, and which it keeps.
+struct TornPart {
+  std::vector<bool> sectors;
+  std::string kept;
+};
+
+// The proper parts of a write's sectors to try.
+std::vector<TornPart> tornParts(size_t sectors) {
+  std::vector<TornPart> parts;
+  const std::string of = " of " + std::to_string(sectors);
   if (sectors <= 4) {
     for (uint64_t mask = 1; mask + 1 < (uint64_t{1} << sectors); ++mask) {
-      std::vector<bool> part(sectors);
-      for (size_t k = 0; k < sectors; ++k) part[k] = (mask >> k & 1) != 0;
+      TornPart part{std::vector<bool>(sectors), "its sectors"};
+      for (size_t k = 0; k < sectors; ++k) {
+        part.sectors[k] = (mask >> k & 1) != 0;
+        if (part.sectors[k]) part.kept += " " + std::to_string(k + 1);
+      }
+      part.kept += of;
       parts.push_back(part);
     }
     return parts;
   }
   for (size_t length = 1; length < sectors; ++length) {
-    std::vector<bool> prefix(sectors);
-    std::vector<bool> suffix(sectors);
+    TornPart prefix{std::vector<bool>(sectors), "its first " + std::to_string(length) + of};
+    TornPart suffix{std::vector<bool>(sectors), "its last " + std::to_string(length) + of};
     for (size_t k = 0; k < length; ++k) {
-      prefix[k] = true;
-      suffix[sectors - 1 - k] = true;
+      prefix.sectors[k] = true;
+      suffix.sectors[sectors - 1 - k] = true;
     }
-    parts.push_back(prefix);
-    parts.push_back(suffix);
+    parts.push_back(std::move(prefix));
+    parts.push_back(std::move(suffix));
   }
   return parts;
 }
 
-// The write split at the file's sector boundaries.
-std::vector<JournalEntry> sectorsOf(const JournalEntry& write, int64_t sectorSize) {
-  std::vector<JournalEntry> pieces;
-  int64_t end = write.offset + static_cast<int64_t>(write.bytes.size());
-  for (int64_t at = write.offset; at < end;) {
-    int64_t next = std::min(end, (at / sectorSize + 1) * sectorSize);
-    JournalEntry piece = write;
-    piece.offset = at;
-    piece.bytes =
-        write.bytes.substr(static_cast<size_t>(at - write.offset), static_cast<size_t>(next - at));
-    pieces.push_back(piece);
-    at = next;
-  }
-  return pieces;
+// The number of the file's sectors that the write touches.
+size_t sectorCount(const JournalEntry& write, int64_t sectorSize) {
+  if (write.bytes.empty()) return 0;
+  const int64_t last = write.offset + static_cast<int64_t>(write.bytes.size()) - 1;
+  return static_cast<size_t>(last / sectorSize - write.offset / sectorSize + 1);
 }
 
-std::string applied(const FileState& file, const std::vector<JournalEntry>& journal,
-                    const std::vector<size_t>& order) {
+// Lands the sectors of the write that `part` marks, as land() lands the whole.
+void landSectors(std::string& content, const JournalEntry& write, const std::vector<bool>& part,
+                 int64_t sectorSize) {
+  const int64_t end = write.offset + static_cast<int64_t>(write.bytes.size());
+  size_t sector = 0;
+  for (int64_t at = write.offset; at < end; ++sector) {
+    const int64_t next = std::min(end, (at / sectorSize + 1) * sectorSize);
+    if (part[sector]) {
+      if (content.size() < static_cast<size_t>(next))
+        content.resize(static_cast<size_t>(next), '\0');
+      content.replace(static_cast<size_t>(at), static_cast<size_t>(next - at), write.bytes,
+                      static_cast<size_t>(at - write.offset), static_cast<size_t>(next - at));
+    }
+    at = next;
+  }
+}
+
+std::string contentOf(const FileState& file, const std::vector<JournalEntry>& journal,
+                      const Variant& variant, int64_t sectorSize) {
   std::string content = file.durable;
-  for (size_t i : order) land(content, journal[i]);
+  for (size_t i : variant.order) {
+    if (i == variant.torn) {
+      landSectors(content, journal[i], variant.sectors, sectorSize);
+    } else {
+      land(content, journal[i]);
+    }
+  }
   return content;
+}
+
+// What an image is known by under a name: the bytes there, or no file.
+uint64_t contentKey(const std::optional<std::string>& content) {
+  if (!content) return fnv(fnvStart, "-");
+  const uint64_t key = fnv(fnvStart, "+" + std::to_string(content->size()) + ":");
+  // The library's hash of the bytes, which is much faster than this one.
+  return (key ^ std::hash<std::string_view>{}(*content)) * 0x100000001b3ULL;
+}
+
+// The variants with the keys of their bytes, each distinct content once.
+std::vector<Variant> keyed(const FileState& file, const std::vector<JournalEntry>& journal,
+                           std::vector<Variant> variants, int64_t sectorSize) {
+  std::unordered_set<uint64_t> seen;
+  std::vector<Variant> distinct;
+  for (Variant& variant : variants) {
+    variant.key = contentKey(contentOf(file, journal, variant, sectorSize));
+    if (seen.insert(variant.key).second) distinct.push_back(std::move(variant));
+  }
+  return distinct;
 }
 
 // The variants of the file that is varied, each subset with its orders and tears.
@@ -230,7 +333,6 @@ std::vector<Variant> focusVariants(const FileState& file, const std::vector<Jour
   std::mt19937_64 random(
       fnv(fnv(fnvStart, std::to_string(seed) + " " + std::to_string(crashPoint) + " "), file.path));
   std::vector<Variant> variants;
-  if (!file.nameDurable) variants.push_back({std::nullopt, "name lost"});
   const size_t n = file.pending.size();
   for (const std::vector<bool>& subset : subsetsOf(n, random, limits)) {
     std::vector<size_t> chosen;
@@ -241,7 +343,7 @@ std::vector<Variant> focusVariants(const FileState& file, const std::vector<Jour
                          : chosen.empty()
                              ? "none of " + std::to_string(n) + " pending"
                              : "pending entries" + entryList(chosen) + " of " + std::to_string(n);
-    variants.push_back({applied(file, journal, chosen), landed});
+    variants.push_back({chosen, SIZE_MAX, {}, landed});
 
     for (const std::vector<size_t>& group : overlappingGroups(journal, chosen)) {
       for (const std::vector<size_t>& order : otherOrders(group, limits)) {
@@ -250,132 +352,170 @@ std::vector<Variant> focusVariants(const FileState& file, const std::vector<Jour
         for (size_t& i : sequence) {
           if (std::find(group.begin(), group.end(), i) != group.end()) i = order[next++];
         }
-        variants.push_back(
-            {applied(file, journal, sequence), landed + ", in the order" + entryList(order)});
+        variants.push_back({sequence, SIZE_MAX, {}, landed + ", in the order" + entryList(order)});
       }
     }
 
     for (size_t i : chosen) {
       const JournalEntry& write = journal[i];
       if (write.kind != JournalKind::write) continue;
-      std::vector<JournalEntry> sectors = sectorsOf(write, limits.sectorSize);
-      if (sectors.size() < 2) continue;
-      for (const std::vector<bool>& part : tornParts(sectors.size())) {
-        std::string content = file.durable;
-        std::string kept;
-        for (size_t j : chosen) {
-          if (j != i) {
-            land(content, journal[j]);
-            continue;
-          }
-          for (size_t s = 0; s < sectors.size(); ++s) {
-            if (!part[s]) continue;
-            land(content, sectors[s]);
-            kept += " " + std::to_string(s + 1);
-          }
-        }
-        variants.push_back({content, landed + ", entry " + std::to_string(i + 1) +
-                                         " torn to its sectors" + kept + " of " +
-                                         std::to_string(sectors.size())});
+      const size_t sectors = sectorCount(write, limits.sectorSize);
+      if (sectors < 2) continue;
+      for (TornPart& part : tornParts(sectors)) {
+        variants.push_back({chosen, i, std::move(part.sectors),
+                            landed + ", entry " + std::to_string(i + 1) + " torn to " + part.kept});
       }
     }
   }
-  return variants;
+  return keyed(file, journal, std::move(variants), limits.sectorSize);
 }
 
-// A file that is not varied: none or all of its pending entries, or no name.
-std::vector<Variant> plainVariants(const FileState& file,
-                                   const std::vector<JournalEntry>& journal) {
-  std::vector<Variant> variants{{file.durable, "none pending"}};
-  if (!file.pending.empty())
-    variants.push_back({applied(file, journal, file.pending), "all pending"});
-  if (!file.nameDurable) variants.push_back({std::nullopt, "name lost"});
-  return variants;
+// A file that is not varied: none or all of its pending entries.
+std::vector<Variant> plainVariants(const FileState& file, const std::vector<JournalEntry>& journal,
+                                   int64_t sectorSize) {
+  std::vector<Variant> variants{{{}, SIZE_MAX, {}, "none pending"}};
+  if (!file.pending.empty()) variants.push_back({file.pending, SIZE_MAX, {}, "all pending"});
+  return keyed(file, journal, std::move(variants), sectorSize);
 }
 
-HashedVariant hashed(const DiskImage& start, const std::string& path, const Variant& variant) {
-  HashedVariant hashedVariant{&variant};
-  auto found = start.files.find(path);
-  const std::optional<std::string>& content = variant.content;
-  bool atStart = found != start.files.end();
-  hashedVariant.asAtStart =
-      content.has_value() == atStart && (!content || *content == found->second);
-  if (hashedVariant.asAtStart) return hashedVariant;
-  uint64_t key = fnv(fnvStart, path);
-  key = fnv(key, content ? "+" + std::to_string(content->size()) + ":" : std::string("-"));
-  // The library's hash of the bytes, which is much faster than this one.
-  if (content) key = (key ^ std::hash<std::string_view>{}(*content)) * 0x100000001b3ULL;
-  hashedVariant.key = key;
-  return hashedVariant;
+// One choice of the pending name changes of every directory: the file under each name.
+struct NameState {
+  std::vector<size_t> fileOf;  // by Crash::names; noFile for none
+  std::string how;
+};
+
+std::string changesLanded(size_t landed, size_t pending) {
+  const std::string of = std::to_string(pending) + " pending name changes";
+  if (landed == 0) return "none of " + of;
+  if (landed == pending) return "all " + of;
+  return "the first " + std::to_string(landed) + " of " + of;
 }
 
-std::vector<HashedVariant> hashedAll(const DiskImage& start, const std::string& path,
-                                     const std::vector<Variant>& variants) {
-  std::vector<HashedVariant> all;
-  for (const Variant& variant : variants) all.push_back(hashed(start, path, variant));
-  return all;
-}
-
-// Over the files that differ from the start, in the order of their paths.
-uint64_t hashOf(const std::vector<const HashedVariant*>& chosen) {
-  uint64_t hash = fnvStart;
-  for (const HashedVariant* file : chosen) {
-    if (!file->asAtStart) hash = (hash ^ file->key) * 0x100000001b3ULL;
+// Every choice: each directory's pending changes land up to some point, in order.
+std::vector<NameState> nameStates(const Crash& crash) {
+  std::map<std::string, size_t> indexOf;
+  for (size_t n = 0; n < crash.names.size(); ++n) indexOf[crash.names[n]] = n;
+  std::vector<size_t> landed(crash.pendingChanges.size(), 0);
+  std::vector<NameState> states;
+  for (;;) {
+    std::vector<bool> lands(crash.changes.size());
+    NameState state{crash.namedAtStart, ""};
+    size_t d = 0;
+    for (const auto& [directory, changes] : crash.pendingChanges) {
+      for (size_t k = 0; k < landed[d]; ++k) lands[changes[k]] = true;
+      state.how += (state.how.empty() ? "" : "; ") + directory + ": " +
+                   changesLanded(landed[d], changes.size());
+      ++d;
+    }
+    for (size_t c = 0; c < crash.changes.size(); ++c) {
+      const NameChange& change = crash.changes[c];
+      if (!change.durable && !lands[c]) continue;
+      if (!change.unbound.empty()) state.fileOf[indexOf.at(change.unbound)] = noFile;
+      if (!change.bound.empty()) state.fileOf[indexOf.at(change.bound)] = change.file;
+    }
+    states.push_back(std::move(state));
+    // The next choice, as an odometer over the directories.
+    d = 0;
+    for (auto at = crash.pendingChanges.begin(); at != crash.pendingChanges.end(); ++at, ++d) {
+      if (landed[d] < at->second.size()) break;
+      landed[d] = 0;
+    }
+    if (d == landed.size()) return states;
+    ++landed[d];
   }
-  return hash;
 }
 
 }  // namespace
+
+void takeNewPowerCutImages(const DiskImage& start, const std::vector<JournalEntry>& journal,
+                           size_t crashPoint, uint64_t seed, std::unordered_set<uint64_t>& known,
+                           const std::function<void(const PowerCutImage&)>& take,
+                           const PowerCutLimits& limits) {
+  crashPoint = std::min(crashPoint, journal.size());
+  Crash crash = crashAt(start, journal, crashPoint);
+  std::vector<FileState>& files = crash.files;
+  for (FileState& file : files) {
+    file.plain = plainVariants(file, journal, limits.sectorSize);
+    file.focused = focusVariants(file, journal, crashPoint, seed, limits);
+  }
+  std::vector<uint64_t> nameKeys;
+  std::vector<uint64_t> startKeys;
+  for (const std::string& name : crash.names) {
+    nameKeys.push_back(fnv(fnvStart, name));
+    auto found = start.files.find(name);
+    startKeys.push_back(
+        contentKey(found == start.files.end() ? std::nullopt : std::optional(found->second)));
+  }
+  const uint64_t noFileKey = contentKey(std::nullopt);
+
+  // An image is made only when its hash is new, so the many that recur
+  // cost no copy of their files. The hash is over the names whose bytes
+  // differ from the start, in byte order.
+  std::vector<const Variant*> chosen(files.size());
+  auto addImage = [&](const NameState& names) {
+    uint64_t hash = fnvStart;
+    for (size_t n = 0; n < crash.names.size(); ++n) {
+      const size_t f = names.fileOf[n];
+      const uint64_t key = f == noFile ? noFileKey : chosen[f]->key;
+      if (key != startKeys[n])
+        hash = (hash ^ ((nameKeys[n] ^ key) * 0x100000001b3ULL)) * 0x100000001b3ULL;
+    }
+    if (!known.insert(hash).second) return;
+    PowerCutImage image;
+    image.hash = hash;
+    image.how = names.how;
+    std::vector<bool> described(files.size());
+    for (size_t n = 0; n < crash.names.size(); ++n) {
+      const size_t f = names.fileOf[n];
+      if (f == noFile) {
+        image.files[crash.names[n]] = std::nullopt;
+        continue;
+      }
+      image.files[crash.names[n]] = contentOf(files[f], journal, *chosen[f], limits.sectorSize);
+      if (described[f]) continue;
+      described[f] = true;
+      image.how += (image.how.empty() ? "" : "; ") + files[f].path + ": " + chosen[f]->how;
+    }
+    take(image);
+  };
+  for (const NameState& names : nameStates(crash)) {
+    std::vector<bool> named(files.size());
+    for (size_t f : names.fileOf) {
+      if (f != noFile) named[f] = true;
+    }
+    // Every combination of the others' plain variants with each variant of
+    // the focus; a file without a name leaves the same disk whatever its
+    // bytes, so it takes one.
+    std::function<void(size_t, size_t)> combine = [&](size_t f, size_t focus) {
+      if (f == files.size()) {
+        addImage(names);
+        return;
+      }
+      const std::vector<Variant>& variants = f == focus ? files[f].focused : files[f].plain;
+      for (size_t k = 0; k < (named[f] ? variants.size() : 1); ++k) {
+        chosen[f] = &variants[k];
+        combine(f + 1, focus);
+      }
+    };
+    bool focused = false;
+    for (size_t focus = 0; focus < files.size(); ++focus) {
+      if (!named[focus]) continue;
+      focused = true;
+      combine(0, focus);
+    }
+    if (!focused) combine(0, noFile);
+  }
+}
 
 std::vector<PowerCutImage> newPowerCutImages(const DiskImage& start,
                                              const std::vector<JournalEntry>& journal,
                                              size_t crashPoint, uint64_t seed,
                                              std::unordered_set<uint64_t>& known,
                                              const PowerCutLimits& limits) {
-  crashPoint = std::min(crashPoint, journal.size());
-  std::vector<FileState> files = filesAt(start, journal, crashPoint);
-  std::vector<std::vector<Variant>> plain;
-  std::vector<std::vector<HashedVariant>> plainHashed;
-  for (const FileState& file : files) {
-    plain.push_back(plainVariants(file, journal));
-    plainHashed.push_back(hashedAll(start, file.path, plain.back()));
-  }
-
-  // An image is made only when its hash is new, so the many that recur
-  // cost no copy of their files.
   std::vector<PowerCutImage> images;
-  auto addImage = [&](const std::vector<const HashedVariant*>& chosen) {
-    uint64_t hash = hashOf(chosen);
-    if (!known.insert(hash).second) return;
-    PowerCutImage image;
-    image.hash = hash;
-    for (size_t f = 0; f < files.size(); ++f) {
-      image.files[files[f].path] = chosen[f]->variant->content;
-      image.how += (f == 0 ? "" : "; ") + files[f].path + ": " + chosen[f]->variant->how;
-    }
-    images.push_back(std::move(image));
-  };
-  // Every combination of the others' plain variants with each variant of the focus.
-  std::function<void(size_t, size_t, std::vector<const HashedVariant*>&,
-                     const std::vector<HashedVariant>&)>
-      combine = [&](size_t f, size_t focus, std::vector<const HashedVariant*>& chosen,
-                    const std::vector<HashedVariant>& focused) {
-        if (f == files.size()) {
-          addImage(chosen);
-          return;
-        }
-        for (const HashedVariant& variant : f == focus ? focused : plainHashed[f]) {
-          chosen[f] = &variant;
-          combine(f + 1, focus, chosen, focused);
-        }
-      };
-  std::vector<const HashedVariant*> chosen(files.size());
-  if (files.empty()) addImage(chosen);
-  for (size_t focus = 0; focus < files.size(); ++focus) {
-    const std::vector<Variant> focused =
-        focusVariants(files[focus], journal, crashPoint, seed, limits);
-    combine(0, focus, chosen, hashedAll(start, files[focus].path, focused));
-  }
+  takeNewPowerCutImages(
+      start, journal, crashPoint, seed, known,
+      [&](const PowerCutImage& image) { images.push_back(image); }, limits);
   return images;
 }
 
