@@ -60,8 +60,8 @@ struct Scene {
   std::string page = folder + "/page.html";
 };
 
-// Names given on the command line for the history and the page, "H" and "P" standing for the
-// scene's; "G" for its game directory.
+// Names given on the command line for the history and the page, "{H}" and "{P}" standing for
+// the scene's; "{G}" for its game directory.
 struct NamedTwice {
   const char* name;
   const char* history;
@@ -73,14 +73,10 @@ struct NamedTwice {
 void PrintTo(const NamedTwice& c, std::ostream* out) { *out << c.name; }
 
 std::string expand(std::string text, const Scene& scene) {
-  for (const auto& [mark, path] :
-       {std::pair{'H', scene.history}, std::pair{'P', scene.page}, std::pair{'G', scene.game}}) {
+  for (const auto& [mark, path] : {std::pair{"{H}", scene.history}, std::pair{"{P}", scene.page},
+                                   std::pair{"{G}", scene.game}}) {
     for (size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at)) {
-      if (at + 1 < text.size() && std::isalpha(static_cast<unsigned char>(text[at + 1]))) {
-        ++at;
-        continue;
-      }
-      text.replace(at, 1, path);
+      text.replace(at, 3, path);
       at += path.size();
     }
   }
@@ -106,16 +102,16 @@ TEST_P(StandingsNamedTwice, IsAWrongCommandLine) {
 
 INSTANTIATE_TEST_SUITE_P(
     , StandingsNamedTwice,
-    ::testing::Values(NamedTwice{"PageAsTheHistory", "H", "H",
-                                 "the history and the page are one file,", "H"},
-                      NamedTwice{"HistoryAsThePagesNewFile", "P.new", "P",
-                                 "the history and the page's new file are one file,", "P.new"},
-                      NamedTwice{"PageAsTheLockFile", "H", "H.lock",
-                                 "the lock file and the page are one file,", "H.lock"},
-                      NamedTwice{"PageAsTheHistorysNewFile", "H", "H.new",
-                                 "the history's new file and the page are one file,", "H.new"},
-                      NamedTwice{"OneFileSpelledTwoWays", "H", "G/../h/./history.csv",
-                                 "the history and the page are one file,", "H"}),
+    ::testing::Values(NamedTwice{"PageAsTheHistory", "{H}", "{H}",
+                                 "the history and the page are one file,", "{H}"},
+                      NamedTwice{"HistoryAsThePagesNewFile", "{P}.new", "{P}",
+                                 "the history and the page's new file are one file,", "{P}.new"},
+                      NamedTwice{"PageAsTheLockFile", "{H}", "{H}.lock",
+                                 "the lock file and the page are one file,", "{H}.lock"},
+                      NamedTwice{"PageAsTheHistorysNewFile", "{H}", "{H}.new",
+                                 "the history's new file and the page are one file,", "{H}.new"},
+                      NamedTwice{"OneFileSpelledTwoWays", "{H}", "{G}/../h/./history.csv",
+                                 "the history and the page are one file,", "{H}"}),
     caseName<::testing::TestParamInfo<NamedTwice>>);
 
 // Two names that are one file by a link or a hard link, found when the files are looked at:
