@@ -27,14 +27,6 @@ constexpr int games = 50;
 constexpr int sanitizedGames = 13;
 constexpr int windowsGames = 10;
 
-std::set<std::string> entries(const std::string& directory) {
-  std::set<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(directory)) {
-    names.insert(entry.path().filename().string());
-  }
-  return names;
-}
-
 // A score as the report formats it: a four-character integer field (a number text of five
 // characters loses its first), a point and the digit of the tenths.
 std::string reportScore(int tenths) {

@@ -20,17 +20,6 @@ namespace {
 
 constexpr char header[] = "turn,rank,race,name,score,planets\r\n";
 
-std::set<std::string> entries(const std::string& directory) {
-  std::set<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(directory)) {
-    names.insert(entry.path().filename().string());
-  }
-  return names;
-}
-
-const std::set<std::string> hostFiles = {"race.nm", "gen.hst", "nextturn.hst", "pdata.hst",
-                                         "xyplan.dat"};
-
 struct Typed {
   std::string argument;
   std::string workingDirectory;  // under the scratch folder, "" for the scratch folder itself

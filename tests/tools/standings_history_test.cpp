@@ -168,17 +168,6 @@ TEST(StandingsJson, HoldsTheTurnAndTheWholeHistoryAsRecorded) {
   EXPECT_EQ(historyRows(readFileBytes(dir.history)).size(), 6u);
 }
 
-std::set<std::string> entries(const std::string& directory) {
-  std::set<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(directory)) {
-    names.insert(entry.path().filename().string());
-  }
-  return names;
-}
-
-const std::set<std::string> hostFiles = {"race.nm", "gen.hst", "nextturn.hst", "pdata.hst",
-                                         "xyplan.dat"};
-
 std::string missingHostFile(const std::string& game, const std::string& name) {
   return "talmira-standings: cannot read " + failurePath(game + "/" + name) +
          ": No such file or directory\n";

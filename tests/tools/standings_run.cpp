@@ -1,6 +1,7 @@
 #include "standings_run.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <stdexcept>
 
 namespace talmira::test {
@@ -20,6 +21,17 @@ std::string failurePath(const std::string& path) {
   std::replace(shown.begin(), shown.end(), '/', '\\');
   return shown;
 }
+
+std::set<std::string> entries(const std::string& directory) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+    names.insert(entry.path().filename().string());
+  }
+  return names;
+}
+
+const std::set<std::string> hostFiles = {"race.nm", "gen.hst", "nextturn.hst", "pdata.hst",
+                                         "xyplan.dat"};
 
 std::vector<CsvRow> historyRows(const std::string& bytes) {
   const std::string header = "turn,rank,race,name,score,planets\r\n";

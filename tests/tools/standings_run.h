@@ -7,6 +7,7 @@
 #include "support/program_run.h"
 #include "support/temp_dir.h"
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,12 @@ RunResult runTalmira(const std::vector<std::string>& arguments);
 // A file's path as a failure names it: on Windows with '\' between its components and no
 // long-path prefix.
 std::string failurePath(const std::string& path);
+
+// The names in the directory, not below it.
+std::set<std::string> entries(const std::string& directory);
+
+// The five host files' names, as a game's directory holds them.
+extern const std::set<std::string> hostFiles;
 
 // A parameterised case's name, for a table of cases that each carry one.
 template <typename Case>
