@@ -8,7 +8,8 @@
 // 4. The history (standings_history.h), missing or empty for none yet, is read whole; one that is
 //    not ours stops the run, its line named, before anything is written.
 // 5. This turn's rows take the place of those the history holds for the turn; a turn in which
-//    no race takes part is not recorded, as it would take a recorded turn's rows away.
+//    no race takes part is not recorded, as it would take a recorded turn's rows away. Either
+//    way the rows are sorted by turn, then rank, as the page and the JSON take them.
 // 6. The history and the page are each written whole beside their file, and only then renamed
 //    over it, the history first (whole_files.h): no reader ever finds half of one, and a failure
 //    before the first rename leaves both as they were. With --html - the page then goes to
@@ -68,7 +69,8 @@ std::string summaryLine(const TurnStandings& turn, const StandingsOptions& optio
   if (turn.rows.empty()) {
     line += ": no race takes part; nothing recorded";
   } else {
-    line += ", " + std::to_string(turn.rows.size()) + (turn.rows.size() == 1 ? " race: " : " races: ");
+    line +=
+        ", " + std::to_string(turn.rows.size()) + (turn.rows.size() == 1 ? " race: " : " races: ");
     line += options.record ? "recorded in " + visibleBytes(pathOf(files, RunFile::history))
                            : "not recorded";
   }
@@ -151,7 +153,11 @@ int record(const StandingsOptions& options, talmira::OsFile& lock, std::ostream&
       return 1;
     }
     const bool recorded = options.record && !turn.rows.empty();
-    if (!turn.rows.empty()) recordTurn(rows, turn.turn, turn.rows);
+    if (turn.rows.empty()) {
+      sortHistory(rows);
+    } else {
+      recordTurn(rows, turn.turn, turn.rows);
+    }
 
     doing.verb = "write";
     std::string page;
@@ -190,7 +196,8 @@ int record(const StandingsOptions& options, talmira::OsFile& lock, std::ostream&
 int runStandings(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
   StandingsOptions options;
   std::string wrong;
-  if (!parseStandingsOptions(arguments, options, wrong)) return wrongUsage(visibleBytes(wrong), err);
+  if (!parseStandingsOptions(arguments, options, wrong))
+    return wrongUsage(visibleBytes(wrong), err);
   // The lock is given up at the end of the run, whatever the end, so that a process that runs
   // many recordings holds none between them.
   talmira::OsFile lock;
