@@ -196,8 +196,9 @@ int record(const StandingsOptions& options, talmira::OsFile& lock, std::ostream&
 int runStandings(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
   StandingsOptions options;
   std::string wrong;
-  if (!parseStandingsOptions(arguments, options, wrong))
+  if (!parseStandingsOptions(arguments, options, wrong)) {
     return wrongUsage(visibleBytes(wrong), err);
+  }
   // The lock is given up at the end of the run, whatever the end, so that a process that runs
   // many recordings holds none between them.
   talmira::OsFile lock;

@@ -1,10 +1,10 @@
 // The standings fuzzer's own scanner of a page, strict to the markup that the program writes:
 // the doctype, then elements nested properly (meta void, a closing slash only inside an svg),
-// attributes in double quotes, no tag inside a title, and in text and attribute values no <,
-// no >, no quote or apostrophe and no & but one of the five references that the program
-// writes; the style element's content is kept as it is. What a page is made of is compared with
-// what the program writes for harmless names; the text of a few places is decoded, so that a
-// name can be found there as it is.
+// attributes in double quotes, no tag inside a title, and in text and attribute values no <, no
+// >, no quote and no & but in one of the five references that the program writes; no apostrophe
+// in text either (the program's own stand in attribute values). The style element's content is
+// kept as it is. What a page is made of is compared with what the program writes for harmless
+// names; the text of a few places is decoded, so that a name can be found there as it is.
 #pragma once
 
 #include <cstdint>
