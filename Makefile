@@ -6,10 +6,11 @@
 #   make demo       run talmira on a freshly made sample game and show the messages
 #   make test-sanitize   the tests again, built by clang with AddressSanitizer and UBSan: clang
 #                   builds them in two thirds of gcc's time, and its warnings fail the build too
-#   make fuzz       the whole job under libFuzzer, on real files and on the in-memory disk at once,
-#                   for FUZZ_SECONDS (needs clang)
-#   make fuzz-long  a long pass of both in libFuzzer's fork mode: FUZZ_SECONDS each, FUZZ_JOBS
-#                   processes, on a corpus kept in $(FUZZ_BUILD)/long-corpus between passes
+#   make fuzz       the whole job under libFuzzer, on real files and on the in-memory disk, and
+#                   talmira-standings' history, all three at once for FUZZ_SECONDS (needs clang)
+#   make fuzz-long  a long pass of each in libFuzzer's fork mode: FUZZ_SECONDS each, FUZZ_JOBS
+#                   processes, on corpora kept in $(FUZZ_BUILD) between passes (long-corpus,
+#                   standings-long-corpus); make fuzz-long-standings runs the standings' alone
 #   make fuzz-coverage   the line coverage of src/ over that corpus (or the seeds), by llvm-cov
 #   make install    build, then install the programs and manual pages under PREFIX (/usr/local)
 #   make package    build the Debian package $(BUILD)/talmira_VERSION_ARCH.deb
@@ -54,7 +55,8 @@ WINE_DIR ?= /usr/lib/wine
 WINEPREFIX_DIR = $(abspath $(WINDOWS_BUILD))/wine-prefix
 WINE_ENV = WINEPREFIX=$(WINEPREFIX_DIR) WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=
 
-.PHONY: all test demo test-sanitize fuzz fuzz-build fuzz-long fuzz-coverage clean install package \
+.PHONY: all test demo test-sanitize fuzz fuzz-build fuzz-long fuzz-long-job fuzz-long-standings \
+	fuzz-coverage clean install package \
 	check-man check-package lint bench check-sqrt windows test-windows package-windows
 
 CONFIGURE_BUILD = cmake --preset build -B $(BUILD) $(CMAKE_FLAGS)
@@ -84,27 +86,34 @@ test-sanitize:
 	ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(TEST_JOBS)
 
 # The target on real files runs under AddressSanitizer and UBSan; the one on the in-memory disk
-# under UBSan alone, built apart, as it runs some ten times as many inputs a second.
+# under UBSan alone, built apart, as it runs some ten times as many inputs a second. So does the
+# standings' target, which runs three times as many so; a long pass replays its corpus under
+# AddressSanitizer afterwards.
 WHOLE_JOB_FUZZER = $(FUZZ_BUILD)/tests/fuzz/whole_job_fuzzer
 MEMORY_JOB_FUZZER = $(FUZZ_MEMORY_BUILD)/tests/fuzz/memory_job_fuzzer
+STANDINGS_FUZZER = $(FUZZ_MEMORY_BUILD)/tests/fuzz/standings_history_fuzzer
+STANDINGS_DIR = $(FUZZ_MEMORY_BUILD)/standings
 FUZZ_OPTIONS = -timeout=10 -print_final_stats=1
 
 fuzz-build:
 	cmake --preset build-fuzz -B $(FUZZ_BUILD) $(CMAKE_FLAGS)
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target whole_job_fuzzer
 	cmake --preset build-fuzz-memory -B $(FUZZ_MEMORY_BUILD) $(CMAKE_FLAGS)
-	cmake --build $(FUZZ_MEMORY_BUILD) -j $(JOBS) --target memory_job_fuzzer
+	cmake --build $(FUZZ_MEMORY_BUILD) -j $(JOBS) --target memory_job_fuzzer standings_history_fuzzer
 
 # Fuzzes a fresh copy of the seed corpus with each target, so the repository's corpus stays as
 # make_seeds.sh made it; the inputs found on the way stay in BUILD/corpus until the next run. A
 # crash, a sanitizer report, a broken invariant or a hang leaves its input in BUILD/findings and
-# fails the target. The two targets run at once, each writing BUILD/fuzz.log, shown when both
-# have ended.
+# fails the target. The standings' target does the same in $(STANDINGS_DIR), from the seeds of
+# make_standings_seeds.sh. The three targets run at once, each writing its fuzz.log, shown when
+# all have ended.
 fuzz: fuzz-build
 	for build in $(FUZZ_BUILD) $(FUZZ_MEMORY_BUILD); do \
 	  rm -rf $$build/corpus $$build/findings && cp -r tests/fuzz/corpus $$build/corpus && \
 	  mkdir $$build/findings || exit 1; \
 	done
+	rm -rf $(STANDINGS_DIR) && mkdir -p $(STANDINGS_DIR)/findings && \
+	  cp -r tests/fuzz/standings-corpus $(STANDINGS_DIR)/corpus
 	$(WHOLE_JOB_FUZZER) -max_total_time=$(FUZZ_SECONDS) $(FUZZ_OPTIONS) \
 	  -artifact_prefix=$(FUZZ_BUILD)/findings/ $(FUZZ_BUILD)/corpus > $(FUZZ_BUILD)/fuzz.log 2>&1 & \
 	  disk=$$!; \
@@ -112,22 +121,41 @@ fuzz: fuzz-build
 	  -artifact_prefix=$(FUZZ_MEMORY_BUILD)/findings/ $(FUZZ_MEMORY_BUILD)/corpus \
 	  > $(FUZZ_MEMORY_BUILD)/fuzz.log 2>&1 & \
 	  memory=$$!; \
-	wait $$disk; disk=$$?; wait $$memory; memory=$$?; \
-	for build in $(FUZZ_BUILD) $(FUZZ_MEMORY_BUILD); do \
-	  echo "--- $$build/fuzz.log"; cat $$build/fuzz.log; \
+	$(STANDINGS_FUZZER) -max_total_time=$(FUZZ_SECONDS) $(FUZZ_OPTIONS) \
+	  -artifact_prefix=$(STANDINGS_DIR)/findings/ $(STANDINGS_DIR)/corpus \
+	  > $(STANDINGS_DIR)/fuzz.log 2>&1 & \
+	  standings=$$!; \
+	wait $$disk; disk=$$?; wait $$memory; memory=$$?; wait $$standings; standings=$$?; \
+	for log in $(FUZZ_BUILD) $(FUZZ_MEMORY_BUILD) $(STANDINGS_DIR); do \
+	  echo "--- $$log/fuzz.log"; cat $$log/fuzz.log; \
 	done; \
-	echo "fuzz: exit status $$disk on real files, $$memory on the in-memory disk"; \
-	[ $$disk -eq 0 ] && [ $$memory -eq 0 ]
+	echo "fuzz: exit status $$disk on real files, $$memory on the in-memory disk," \
+	  "$$standings for the standings"; \
+	[ $$disk -eq 0 ] && [ $$memory -eq 0 ] && [ $$standings -eq 0 ]
+
+fuzz-long: fuzz-long-job fuzz-long-standings
 
 # The in-memory target first, which covers ground fast, then the target on real files over
 # what it found.
-fuzz-long: fuzz-build
+fuzz-long-job: fuzz-build
 	mkdir -p $(FUZZ_BUILD)/long-corpus $(FUZZ_BUILD)/findings $(FUZZ_MEMORY_BUILD)/findings
 	cp tests/fuzz/corpus/* $(FUZZ_BUILD)/long-corpus/
 	$(MEMORY_JOB_FUZZER) -fork=$(FUZZ_JOBS) -max_total_time=$(FUZZ_SECONDS) $(FUZZ_OPTIONS) \
 	  -artifact_prefix=$(FUZZ_MEMORY_BUILD)/findings/ $(FUZZ_BUILD)/long-corpus
 	$(WHOLE_JOB_FUZZER) -fork=$(FUZZ_JOBS) -max_total_time=$(FUZZ_SECONDS) $(FUZZ_OPTIONS) \
 	  -artifact_prefix=$(FUZZ_BUILD)/findings/ $(FUZZ_BUILD)/long-corpus
+
+# The standings' corpus stays in $(FUZZ_BUILD)/standings-long-corpus; once the fork pass is over,
+# the build with AddressSanitizer runs each of its inputs once.
+STANDINGS_ASAN_FUZZER = $(FUZZ_BUILD)/tests/fuzz/standings_history_fuzzer
+fuzz-long-standings: fuzz-build
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target standings_history_fuzzer
+	mkdir -p $(FUZZ_BUILD)/standings-long-corpus $(STANDINGS_DIR)/findings
+	cp tests/fuzz/standings-corpus/* $(FUZZ_BUILD)/standings-long-corpus/
+	$(STANDINGS_FUZZER) -fork=$(FUZZ_JOBS) -max_total_time=$(FUZZ_SECONDS) $(FUZZ_OPTIONS) \
+	  -artifact_prefix=$(STANDINGS_DIR)/findings/ $(FUZZ_BUILD)/standings-long-corpus
+	$(STANDINGS_ASAN_FUZZER) -runs=0 $(FUZZ_OPTIONS) -artifact_prefix=$(STANDINGS_DIR)/findings/ \
+	  $(FUZZ_BUILD)/standings-long-corpus
 
 # The target on real files, built with clang's source coverage, runs every input of the corpus
 # once; llvm-cov then reports the lines of src/ that they ran.

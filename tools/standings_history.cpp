@@ -246,11 +246,15 @@ std::string formatHistory(const std::vector<StandingsRow>& rows) {
   return out;
 }
 
+void sortHistory(std::vector<StandingsRow>& history) {
+  std::stable_sort(history.begin(), history.end(), turnThenRank);
+}
+
 void recordTurn(std::vector<StandingsRow>& history, std::int16_t turn,
                 const std::vector<StandingsRow>& rows) {
   std::erase_if(history, [turn](const StandingsRow& row) { return row.turn == turn; });
   history.insert(history.end(), rows.begin(), rows.end());
-  std::stable_sort(history.begin(), history.end(), turnThenRank);
+  sortHistory(history);
 }
 
 std::string tenthsText(std::int16_t tenths) {

@@ -38,6 +38,10 @@ bool parseHistory(std::string_view bytes, std::vector<StandingsRow>& rows, Histo
 
 std::string formatHistory(const std::vector<StandingsRow>& rows);
 
+// Sorts the rows by turn, then rank, as the page and the JSON take them: a history put in another
+// order by hand is still read.
+void sortHistory(std::vector<StandingsRow>& history);
+
 // Puts a turn's rows in the place of those that the history holds for that turn, if any, and
 // sorts the whole by turn, then rank.
 void recordTurn(std::vector<StandingsRow>& history, std::int16_t turn,

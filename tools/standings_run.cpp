@@ -10,7 +10,8 @@
 // 4. The history (standings_history.h), missing or empty for none yet, is read whole; one that is
 //    not ours stops the run, its line named, before anything is written.
 // 5. This turn's rows take the place of those the history holds for the turn; a turn in which
-//    no race takes part is not recorded, as it would take a recorded turn's rows away.
+//    no race takes part is not recorded, as it would take a recorded turn's rows away. Either
+//    way the rows are sorted by turn, then rank, as the page and the JSON take them.
 // 6. The history and the page are each written whole beside their file, and only then renamed
 //    over it, the history first (whole_files.h): no reader ever finds half of one, and a failure
 //    before the first rename leaves both as they were. With --html - the page then goes to
@@ -160,7 +161,11 @@ int record(const StandingsOptions& options, talmira::OsFile& lock, std::ostream&
       return 1;
     }
     const bool recorded = options.record && !turn.rows.empty();
-    if (!turn.rows.empty()) recordTurn(rows, turn.turn, turn.rows);
+    if (turn.rows.empty()) {
+      sortHistory(rows);
+    } else {
+      recordTurn(rows, turn.turn, turn.rows);
+    }
 
     doing.verb = "write";
     std::string page;

@@ -173,6 +173,25 @@ std::string missingHostFile(const std::string& game, const std::string& name) {
          ": No such file or directory\n";
 }
 
+// A history put out of order by hand, and a turn in which no race takes part, so that nothing
+// is recorded: the document and the page still take the history in turn order, and the file
+// keeps its bytes.
+TEST(StandingsJson, AHistoryOutOfOrderIsShownInTurnOrderWhenNothingIsRecorded) {
+  const GameDir dir;
+  const std::string history = header + smallGameRows(5) + "2,1,1,Ashvari,3.0,1\r\n";
+  writeFileBytes(dir.history, history);
+  HostGame game = smallGame(6);
+  std::fill(std::begin(game.active), std::end(game.active), int16_t{0});
+  const RunResult result = dir.record(game, {"--json"});
+  ASSERT_EQ(result.exitStatus, 0) << result.err;
+  const nlohmann::json document = nlohmann::json::parse(result.out);
+  std::vector<int> turns;
+  for (const nlohmann::json& turn : document["history"]) turns.push_back(turn["turn"]);
+  EXPECT_EQ(turns, (std::vector<int>{2, 5}));
+  EXPECT_NE(readFileBytes(dir.page).find("<h2>Standings after turn 5</h2>"), std::string::npos);
+  EXPECT_EQ(readFileBytes(dir.history), history);
+}
+
 // talmira creates a missing host file, so one that is missing here means a wrong directory or an
 // incomplete backup, whose zeros are no standings: the run stops before anything is written, and
 // a recorded turn keeps its rows.
