@@ -46,8 +46,8 @@ talmira::PlainFacts factsOf(const std::string& path) {
 bool writtenWhole(RunFile role) { return role == RunFile::history || role == RunFile::page; }
 
 std::string cannot(RunFile role, const std::string& path, std::string_view why) {
-  return std::string(role == RunFile::lock ? "cannot lock " : "cannot write ") +
-         visiblePath(path) + ": " + std::string(why);
+  return std::string(role == RunFile::lock ? "cannot lock " : "cannot write ") + visiblePath(path) +
+         ": " + std::string(why);
 }
 
 // Why the file at `path` may not stand in its role, "" when it may. The history and the page
