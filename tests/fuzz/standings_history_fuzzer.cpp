@@ -56,7 +56,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -329,13 +331,20 @@ void checkHistoryFile(const DiskImage& before, const DiskImage& after,
         "the program's reader does not read back the history it wrote");
 }
 
-// The legend: each race of the charts' turns, by slot, with its latest name in them.
+// The legend: each race of the charts' turns (the last chartTurns turns that the rows hold, all
+// for 0), by slot, with its latest name in them.
 std::vector<std::pair<int64_t, std::string>> legendOf(const std::vector<CsvRow>& rows,
                                                       int chartTurns) {
+  std::set<int64_t> turns;
+  for (const CsvRow& row : rows) turns.insert(row.turn);
+  auto first = turns.begin();
+  if (chartTurns > 0 && turns.size() > static_cast<size_t>(chartTurns)) {
+    std::advance(first,
+                 static_cast<std::ptrdiff_t>(turns.size() - static_cast<size_t>(chartTurns)));
+  }
   std::map<int64_t, std::string> names;
-  const int64_t first = chartTurns > 0 ? rows.back().turn - chartTurns + 1 : INT64_MIN;
   for (const CsvRow& row : rows) {
-    if (row.turn >= first) names[row.race] = row.name;
+    if (row.turn >= *first) names[row.race] = row.name;
   }
   return {names.begin(), names.end()};
 }
