@@ -1,7 +1,6 @@
 #include "standings_files.h"
 
 #include "base/ascii_case.h"
-#include "base/run_failure.h"
 #include "files/file_faults.h"
 #include "files/file_names.h"
 #include "platform/platform.h"
@@ -24,22 +23,17 @@ constexpr std::array<std::string_view, 8> gameFileNames = {
     "race.nm",    "gen.hst",     "nextturn.hst", "pdata.hst",
     "xyplan.dat", "talmira.log", "messpnt.ext",  "mess.ext"};
 
-[[noreturn]] void raiseCallFailure(const std::string& path, talmira::OsFault fault) {
-  talmira::raiseFailure(talmira::failureMessage(talmira::FileStep::transfer, fault), path,
-                        talmira::faultReason(fault));
-}
-
 std::string keyOf(const std::string& path) {
   std::string key;
   const talmira::OsFault fault = talmira::plainFileKey(path, key);
-  if (fault != talmira::OsFault::none) raiseCallFailure(path, fault);
+  if (fault != talmira::OsFault::none) talmira::raiseFileCallFailure(path, fault);
   return key;
 }
 
 talmira::PlainFacts factsOf(const std::string& path) {
   talmira::PlainFacts facts;
   const talmira::OsFault fault = talmira::examinePlainFile(path, facts);
-  if (fault != talmira::OsFault::none) raiseCallFailure(path, fault);
+  if (fault != talmira::OsFault::none) talmira::raiseFileCallFailure(path, fault);
   return facts;
 }
 
@@ -59,7 +53,7 @@ std::string unsafeKind(const std::string& path, RunFile role, const talmira::Pla
       facts.kind == talmira::PlainKind::other || facts.kind == talmira::PlainKind::descriptorLink;
   if (role == RunFile::lock && facts.isLink) return cannot(role, path, "Is a symbolic link");
   if (!special || (facts.isLink && !writtenWhole(role))) return "";
-  if (!facts.isLink) return cannot(role, path, "Not a regular file");
+  if (!facts.isLink) return cannot(role, path, talmira::notRegularFile);
   return cannot(role, path,
                 role == RunFile::page
                     ? "Not a link to a regular file (--html - writes the page to standard output)"

@@ -102,4 +102,8 @@ const char* faultReason(OsFault fault) {
   return "Unknown error";
 }
 
+void raiseFileCallFailure(const std::string& path, OsFault fault) {
+  raiseFailure(failureMessage(FileStep::transfer, fault), path, faultReason(fault));
+}
+
 }  // namespace talmira

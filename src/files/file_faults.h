@@ -3,6 +3,8 @@
 
 #include "platform/platform.h"
 
+#include <string>
+
 namespace talmira {
 
 enum class FileStep : uint8_t {
@@ -20,5 +22,13 @@ const char* failureMessage(FileStep step, OsFault fault);
 // tools ("Permission denied", "No space left on device"), the same on every
 // system, for the tools to say beside the file's name.
 const char* faultReason(OsFault fault);
+
+// The reason the tools give for a pipe, a device or a directory where they
+// read or write a regular file.
+inline constexpr char notRegularFile[] = "Not a regular file";
+
+// Raises the failure of a tool's call on the file at `path`: the file named,
+// with the system's reason.
+[[noreturn]] void raiseFileCallFailure(const std::string& path, OsFault fault);
 
 }  // namespace talmira

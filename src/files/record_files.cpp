@@ -1,6 +1,7 @@
 #include "files/record_files.h"
 
 #include "base/run_failure.h"
+#include "files/file_faults.h"
 #include "files/file_locks.h"
 #include "files/file_names.h"
 #include "files/file_slots.h"
@@ -101,7 +102,7 @@ void openBinaryExisting(std::string_view name, int slot) {
     std::string path = std::move(open.path);
     freeSlot(slot);
     raiseFailure(failureMessage(FileStep::openBinary, OsFault::other), std::move(path),
-                 "Not a regular file");
+                 notRegularFile);
   }
 }
 

@@ -14,16 +14,12 @@ namespace {
 // Large enough that a transfer's system call costs nothing beside its bytes.
 constexpr uint32_t chunkSize = 1u << 20;
 
-[[noreturn]] void raiseFileCallFailure(const std::string& path, OsFault fault) {
-  raiseFailure(failureMessage(FileStep::transfer, fault), path, faultReason(fault));
-}
-
 // A device or a pipe in the place of a file kept whole is no such file: the null device named
 // as a history must not be read as an empty one and then replaced by a file.
 void refuseDevice(const std::string& path, const OsFile& file) {
   if (!file.isDevice) return;
   closeFile(file);
-  raiseFailure(failureMessage(FileStep::transfer, OsFault::other), path, "Not a regular file");
+  raiseFailure(failureMessage(FileStep::transfer, OsFault::other), path, notRegularFile);
 }
 
 OsFault writeWhole(const OsFile& file, std::string_view bytes) {
