@@ -30,7 +30,6 @@ namespace {
 // in slot 2.
 constexpr int fileSlot = 1;
 constexpr int coordinatesSlot = 2;
-constexpr int planetCount = 500;
 constexpr uint16_t planetRecordLength = 85;
 constexpr uint16_t coordinatesLength = 6;
 

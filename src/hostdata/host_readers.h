@@ -15,6 +15,8 @@
 namespace talmira {
 
 inline constexpr int hostFileCount = 5;
+// The planets that pdata.hst and xyplan.dat hold, numbered from 1.
+inline constexpr int planetCount = 500;
 
 // The identities of the files that the readers read, in their order
 // (race.nm, gen.hst, nextturn.hst, pdata.hst, xyplan.dat): nothing that the

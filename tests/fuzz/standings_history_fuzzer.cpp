@@ -40,11 +40,11 @@
 //     latest name there, each name as it is.
 //   - The JSON on standard output is ASCII, parses, and holds the turn, its standings and the
 //     expected rows in "history", one entry per turn in turn order, scores as points.
+#include "history/standings_history.h"
 #include "history_rows.h"
+#include "page/standings_page.h"
 #include "page_markup.h"
-#include "standings_history.h"
-#include "standings_page.h"
-#include "standings_run.h"
+#include "standings/standings_run.h"
 #include "support/memory_files.h"
 
 #include <nlohmann/json.hpp>
@@ -69,6 +69,11 @@ using talmira::fuzz::CsvRow;
 using talmira::fuzz::PageMarkup;
 using talmira::fuzz::Reading;
 using talmira::test::DiskImage;
+using talmira::tools::formatHistory;
+using talmira::tools::HistoryProblem;
+using talmira::tools::parseHistory;
+using talmira::tools::standingsPage;
+using talmira::tools::StandingsRow;
 
 constexpr int raceCount = 11;
 constexpr size_t nameLength = 20;
@@ -532,7 +537,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   talmira::test::loadMemoryDisk(before);
   std::ostringstream out;
   std::ostringstream err;
-  const int status = runStandings(arguments(input), out, err);
+  const int status = talmira::tools::runStandings(arguments(input), out, err);
   const DiskImage after = talmira::test::memoryDisk();
   if (status == 1) {
     checkRefusal(input, before, after, out.str(), err.str());

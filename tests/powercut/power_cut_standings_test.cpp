@@ -21,7 +21,7 @@
 #include "support/ring_game.h"
 
 #include "platform/platform.h"
-#include "standings_run.h"
+#include "standings/standings_run.h"
 
 #include <gtest/gtest.h>
 
@@ -113,7 +113,7 @@ Recording record(DiskImage disk, const std::string& flushesIgnoredFor = "") {
   startFileRun();
   std::ostringstream out;
   std::ostringstream err;
-  const int status = ::runStandings({gameDirectory}, out, err);
+  const int status = tools::runStandings({gameDirectory}, out, err);
   return {status, err.str()};
 }
 

@@ -1,10 +1,11 @@
-#include "sha256.h"
-#include "base64.h"
+#include "common/sha256.h"
+#include "common/base64.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
+namespace talmira::tools::test {
 namespace {
 
 std::string hexText(const std::array<uint8_t, 32>& digest) {
@@ -61,3 +62,4 @@ TEST(Base64, PadsEachLengthAsRfc4648) {
 }
 
 }  // namespace
+}  // namespace talmira::tools::test

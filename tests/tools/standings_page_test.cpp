@@ -1,8 +1,8 @@
-#include "standings_page.h"
-#include "base64.h"
-#include "html_text.h"
-#include "sha256.h"
-#include "standings_figures.h"
+#include "page/standings_page.h"
+#include "common/base64.h"
+#include "common/sha256.h"
+#include "page/html_text.h"
+#include "page/standings_figures.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+namespace talmira::tools::test {
 namespace {
 
 std::string between(const std::string& text, const std::string& open, const std::string& close,
@@ -291,3 +292,4 @@ TEST(StandingsPage, AnEmptyHistoryGivesAPageWithoutStandings) {
 }
 
 }  // namespace
+}  // namespace talmira::tools::test

@@ -3,7 +3,7 @@
 //   standings_page_writer HISTORY.tsv PAGE.html TITLE CHART_TURNS
 // HISTORY.tsv holds one row a line, turn, rank, race, name, score in tenths and planets apart
 // by tabs, as StandingsRow holds them; the names hold no tab and no line end.
-#include "standings_page.h"
+#include "page/standings_page.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+namespace talmira::tools::test {
 namespace {
 
 bool readHistory(std::istream& in, std::vector<StandingsRow>& history) {
@@ -28,9 +29,7 @@ bool readHistory(std::istream& in, std::vector<StandingsRow>& history) {
   return true;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int writePage(int argc, char** argv) {
   if (argc != 5) {
     std::cerr << "usage: standings_page_writer HISTORY.tsv PAGE.html TITLE CHART_TURNS\n";
     return 2;
@@ -50,3 +49,8 @@ int main(int argc, char** argv) {
   }
   return 0;
 }
+
+}  // namespace
+}  // namespace talmira::tools::test
+
+int main(int argc, char** argv) { return talmira::tools::test::writePage(argc, argv); }

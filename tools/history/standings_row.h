@@ -1,0 +1,27 @@
+// One row of the history, the type that every part of the standings shares: a race's standing in
+// one turn, as the history file holds it, and its score as text.
+#pragma once
+
+#include "hostdata/host_readers.h"
+#include "scoring/standings.h"
+
+#include <cstdint>
+#include <string>
+
+namespace talmira::tools {
+
+struct StandingsRow {
+  std::int16_t turn = 0;
+  std::int32_t rank = 0;     // the place in the report's order, 1 first
+  std::int32_t race = 0;     // the race's slot, 1 to raceCount
+  std::string name;          // UTF-8, decoded from code page 437 as the history holds it
+  std::int16_t score = 0;    // tenths, as talmira computes it
+  std::int32_t planets = 0;  // 0 to planetCount
+};
+
+// Tenths with one digit after the point, as the report shows a score and the history writes it:
+// 934 is "93.4", -5 is "-0.5". Integer arithmetic alone, so that no locale or floating-point
+// printing can change a byte.
+std::string tenthsText(std::int32_t tenths);
+
+}  // namespace talmira::tools

@@ -1,0 +1,222 @@
+// talmira-messages DIR
+// talmira-messages --help | --version
+//
+// Shows what the host will deliver from DIR: the index messpnt.ext and the texts in mess.ext, laid
+// out as src/publish/message_format.h describes them. DIR and the files in it are found exactly
+// as talmira finds them, through the same code: the same separators, ".." as written, and the
+// same letter-case matching, so the listing shows the files that talmira DIR appends to (the host
+// may write MESSPNT.EXT); it names them as talmira does. Neither file is read whole: both sizes
+// come from the file system, the index is read as far as its count reaches and each text at its
+// position, so files of any size are listed in little memory.
+//
+// The listing, on standard output, is described atop message_listing.cpp, which makes it.
+//
+// Problems with the directory or the files go to standard error: "talmira-messages: DIR does not
+// exist", "talmira-messages: DIR is not a directory", "talmira-messages: DIR: FAILURE" for a name
+// that the file layer refuses (FAILURE is talmira's text, such as "Bad file name"),
+// "talmira-messages: no messpnt.ext in DIR" or "talmira-messages: cannot read PATH"; "no mess.ext
+// in DIR" only when the index cannot be listed either, since beside an index that can be read a
+// missing mess.ext is for the listing to judge. DIR and PATH show every byte outside printable
+// ASCII as "\xNN", as the listing does on a pipe, so that no name sends the terminal a control
+// byte. A read that fails part-way stops the listing there: what was listed stays, up to the
+// line of the message whose text could not be read, and no summary follows.
+//
+// The count and the counted entries are read under a shared lock of messpnt.ext, the lock that
+// talmira holds exclusively while it appends, so that a listing never counts half of an append:
+// it waits for the append, up to 30 seconds, and mess.ext is opened after the lock is taken, so
+// its size covers every counted text. The lock is given up before anything is listed, so a
+// listing that waits on a slow reader (a pager) holds up no run. A lock that is still held at
+// the end of the wait gives "talmira-messages: PATH is locked by another program", and nothing
+// is listed.
+//
+// Exit status: 0 when everything counted is sound, 1 when anything is damaged, messpnt.ext is
+// missing, a file cannot be read or the index stays locked, 2 for wrong usage.
+//
+// A single argument that is exactly "--help" or "--version" prints the usage or the name and
+// version on standard output instead, with exit status 0; a directory of that name is reached as
+// ./--help.
+
+#include "common/information_answer.h"
+#include "common/visible_bytes.h"
+#include "messages/message_listing.h"
+
+#include "base/run_failure.h"
+#include "files/file_locks.h"
+#include "files/file_names.h"
+#include "hostdata/data_directory.h"
+#include "platform/platform.h"
+#include "publish/message_format.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace talmira::tools {
+
+namespace {
+
+constexpr char usage[] =
+    "Usage: talmira-messages DIR\n"
+    "Lists the message index messpnt.ext of the game host's data directory DIR\n"
+    "and decodes every counted message of mess.ext as the race will receive it,\n"
+    "noting bytes that belong to no message and naming any damage. Reads only.\n"
+    "Exit status: 0 when everything counted is sound (an index that counts\n"
+    "no message needs no mess.ext), 1 when something is damaged, missing or\n"
+    "cannot be read, 2 for wrong usage.\n"
+    "A directory named --help is given as ./--help.\n";
+
+constexpr char version[] = "talmira-messages " TALMIRA_VERSION "\n";
+
+// A message file of the data directory, found as talmira finds it: the same separators, ".." as
+// written and letter-case matching, through the same file layer and platform.
+struct OpenedFile {
+  std::string path;
+  FileReader reader;
+};
+
+enum class Found { open, missing, noDirectory, unreadable, locked };
+
+// The listing goes out as the program's console text does: exact bytes to a pipe or a file, and
+// on a console of a system that takes text otherwise, the same text as that system shows it.
+void writeOut(std::ostringstream& out) {
+  const std::string bytes = out.str();
+  talmira::writeStandardOutput(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+  out.str({});
+}
+
+Found openMessageFile(const talmira::DataDirectory& directory, const char* name, OpenedFile& file) {
+  file.path = talmira::normalizeFileName(talmira::dataFilePath(directory, name)).path;
+  switch (talmira::openFile(file.path, talmira::FileAccess::readOnly, file.reader.file)) {
+    case talmira::OsFault::none: return Found::open;
+    case talmira::OsFault::fileNotFound: return Found::missing;
+    case talmira::OsFault::pathNotFound: return Found::noDirectory;
+    default: return Found::unreadable;
+  }
+}
+
+// The system tells only that the way to a file in DIR failed. DIR itself, opened, tells a name
+// that leads nowhere from one that names something other than a directory; null when DIR is a
+// directory, so that the file's own name led nowhere (a symlink loop, say).
+const char* whyNoDirectory(const talmira::DataDirectory& directory) {
+  talmira::OsFile file;
+  switch (talmira::openFile(talmira::normalizeFileName(directory.spelling).path,
+                            talmira::FileAccess::readOnly, file)) {
+    case talmira::OsFault::isDirectory: return nullptr;
+    case talmira::OsFault::fileNotFound:
+    case talmira::OsFault::pathNotFound: return "does not exist";
+    case talmira::OsFault::none: talmira::closeFile(file); return "is not a directory";
+    default: return "is not a directory";
+  }
+}
+
+// Waits for an append that holds the index, if any.
+Found lockIndex(OpenedFile& index) {
+  switch (talmira::waitForLock(index.reader.file, talmira::FileLock::shared)) {
+    case talmira::OsFault::none: return Found::open;
+    case talmira::OsFault::sharingViolation: return Found::locked;
+    default: return Found::unreadable;
+  }
+}
+
+// The count first, then as many entries as it counts.
+bool readIndex(OpenedFile& file, MessageFiles& files) {
+  FileReader& reader = file.reader;
+  files.index.resize(static_cast<std::size_t>(
+      std::min<std::int64_t>(reader.file.length, talmira::messageCountLength)));
+  if (!readAt(reader, talmira::messageCountPosition - 1, files.index.data(), files.index.size())) {
+    return false;
+  }
+  const std::size_t start = files.index.size();
+  files.index.resize(countedIndexSize(files));
+  return readAt(reader, static_cast<std::int64_t>(start), files.index.data() + start,
+                files.index.size() - start);
+}
+
+// Says on standard error why a message file of DIR cannot be listed; nothing for one that is open.
+void complainOf(Found found, const OpenedFile& file, const char* name, const std::string& dir) {
+  switch (found) {
+    case Found::open: break;
+    case Found::missing:
+      std::cerr << "talmira-messages: no " << name << " in " << dir << "\n";
+      break;
+    case Found::noDirectory:
+    case Found::unreadable:
+      std::cerr << "talmira-messages: cannot read " << visiblePath(file.path) << "\n";
+      break;
+    case Found::locked:
+      std::cerr << "talmira-messages: " << visiblePath(file.path)
+                << " is locked by another program\n";
+      break;
+  }
+}
+
+int runMessages(const std::vector<std::string>& arguments) {
+  if (answerInformationRequest(arguments, usage, version)) return 0;
+  if (arguments.size() != 1) {
+    std::cerr << "usage: talmira-messages DIR\n";
+    return 2;
+  }
+  const std::string dir = visibleBytes(arguments[0]);
+  OpenedFile index;
+  OpenedFile text;
+  Found indexFound = Found::unreadable;
+  Found textFound = Found::unreadable;
+  const char* noDirectory = nullptr;
+  try {
+    const talmira::DataDirectory directory =
+        talmira::resolveDataDirectory(talmira::readCommandArgument(arguments));
+    indexFound = openMessageFile(directory, "messpnt.ext", index);
+    if (indexFound == Found::open) indexFound = lockIndex(index);
+    textFound = openMessageFile(directory, "mess.ext", text);
+    if (indexFound == Found::noDirectory || textFound == Found::noDirectory) {
+      noDirectory = whyNoDirectory(directory);
+    }
+  } catch (const talmira::RunFailure& failure) {
+    std::cerr << "talmira-messages: " << dir << ": " << failure.message << "\n";
+    return 1;
+  }
+  if (noDirectory != nullptr) {
+    std::cerr << "talmira-messages: " << dir << " " << noDirectory << "\n";
+    return 1;
+  }
+  // Without mess.ext the listing itself tells whether anything is lost.
+  if (indexFound != Found::open || (textFound != Found::open && textFound != Found::missing)) {
+    complainOf(indexFound, index, "messpnt.ext", dir);
+    complainOf(textFound, text, "mess.ext", dir);
+    return 1;
+  }
+  MessageFiles files;
+  files.indexName = "messpnt.ext";
+  files.indexSize = index.reader.file.length;
+  files.textName = "mess.ext";
+  files.textMissing = textFound == Found::missing;
+  files.textSize = text.reader.file.length;
+  if (!readIndex(index, files)) {
+    std::cerr << "talmira-messages: cannot read " << visiblePath(index.path) << "\n";
+    return 1;
+  }
+  // The listing needs nothing more of the index: closed, it holds up no append.
+  talmira::closeFile(index.reader.file);
+  // A terminal shows each byte as the races will see it; a pipe or a file gets plain ASCII.
+  const ByteForm form = talmira::standardOutputIsTerminal() && talmira::terminalTakesUtf8()
+                            ? ByteForm::glyph
+                            : ByteForm::hexEscape;
+  std::ostringstream out;
+  const Listing listing = listMessages(files, text.reader, form, out, writeOut);
+  if (listing == Listing::textUnreadable) {
+    std::cerr << "talmira-messages: cannot read " << visiblePath(text.path) << "\n";
+  }
+  return listing == Listing::sound ? 0 : 1;
+}
+
+}  // namespace
+}  // namespace talmira::tools
+
+int main(int argc, char** argv) {
+  return talmira::tools::runMessages(talmira::programArguments(argc, argv));
+}

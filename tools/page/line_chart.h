@@ -1,0 +1,41 @@
+// A chart of one value of every race by turn, as inline SVG: the frame, the ticks, one group
+// per race with its lines, its points and their titles, and for each race of the last turn a
+// label beside its line's end.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace talmira::tools {
+
+struct PlottedPoint {
+  size_t turnIndex = 0;  // points at adjacent indices of the chart's turns are joined
+  int16_t turn = 0;
+  int64_t value = 0;  // higher is drawn higher
+  std::string title;  // UTF-8, shown on hover
+};
+struct PlottedSeries {
+  int32_t race = 0;
+  std::string label;  // UTF-8
+  std::vector<PlottedPoint> points;
+};
+struct ValueTick {
+  int64_t value = 0;
+  std::string label;
+};
+struct LineChart {
+  std::string id;     // the SVG's id, and the prefix of its markers' ids
+  std::string label;  // what the chart shows, for a screen reader
+  int16_t firstTurn = 0;
+  int16_t lastTurn = 0;
+  int64_t low = 0;  // the value axis, low at the bottom
+  int64_t high = 0;
+  std::vector<ValueTick> ticks;
+  int32_t plotHeight = 0;
+};
+
+// The titles and labels are escaped here; the other strings are the caller's own ASCII.
+std::string lineChartSvg(const LineChart& chart, const std::vector<PlottedSeries>& series);
+
+}  // namespace talmira::tools

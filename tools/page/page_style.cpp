@@ -1,0 +1,46 @@
+#include "page/page_style.h"
+
+namespace talmira::tools {
+
+// ASCII only, so that its hash is the same whatever reads the file. Light by default, dark when
+// the reader asks for it, black on white in print. The races' colours c1 to c8 are Okabe and
+// Ito's palette, the eighth (black) drawn in the text's colour; c9 to c11 are from Paul Tol's
+// muted scheme, the two dark ones swapped for lighter ones of the same scheme on a dark ground.
+const std::string_view pageStyle = R"css(
+:root{--bg:#ffffff;--fg:#1a1a1a;--muted:#5c5c5c;--rule:#d6d6d6;--up:#006d3a;--down:#b3261e}
+@media (prefers-color-scheme:dark){:root{--bg:#15171a;--fg:#e8e8e8;--muted:#a8a8a8;--rule:#3a3d43;--up:#6fd39b;--down:#ff8a80}}
+html{background:var(--bg);color:var(--fg)}
+body{margin:0 auto;max-width:60rem;padding:0 0.75rem 2rem;font:1rem/1.45 system-ui,-apple-system,"Segoe UI",Roboto,sans-serif}
+h1{font-size:1.6rem;margin:1rem 0 0.25rem;overflow-wrap:anywhere}
+h2{font-size:1.2rem;margin:1.5rem 0 0.5rem}
+figure{margin:0}
+figcaption{color:var(--muted);font-size:0.85rem}
+table{border-collapse:collapse;width:100%;font-variant-numeric:tabular-nums}
+th,td{padding:0.3rem 0.4rem;border-bottom:1px solid var(--rule);text-align:right;vertical-align:top}
+thead th{font-size:0.85rem;color:var(--muted);font-weight:600}
+.race{text-align:left;overflow-wrap:anywhere;font-weight:normal}
+.up{color:var(--up)}
+.down{color:var(--down)}
+.new,.same{color:var(--muted)}
+svg.chart{display:block;width:100%;height:auto;max-width:45rem}
+.chart text{font-size:13px;fill:var(--fg)}
+.axis line{stroke:var(--muted);stroke-width:1}
+.axis line.grid{stroke:var(--rule)}
+.axis text{fill:var(--muted)}
+.race polyline{fill:none;stroke:var(--c);stroke-width:2;stroke-linejoin:round}
+.race use,.race .key,svg.key{fill:var(--c)}
+.race use{stroke:var(--bg);stroke-width:1}
+svg.key{width:0.9em;height:0.9em;vertical-align:-0.1em;margin-right:0.35em}
+.legend{list-style:none;padding:0;margin:0.5rem 0;display:flex;flex-wrap:wrap;gap:0.25rem 1rem}
+.legend li{overflow-wrap:anywhere}
+.c1{--c:#e69f00}.c2{--c:#56b4e9}.c3{--c:#009e73}.c4{--c:#f0e442}.c5{--c:#0072b2}.c6{--c:#d55e00}
+.c7{--c:#cc79a7}.c8{--c:var(--fg)}.c9{--c:#882255}.c10{--c:#999933}.c11{--c:#332288}
+@media (prefers-color-scheme:dark){.c9{--c:#cc6677}.c11{--c:#aa4499}}
+.narrow{display:none}
+@media (max-width:30rem){th,td{padding:0.25rem 0.15rem}table{font-size:0.85rem}.wide{display:none}.narrow{display:inline}}
+@media print{:root{--bg:#ffffff;--fg:#000000;--muted:#333333;--rule:#999999;--up:#000000;--down:#000000}
+.c9{--c:#882255}.c11{--c:#332288}body{max-width:none}html{print-color-adjust:exact}
+section,figure{break-inside:avoid}}
+)css";
+
+}  // namespace talmira::tools

@@ -1,0 +1,16 @@
+// The page's two charts over the chart window and the legend of their races.
+#pragma once
+#include "page/chart_window.h"
+
+#include <string>
+
+namespace talmira::tools {
+
+// Every race's score by turn, with a point for each turn that it took part in.
+std::string scoreChart(const ChartWindow& window);
+// Every race's rank by turn, first at the top: a bump chart of the same points.
+std::string rankChart(const ChartWindow& window);
+// One entry for each race of the window, by slot: its marker in its colour and its name.
+std::string chartLegend(const ChartWindow& window);
+
+}  // namespace talmira::tools

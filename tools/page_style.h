@@ -1,5 +1,0 @@
-// The page's one style sheet, whose hash the page's Content-Security-Policy names.
-#pragma once
-#include <string_view>
-
-extern const std::string_view pageStyle;

@@ -1,8 +1,0 @@
-// SHA-256 (FIPS 180-4), for the hash of the page's style element that its
-// Content-Security-Policy names.
-#pragma once
-#include <array>
-#include <cstdint>
-#include <string_view>
-
-std::array<uint8_t, 32> sha256(std::string_view bytes);

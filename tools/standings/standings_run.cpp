@@ -1,0 +1,229 @@
+// One run of talmira-standings, in order:
+// 1. DIR is found as talmira finds it; the history, its lock file and the page are named (by
+//    default in DIR as found on disk), and a command line that names one file in two of these
+//    places is refused (exit status 2).
+// 2. DIR's host files give the turn and its standings (turn_standings.h); one that is missing or
+//    not a regular file stops the run before anything is written.
+// 3. Unless nothing is to be written (--no-record with --no-page), the files to be written are
+//    checked (standings_files.h) and the lock file HISTORY.lock is taken, so that runs at once
+//    follow one another from here to the end.
+// 4. The history (standings_history.h), missing or empty for none yet, is read whole; one that is
+//    not ours stops the run, its line named, before anything is written.
+// 5. This turn's rows take the place of those the history holds for the turn; a turn in which
+//    no race takes part is not recorded, as it would take a recorded turn's rows away. Either
+//    way the rows are sorted by turn, then rank, as the page and the JSON take them.
+// 6. The history and the page are each written whole beside their file, and only then renamed
+//    over it, the history first (whole_files.h): no reader ever finds half of one, and a failure
+//    before the first rename leaves both as they were. With --html - the page then goes to
+//    standard output.
+// 7. One summary line, or with --json the document of standings_json.h, on standard output.
+//
+// A failure says on standard error what could not be done, to which file and why, as
+// "talmira-standings: cannot read DIR/pdata.hst: Permission denied", with exit status 1.
+
+#include "standings/standings_run.h"
+
+#include "base/run_failure.h"
+#include "common/utf8_text.h"
+#include "common/visible_bytes.h"
+#include "files/file_closing.h"
+#include "files/file_names.h"
+#include "files/whole_files.h"
+#include "history/standings_history.h"
+#include "history/standings_json.h"
+#include "history/turn_standings.h"
+#include "hostdata/data_directory.h"
+#include "page/standings_page.h"
+#include "platform/platform.h"
+#include "standings/standings_files.h"
+#include "standings/standings_options.h"
+
+#include <new>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace talmira::tools {
+
+namespace {
+
+constexpr char program[] = "talmira-standings: ";
+
+// The reason a lock file on a file system that keeps no locks is refused: runs at once would
+// each write the history without the other's turn.
+constexpr char noLocksReason[] =
+    "the file system keeps no locks; put the history on a local disk (--history)";
+
+// A file of DIR as found: the directory the host files are read from, each component spelled as
+// it stands on disk, so that GAME1 typed for Game1 writes in Game1. A DIR that is not there keeps
+// the name as typed, whose host files then fail to be read before anything is written.
+std::string fileInDirectory(const talmira::DataDirectory& directory, std::string_view name) {
+  const std::string typed = talmira::normalizeFileName(talmira::dataFilePath(directory, name)).path;
+  std::string found;
+  return talmira::spellDirectoryOnDisk(typed, found) == talmira::OsFault::none ? found : typed;
+}
+
+// DIR's last component as typed, separators of either kind and a drive passed over.
+std::string defaultTitle(const std::string& typed) {
+  const std::size_t end = typed.find_last_not_of("/\\");
+  if (end == std::string::npos) return printableUtf8(typed);
+  const std::size_t separator = typed.find_last_of("/\\:", end);
+  const std::size_t start = separator == std::string::npos ? 0 : separator + 1;
+  return printableUtf8(typed.substr(start, end + 1 - start));
+}
+
+std::string summaryLine(const TurnStandings& turn, const StandingsOptions& options,
+                        const RunFiles& files) {
+  std::string line = "turn " + std::to_string(turn.turn);
+  if (turn.rows.empty()) {
+    line += ": no race takes part; nothing recorded";
+  } else {
+    line +=
+        ", " + std::to_string(turn.rows.size()) + (turn.rows.size() == 1 ? " race: " : " races: ");
+    line += options.record ? "recorded in " + visiblePath(pathOf(files, RunFile::history))
+                           : "not recorded";
+  }
+  line += options.writePage ? "; page " + visiblePath(pathOf(files, RunFile::page)) : "; no page";
+  return line + "\n";
+}
+
+// The files of the run: the history, and its lock and new file where the run writes; the page
+// and its new file unless it goes to standard output or nowhere.
+RunFiles runFiles(const StandingsOptions& options, const talmira::DataDirectory& directory) {
+  RunFiles files;
+  const std::string history =
+      options.history ? *options.history : fileInDirectory(directory, "talmira-history.csv");
+  pathOf(files, RunFile::history) = history;
+  if (!options.record && !options.writePage) return files;
+  pathOf(files, RunFile::lock) = history + ".lock";
+  if (options.record) pathOf(files, RunFile::historyNew) = history + ".new";
+  if (options.writePage && !options.pageToOutput()) {
+    const std::string page =
+        options.page ? *options.page : fileInDirectory(directory, "talmira-standings.html");
+    pathOf(files, RunFile::page) = page;
+    pathOf(files, RunFile::pageNew) = page + ".new";
+  }
+  return files;
+}
+
+// What the run does, which a failure of a file call names.
+struct Doing {
+  const char* verb = "read";
+};
+
+int reportFailure(const talmira::RunFailure& failure, const Doing& doing,
+                  const std::string& directory, std::ostream& err) {
+  if (failure.reason != nullptr) {
+    err << program << "cannot " << doing.verb << " " << visiblePath(failure.path) << ": "
+        << failure.reason << "\n";
+  } else {
+    err << program << visibleBytes(directory) << ": " << failure.message << "\n";
+  }
+  return 1;
+}
+
+int wrongUsage(const std::string& wrong, std::ostream& err) {
+  err << program << wrong << "\n"
+      << "usage: talmira-standings [options] DIR (--help for the options)\n";
+  return 2;
+}
+
+int record(const StandingsOptions& options, talmira::OsFile& lock, std::ostream& out,
+           std::ostream& err) {
+  Doing doing;
+  try {
+    const talmira::DataDirectory directory =
+        talmira::resolveDataDirectory(talmira::readCommandArgument({options.directory}));
+    const RunFiles files = runFiles(options, directory);
+    const std::string sameNames = sameNamedFiles(files);
+    if (!sameNames.empty()) return wrongUsage(sameNames, err);
+    const TurnStandings turn = readTurnStandings(directory);
+    const std::string& history = pathOf(files, RunFile::history);
+
+    const bool writes = options.record || options.writePage;
+    if (writes) {
+      doing.verb = "write";
+      const std::string unsafe = unsafeFile(files, directory, turn.read);
+      if (!unsafe.empty()) {
+        err << program << unsafe << "\n";
+        return 1;
+      }
+      doing.verb = "lock";
+      lock = talmira::takeLockFile(pathOf(files, RunFile::lock), noLocksReason);
+    }
+    doing.verb = "read";
+    std::string bytes;
+    talmira::readWholeFile(history, bytes);
+    std::vector<StandingsRow> rows;
+    HistoryProblem problem;
+    if (!parseHistory(bytes, rows, problem)) {
+      err << program << visiblePath(history) << ", line " << problem.line << ": " << problem.what
+          << "\n";
+      return 1;
+    }
+    const bool recorded = options.record && !turn.rows.empty();
+    if (turn.rows.empty()) {
+      sortHistory(rows);
+    } else {
+      recordTurn(rows, turn.turn, turn.rows);
+    }
+
+    doing.verb = "write";
+    std::string page;
+    if (options.writePage) {
+      const PageOptions pageOptions{
+          options.title ? printableUtf8(*options.title) : defaultTitle(options.directory),
+          options.chartTurns};
+      page = standingsPage(rows, pageOptions);
+    }
+    const std::string historyBytes = recorded ? formatHistory(rows) : std::string();
+    std::vector<talmira::WholeFileWrite> replaced;
+    if (recorded) replaced.push_back({history, historyBytes});
+    if (!pathOf(files, RunFile::page).empty()) {
+      replaced.push_back({pathOf(files, RunFile::page), page});
+    }
+    talmira::replaceWholeFiles(replaced);
+    if (options.writePage && options.pageToOutput()) out << page << std::flush;
+
+    if (options.json) {
+      out << standingsJson(turn.turn, turn.rows, rows) << std::flush;
+    } else if (!options.pageToOutput()) {
+      out << summaryLine(turn, options, files) << std::flush;
+    }
+    if (!out) {
+      err << program << "cannot write standard output\n";
+      return 1;
+    }
+    return 0;
+  } catch (const talmira::RunFailure& failure) {
+    return reportFailure(failure, doing, options.directory, err);
+  }
+}
+
+}  // namespace
+
+int runStandings(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
+  StandingsOptions options;
+  std::string wrong;
+  if (!parseStandingsOptions(arguments, options, wrong)) {
+    return wrongUsage(visibleBytes(wrong), err);
+  }
+  // A run sees nothing of what an earlier one in the process learnt of the directories'
+  // spellings, which name its default files.
+  talmira::startFileRun();
+  // The lock is given up at the end of the run, whatever the end, so that a process that runs
+  // many recordings holds none between them; so is a host file that a failed read left open.
+  talmira::OsFile lock;
+  int status = 1;
+  try {
+    status = record(options, lock, out, err);
+  } catch (const std::bad_alloc&) {
+    err << program << "out of memory\n";
+  }
+  if (lock.handle != -1) talmira::closeFile(lock);
+  talmira::closeAllFiles();
+  return status;
+}
+
+}  // namespace talmira::tools
