@@ -1,6 +1,8 @@
 // Files on POSIX systems, by descriptor: opens (their names found on disk by
-// spellings_posix.cpp), transfers at an offset, truncation, flushes, locks
-// and closes. Every call goes through the PosixCalls table.
+// spellings_posix.cpp), the OsFile of a descriptor, transfers at an offset,
+// truncation, flushes, locks and closes. Every call goes through the
+// PosixCalls table.
+#include "platform/files_posix.h"
 #include "platform/directory_flush_posix.h"
 #include "platform/platform.h"
 #include "platform/posix_calls.h"
@@ -33,9 +35,13 @@ OsFault openFile(const std::string& path, FileAccess access, OsFile& file) {
   std::string directory;
   int fd = openMatching(path, mode | openFlags, 0, fault, directory);
   if (fd < 0) return fault;
+  return fileOfDescriptor(fd, file);
+}
+
+OsFault fileOfDescriptor(int fd, OsFile& file) {
   struct stat info {};
   if (posixCalls.fstat(fd, &info) != 0) {
-    fault = faultOf(errno, PosixCall::status);
+    const OsFault fault = faultOf(errno, PosixCall::status);
     posixCalls.close(fd);
     return fault;
   }
@@ -43,14 +49,15 @@ OsFault openFile(const std::string& path, FileAccess access, OsFile& file) {
     posixCalls.close(fd);
     return OsFault::isDirectory;
   }
-  file.handle = fd;
-  file.isDevice = !S_ISREG(info.st_mode);
-  file.length = file.isDevice ? 0 : static_cast<int64_t>(info.st_size);
-  file.identity = {};
-  if (!file.isDevice) {
-    file.identity.volume = static_cast<uint64_t>(info.st_dev);
-    file.identity.idLow = static_cast<uint64_t>(info.st_ino);
+  OsFile opened;
+  opened.handle = fd;
+  opened.isDevice = !S_ISREG(info.st_mode);
+  if (!opened.isDevice) {
+    opened.length = static_cast<int64_t>(info.st_size);
+    opened.identity.volume = static_cast<uint64_t>(info.st_dev);
+    opened.identity.idLow = static_cast<uint64_t>(info.st_ino);
   }
+  file = opened;
   return OsFault::none;
 }
 

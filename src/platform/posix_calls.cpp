@@ -66,7 +66,9 @@ OsFault faultOf(int error, PosixCall call) {
     case EROFS: return OsFault::writeProtected;
     case EAGAIN:
     case EBUSY:
-    case ETXTBSY: return OsFault::sharingViolation;
+    case ETXTBSY:
+    // A creation that must make the file anew (O_EXCL) meets any entry there, a link too.
+    case EEXIST: return OsFault::sharingViolation;
     case EISDIR: return OsFault::isDirectory;
     case EMFILE:
     case ENFILE: return OsFault::noFreeHandle;

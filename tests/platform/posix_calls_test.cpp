@@ -30,6 +30,8 @@ TEST(PosixErrors, EachCodeAtEachKindOfCall) {
       {"EAGAIN", EAGAIN, PosixCall::transfer, OsFault::sharingViolation},
       {"EBUSY", EBUSY, PosixCall::open, OsFault::sharingViolation},
       {"ETXTBSY", ETXTBSY, PosixCall::open, OsFault::sharingViolation},
+      // A creation that must make the file anew meets an entry already there.
+      {"EEXIST", EEXIST, PosixCall::create, OsFault::sharingViolation},
       {"EISDIR", EISDIR, PosixCall::open, OsFault::isDirectory},
       {"EMFILE", EMFILE, PosixCall::open, OsFault::noFreeHandle},
       {"ENFILE", ENFILE, PosixCall::listing, OsFault::noFreeHandle},

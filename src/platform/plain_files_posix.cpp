@@ -3,6 +3,7 @@
 // the replacement of a file by rename. Every call goes through the
 // PosixCalls table.
 #include "platform/directory_flush_posix.h"
+#include "platform/files_posix.h"
 #include "platform/platform.h"
 #include "platform/posix_calls.h"
 
@@ -35,28 +36,12 @@ std::string directoryOf(const std::string& path) {
 
 }  // namespace
 
-OsFault flushDirectory(const std::string& directory) {
-  int fd = posixCalls.open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
-  if (fd < 0) {
-    return errno == EACCES || errno == EPERM ? OsFault::none : faultOf(errno, PosixCall::open);
-  }
-  OsFault fault = OsFault::none;
-  while (posixCalls.fdatasync(fd) != 0) {
-    if (errno == EINTR) continue;
-    if (errno != EINVAL && errno != EOPNOTSUPP) fault = faultOf(errno, PosixCall::transfer);
-    break;
-  }
-  posixCalls.close(fd);
-  return fault;
-}
-
 OsFault openPlainFile(const std::string& path, PlainOpen how, OsFile& file) {
   const int flags = flagsFor(how);
   const int fd = posixCalls.open(path.c_str(), flags | plainFlags, 0666);
   if (fd < 0) {
-    // O_EXCL meets any entry as EEXIST; O_NOFOLLOW meets a link as ELOOP, which also stands for
-    // too many links on the way, told apart by a look at the name itself.
-    if (errno == EEXIST) return OsFault::sharingViolation;
+    // O_NOFOLLOW meets a link as ELOOP, which also stands for too many links on the way, told
+    // apart by a look at the name itself.
     const OsFault fault =
         faultOf(errno, (flags & O_CREAT) != 0 ? PosixCall::create : PosixCall::open);
     struct stat link {};
@@ -66,25 +51,7 @@ OsFault openPlainFile(const std::string& path, PlainOpen how, OsFile& file) {
     }
     return fault;
   }
-  struct stat info {};
-  if (posixCalls.fstat(fd, &info) != 0) {
-    const OsFault fault = faultOf(errno, PosixCall::status);
-    posixCalls.close(fd);
-    return fault;
-  }
-  if (S_ISDIR(info.st_mode)) {
-    posixCalls.close(fd);
-    return OsFault::isDirectory;
-  }
-  file = {};
-  file.handle = fd;
-  file.isDevice = !S_ISREG(info.st_mode);
-  if (!file.isDevice) {
-    file.length = static_cast<int64_t>(info.st_size);
-    file.identity.volume = static_cast<uint64_t>(info.st_dev);
-    file.identity.idLow = static_cast<uint64_t>(info.st_ino);
-  }
-  return OsFault::none;
+  return fileOfDescriptor(fd, file);
 }
 
 OsFault replaceFile(const std::string& from, const std::string& to) {
