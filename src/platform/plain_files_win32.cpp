@@ -44,11 +44,7 @@ OsFault openPlainFile(const std::string& path, PlainOpen how, OsFile& file) {
   HANDLE handle = win32Calls.createFile(wide.c_str(), disposition.access, shareEverything, nullptr,
                                         disposition.creation, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
-    const DWORD error = GetLastError();
-    if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) {
-      return OsFault::sharingViolation;
-    }
-    return openFault(error, wide);
+    return openFault(GetLastError(), wide);
   }
   return fileOfHandle(handle, file);
 }

@@ -57,7 +57,10 @@ OsFault faultOf(DWORD error) {
     case ERROR_SHARING_VIOLATION:
     case ERROR_LOCK_VIOLATION:
     case ERROR_WRITE_PROTECT:
-    case ERROR_USER_MAPPED_FILE: return OsFault::sharingViolation;
+    case ERROR_USER_MAPPED_FILE:
+    // A creation that must make the file anew (CREATE_NEW) meets an entry there.
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS: return OsFault::sharingViolation;
     case ERROR_INVALID_DRIVE:
     case ERROR_DEV_NOT_EXIST:
     case ERROR_NETNAME_DELETED: return OsFault::deviceUnavailable;

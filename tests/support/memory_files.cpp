@@ -180,8 +180,9 @@ OsFault openFile(const std::string& path, FileAccess access, OsFile& file) {
   }
   *free = {true, found.path, &stored, access != FileAccess::writeOnly,
            access != FileAccess::readOnly};
+  // A fresh record, as the systems give: nothing of a file this one held before stays.
+  file = OsFile{};
   file.handle = static_cast<OsHandle>(free - fs.handles.begin());
-  file.isDevice = false;
   file.length = static_cast<int64_t>(stored.bytes.size());
   // A file's entry stays in place for as long as the file exists, so its
   // address names it as an inode number does; hard links are not modelled.
