@@ -6,19 +6,19 @@ namespace {
 
 // Short beside the limit, and long beside the few milliseconds that an
 // append holds the lock, so that a waiting run costs the holder little.
-constexpr uint32_t retryInterval = 10;
+constexpr std::chrono::milliseconds retryInterval{10};
 
 }  // namespace
 
-uint32_t lockWaitLimit = 30000;
+std::chrono::milliseconds lockWaitLimit = defaultLockWaitLimit;
 
 OsFault waitForKeptLock(OsFile& file, FileLock lock) {
   OsFault fault = lockFile(file, lock);
   // The clock is read only when there is something to wait for.
   if (fault == OsFault::sharingViolation) {
-    const int64_t deadline = monotonicMilliseconds() + lockWaitLimit;
+    const int64_t deadline = monotonicMilliseconds() + lockWaitLimit.count();
     while (fault == OsFault::sharingViolation && monotonicMilliseconds() < deadline) {
-      pauseFor(retryInterval);
+      pauseFor(static_cast<uint32_t>(retryInterval.count()));
       fault = lockFile(file, lock);
     }
   }

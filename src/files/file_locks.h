@@ -4,13 +4,16 @@
 
 #include "platform/platform.h"
 
-#include <cstdint>
+#include <chrono>
 
 namespace talmira {
 
-// The longest wait, in milliseconds: a lock held longer than any append
-// takes is held by something that will not let go soon. Tests set it shorter.
-extern uint32_t lockWaitLimit;
+// The longest wait: a lock held longer than any append takes is held by
+// something that will not let go soon.
+inline constexpr std::chrono::milliseconds defaultLockWaitLimit = std::chrono::seconds(30);
+// The wait in force: the default, which only the tests shorten, through the
+// scoped ShorterLockWait of their support (tests/support/lock_wait.h).
+extern std::chrono::milliseconds lockWaitLimit;
 
 // Takes the lock, trying again at short intervals while another holds it,
 // for at most lockWaitLimit. Gives none once it is taken, and also where the

@@ -83,7 +83,8 @@ std::vector<MatrixCase> matrixCases(const char* mode) {
     for (const char* error : {"ENOSPC", "EIO", "EACCES"}) cases.push_back({kind, error, mode});
   }
   // A lock held for good would be waited for 30 seconds: the in-process tests
-  // hold it with a shorter wait.
+  // hold it with a ShorterLockWait, and tests/memory takes the whole wait on
+  // its clock.
   for (const char* error :
        {"ENOSPC", "EIO", "EACCES", "EAGAIN", "ENOLCK", "EINVAL", "EOPNOTSUPP"}) {
     bool held = std::string(error) == "EACCES" || std::string(error) == "EAGAIN";

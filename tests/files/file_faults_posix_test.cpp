@@ -2,13 +2,14 @@
 // fault put into the system call beneath it; and what only the POSIX half
 // has: an interrupted call, a character device, a directory flush.
 #include "file_fault_steps.h"
-#include "files/file_locks.h"
 #include "files/whole_files.h"
 #include "platform/posix_calls.h"
+#include "support/lock_wait.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <utility>
@@ -193,8 +194,7 @@ TEST_F(FileFaults, LockingTheIndex) {
       {"no memory", {CallKind::lock, 1, ENOMEM, true}, "Out of memory", 1},
       {"not a descriptor for it", {CallKind::lock, 1, EBADF, true}, "Path/File access error", 1},
   };
-  const uint32_t savedLimit = lockWaitLimit;
-  lockWaitLimit = 50;
+  const ShorterLockWait shorter(std::chrono::milliseconds(50));
   for (const LockCase& c : cases) {
     startCase();
     writeBytes("messpnt.ext", "ab");
@@ -209,7 +209,6 @@ TEST_F(FileFaults, LockingTheIndex) {
     // The file stays open, locked or not.
     EXPECT_EQ(failureOf([] { writeText(1, "x"); }), "") << c.what;
   }
-  lockWaitLimit = savedLimit;
 }
 
 // Character devices open like files; they have no positions, and every

@@ -4,8 +4,9 @@
 // reason.
 #include "files/whole_files.h"
 #include "files/file_layer_fixture.h"
-#include "files/file_locks.h"
+#include "support/lock_wait.h"
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -113,11 +114,11 @@ TEST_P(WholeFiles, NoFileIsReplacedUntilEveryOneIsWritten) {
 TEST_P(WholeFiles, ALockFileIsCreatedOnceAndHeldAgainstAnother) {
   const OsFile held = takeLockFile(pathOf("h.csv.lock"), "no locks");
   EXPECT_EQ(readBytes("h.csv.lock"), "");
-  const uint32_t limit = lockWaitLimit;
-  lockWaitLimit = 50;
-  EXPECT_EQ(namedFailureOf([&] { takeLockFile(pathOf("h.csv.lock"), "no locks"); }),
-            pathOf("h.csv.lock") + ": The file is in use by another program");
-  lockWaitLimit = limit;
+  {
+    const ShorterLockWait shorter(std::chrono::milliseconds(50));
+    EXPECT_EQ(namedFailureOf([&] { takeLockFile(pathOf("h.csv.lock"), "no locks"); }),
+              pathOf("h.csv.lock") + ": The file is in use by another program");
+  }
   closeFile(held);
   closeFile(takeLockFile(pathOf("h.csv.lock"), "no locks"));
 }

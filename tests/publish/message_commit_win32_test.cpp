@@ -6,15 +6,16 @@
 #include "files/file_layer_fixture.h"
 #include "files/injected_faults.h"
 
-#include "files/file_locks.h"
 #include "hostdata/data_directory.h"
 #include "platform/win32_calls.h"
 #include "publish/host_messages.h"
 #include "scoring/report_lines.h"
+#include "support/lock_wait.h"
 #include "support/wide_text.h"
 
 #include <windows.h>
 
+#include <chrono>
 #include <cstring>
 #include <map>
 #include <string>
@@ -185,12 +186,12 @@ TEST_F(MessageCommit, AnIndexLockedByAnotherHandleIsWaitedForThenRefused) {
   range.OffsetHigh = 0x7FFFFFFFu;
   ASSERT_TRUE(LockFileEx(holder, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 0x10000, 0,
                          &range));
-  const uint32_t savedLimit = lockWaitLimit;
-  lockWaitLimit = 200;
-  const ULONGLONG start = GetTickCount64();
-  EXPECT_EQ(failureOf([&] { append(); }), "Permission denied");
-  EXPECT_GE(GetTickCount64() - start, 200u);
-  lockWaitLimit = savedLimit;
+  {
+    const ShorterLockWait shorter(std::chrono::milliseconds(200));
+    const ULONGLONG start = GetTickCount64();
+    EXPECT_EQ(failureOf([&] { append(); }), "Permission denied");
+    EXPECT_GE(GetTickCount64() - start, 200u);
+  }
   closeAllFiles();
   EXPECT_EQ(readBytes("messpnt.ext"), std::string("\x01\x00\x03\x00\x01\x00\x00\x00\x05\x00", 10));
   EXPECT_EQ(readBytes("mess.ext"), "ABCDE");

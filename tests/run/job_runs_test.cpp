@@ -3,12 +3,13 @@
 // game gave in the first, on either half of the platform's files.
 #include "base/ascii_case.h"
 #include "files/file_layer_fixture.h"
-#include "files/file_locks.h"
 #include "platform/platform.h"
 #include "support/failure_report.h"
+#include "support/lock_wait.h"
 #include "support/ring_game.h"
 #include "support/stored_bytes.h"
 
+#include <chrono>
 #include <string>
 
 namespace talmira::test {
@@ -67,10 +68,9 @@ TEST_P(JobRuns, AnIndexLockedByAnotherIsWaitedForThenRefused) {
   ASSERT_EQ(runJob(pathOf("G"), console), 0) << console;
   const std::string index = readBytes("G/messpnt.ext");
   const std::string texts = readBytes("G/mess.ext");
-  const uint32_t savedLimit = lockWaitLimit;
-  lockWaitLimit = 200;
   for (FileLock held : {FileLock::shared, FileLock::exclusive}) {
     SCOPED_TRACE(held == FileLock::shared ? "shared" : "exclusive");
+    const ShorterLockWait shorter(std::chrono::milliseconds(200));
     OsFile holder;
     ASSERT_EQ(openFile(pathOf("G/messpnt.ext"), FileAccess::readWrite, holder), OsFault::none);
     ASSERT_EQ(lockFile(holder, held), OsFault::none);
@@ -82,7 +82,6 @@ TEST_P(JobRuns, AnIndexLockedByAnotherIsWaitedForThenRefused) {
     EXPECT_EQ(readBytes("G/mess.ext"), texts);
     EXPECT_EQ(closeFile(holder), OsFault::none);
   }
-  lockWaitLimit = savedLimit;
   ASSERT_EQ(runJob(pathOf("G"), console), 0) << console;
   EXPECT_EQ(wordAt(readBytes("G/messpnt.ext"), 1), 2 * ringGameRaces);
 }
@@ -98,11 +97,11 @@ TEST_P(JobRuns, AnIndexThatMayOnlyBeReadTakesNoLock) {
   OsFile holder;
   ASSERT_EQ(openFile(pathOf("G/messpnt.ext"), FileAccess::readOnly, holder), OsFault::none);
   ASSERT_EQ(lockFile(holder, FileLock::shared), OsFault::none);
-  const uint32_t savedLimit = lockWaitLimit;
-  lockWaitLimit = 200;
   std::string console;
-  EXPECT_EQ(runJob(pathOf("G"), console), 1);
-  lockWaitLimit = savedLimit;
+  {
+    const ShorterLockWait shorter(std::chrono::milliseconds(200));
+    EXPECT_EQ(runJob(pathOf("G"), console), 1);
+  }
   EXPECT_TRUE(console.ends_with(failureReport("Bad record number", "0007:0002"))) << console;
   EXPECT_EQ(readBytes("G/messpnt.ext"), word(-1));
   EXPECT_EQ(closeFile(holder), OsFault::none);
