@@ -220,13 +220,15 @@ struct TextSource {
   ByteForm form;
 };
 
-// Lists one whole entry and its text, and sets damage to the kinds of damage found, as a bit set;
-// false when the text cannot be read, and the listing stops after the entry's first line.
-bool listEntry(const MessageFiles& files, std::int64_t number, const MessageIndexEntry& entry,
-               const TextSource& source, unsigned& damage, std::ostream& out) {
+void printEntryLine(std::int64_t number, const MessageIndexEntry& entry, std::ostream& out) {
   out << "message " << number << ": recipient " << entry.recipient << ", position "
       << entry.position << ", length " << entry.length << "\n";
-  damage = 0;
+}
+
+// The damage of an entry that claims no text at all, as a bit set; such an entry's text is not
+// shown.
+unsigned printClaimDamage(const MessageIndexEntry& entry, std::ostream& out) {
+  unsigned damage = 0;
   if (entry.position < 1) {
     out << "  ! position below 1\n";
     damage |= 1u << damagePositionBelowOne;
@@ -235,6 +237,56 @@ bool listEntry(const MessageFiles& files, std::int64_t number, const MessageInde
     out << "  ! negative length\n";
     damage |= 1u << damageNegativeLength;
   }
+  return damage;
+}
+
+// The last byte of mess.ext (from 1) that an entry with a text claims, whether it is there or not.
+std::int64_t lastTextByte(const MessageIndexEntry& entry) {
+  return std::int64_t{entry.position} + entry.length - 1;
+}
+
+// Reads into source.buffer the bytes of the entry's text that mess.ext has; false when they cannot
+// be read.
+bool readText(const MessageFiles& files, const MessageIndexEntry& entry, const TextSource& source) {
+  const std::int64_t first = entry.position;
+  const std::int64_t present =
+      std::max<std::int64_t>(0, std::min(lastTextByte(entry), files.textSize) - first + 1);
+  source.buffer.resize(static_cast<std::size_t>(present));
+  return readAt(source.text, first - 1, source.buffer.data(), source.buffer.size());
+}
+
+// The damage found in a text that was read into source.buffer, as a bit set.
+unsigned printTextDamage(const MessageFiles& files, const MessageIndexEntry& entry,
+                         const TextSource& source, std::ostream& out) {
+  unsigned damage = 0;
+  if (lastTextByte(entry) > files.textSize) {
+    out << "  ! text runs past the end of " << files.textName << " (it would end at byte "
+        << lastTextByte(entry) << ")\n";
+    damage |= 1u << damageTextPastEnd;
+  }
+  const unsigned char* begin = source.buffer.data();
+  const unsigned char* end = begin + source.buffer.size();
+  const auto isBelowOffset = [](unsigned char b) { return b < encodingOffset; };
+  const std::int64_t belowOffset = std::count_if(begin, end, isBelowOffset);
+  if (belowOffset > 0) {
+    out << "  ! " << amount(belowOffset, "stored byte") << " below 13, the first at byte "
+        << entry.position + (std::find_if(begin, end, isBelowOffset) - begin) << " of "
+        << files.textName << "\n";
+    damage |= 1u << damageStoredByteBelowOffset;
+  }
+  if (source.partner != 0) {
+    out << "  ! text overlaps the text of message " << source.partner << "\n";
+    damage |= 1u << damageOverlappingText;
+  }
+  return damage;
+}
+
+// Lists one whole entry and its text, and sets damage to the kinds of damage found, as a bit set;
+// false when the text cannot be read, and the listing stops after the entry's first line.
+bool listEntry(const MessageFiles& files, std::int64_t number, const MessageIndexEntry& entry,
+               const TextSource& source, unsigned& damage, std::ostream& out) {
+  printEntryLine(number, entry, out);
+  damage = printClaimDamage(entry, out);
   if (damage != 0) {
     return true;
   }
@@ -242,38 +294,11 @@ bool listEntry(const MessageFiles& files, std::int64_t number, const MessageInde
     out << "  (empty text)\n";
     return true;
   }
-
-  const std::int64_t first = entry.position;
-  const std::int64_t last = first + entry.length - 1;
-  const std::int64_t present =
-      std::max<std::int64_t>(0, std::min(last, files.textSize) - first + 1);
-  source.buffer.resize(static_cast<std::size_t>(present));
-  if (!readAt(source.text, first - 1, source.buffer.data(), source.buffer.size())) {
+  if (!readText(files, entry, source)) {
     return false;
   }
-  const unsigned char* begin = source.buffer.data();
-  const unsigned char* end = begin + source.buffer.size();
-  if (begin < end) {
-    printText(begin, end, source.form, out);
-  }
-  if (last > files.textSize) {
-    out << "  ! text runs past the end of " << files.textName << " (it would end at byte " << last
-        << ")\n";
-    damage |= 1u << damageTextPastEnd;
-  }
-  const std::int64_t belowOffset =
-      std::count_if(begin, end, [](unsigned char b) { return b < encodingOffset; });
-  if (belowOffset > 0) {
-    const auto firstBad =
-        std::find_if(begin, end, [](unsigned char b) { return b < encodingOffset; });
-    out << "  ! " << amount(belowOffset, "stored byte") << " below 13, the first at byte "
-        << first + (firstBad - begin) << " of " << files.textName << "\n";
-    damage |= 1u << damageStoredByteBelowOffset;
-  }
-  if (source.partner != 0) {
-    out << "  ! text overlaps the text of message " << source.partner << "\n";
-    damage |= 1u << damageOverlappingText;
-  }
+  printText(source.buffer.data(), source.buffer.data() + source.buffer.size(), source.form, out);
+  damage = printTextDamage(files, entry, source, out);
   return true;
 }
 
@@ -328,6 +353,89 @@ void printSummary(std::int16_t count, const DamageTally& tally, std::ostream& ou
   }
 }
 
+void printHeading(const MessageFiles& files, std::ostream& out) {
+  out << "index " << files.indexName << ": " << amount(files.indexSize, "byte");
+  if (files.indexSize == 1) {
+    out << ", count cut short\n";
+  } else {
+    out << ", count " << countOf(files) << "\n";
+  }
+  out << "texts " << files.textName << ": "
+      << (files.textMissing ? std::string("not there") : amount(files.textSize, "byte")) << "\n\n";
+}
+
+// Why the count leaves nothing to list, or empty when the counted entries can be listed. An empty
+// index is what the host leaves when it created the file and wrote nothing: count 0.
+std::string countDamage(const MessageFiles& files) {
+  if (files.indexSize == 1) {
+    return "count cut short";
+  }
+  if (countOf(files) < 0) {
+    return "negative count";
+  }
+  // Counted texts that are nowhere: the host would deliver messages it cannot read.
+  if (files.textMissing && countOf(files) > 0) {
+    return "no " + files.textName;
+  }
+  return {};
+}
+
+// The counted entries from number on, which the index does not hold at all, as one block.
+void printMissingEntries(const MessageFiles& files, std::int64_t number, std::int16_t count,
+                         std::ostream& out) {
+  if (number == count) {
+    out << "message " << number << ": not in " << files.indexName << "\n  ! entry missing\n";
+  } else {
+    out << "messages " << number << " to " << count << ": not in " << files.indexName
+        << "\n  ! entries missing\n";
+  }
+}
+
+void printCutEntry(const MessageFiles& files, std::int64_t number, std::size_t present,
+                   std::ostream& out) {
+  out << "message " << number << ": cut short, " << present << " of " << entrySize << " bytes in "
+      << files.indexName << "\n  ! entry cut short\n";
+}
+
+// Where the listing goes: out, handed to emit after each message.
+struct ListingOutput {
+  std::ostringstream& out;
+  void (*emit)(std::ostringstream& out);
+};
+
+// Lists the counted entries in their order and tallies their damage; false when a text cannot be
+// read, and the listing stops after that message's first line.
+bool listEntries(const MessageFiles& files, std::int16_t count, FileReader& text, ByteForm form,
+                 const ListingOutput& output, DamageTally& tally) {
+  const std::vector<std::int64_t> partner = overlapPartners(files, count);
+  std::vector<unsigned char> buffer;
+  for (std::int64_t number = 1; number <= count; ++number) {
+    const std::size_t offset = entryOffset(number);
+    const std::size_t present = files.index.size() > offset ? files.index.size() - offset : 0;
+    if (present == 0) {
+      printMissingEntries(files, number, count, output.out);
+      addDamage(tally, 1u << damageEntryMissing, count - number + 1);
+      return true;
+    }
+    if (present < entrySize) {
+      printCutEntry(files, number, present, output.out);
+      addDamage(tally, 1u << damageEntryCutShort, 1);
+      continue;
+    }
+    unsigned damage = 0;
+    const TextSource source{text, buffer, partner[static_cast<std::size_t>(number)], form};
+    const bool listed =
+        listEntry(files, number, readEntry(files.index, offset), source, damage, output.out);
+    // Written out message by message, so that the listing of a large index takes little memory.
+    output.emit(output.out);
+    if (!listed) {
+      return false;
+    }
+    addDamage(tally, damage, 1);
+  }
+  return true;
+}
+
 }  // namespace
 
 bool readAt(FileReader& reader, std::int64_t offset, unsigned char* bytes, std::size_t count) {
@@ -347,66 +455,17 @@ std::size_t countedIndexSize(const MessageFiles& files) {
 
 Listing listMessages(const MessageFiles& files, FileReader& text, ByteForm form,
                      std::ostringstream& out, void (*emit)(std::ostringstream& out)) {
-  // An empty index is what the host leaves when it created the file and wrote nothing: count 0.
-  const bool countCutShort = files.indexSize == 1;
+  printHeading(files, out);
+  const std::string damagedCount = countDamage(files);
+  if (!damagedCount.empty()) {
+    out << "damaged: " << damagedCount << "\n";
+    emit(out);
+    return Listing::damaged;
+  }
   const std::int16_t count = countOf(files);
-  out << "index " << files.indexName << ": " << amount(files.indexSize, "byte");
-  if (countCutShort) {
-    out << ", count cut short\n";
-  } else {
-    out << ", count " << count << "\n";
-  }
-  out << "texts " << files.textName << ": "
-      << (files.textMissing ? std::string("not there") : amount(files.textSize, "byte")) << "\n\n";
-  if (countCutShort) {
-    out << "damaged: count cut short\n";
-    emit(out);
-    return Listing::damaged;
-  }
-  if (count < 0) {
-    out << "damaged: negative count\n";
-    emit(out);
-    return Listing::damaged;
-  }
-  // Counted texts that are nowhere: the host would deliver messages it cannot read.
-  if (files.textMissing && count > 0) {
-    out << "damaged: no " << files.textName << "\n";
-    emit(out);
-    return Listing::damaged;
-  }
-
-  const std::vector<std::int64_t> partner = overlapPartners(files, count);
-  std::vector<unsigned char> buffer;
   DamageTally tally;
-  for (std::int64_t number = 1; number <= count; ++number) {
-    const std::size_t offset = entryOffset(number);
-    const std::size_t present = files.index.size() > offset ? files.index.size() - offset : 0;
-    if (present == 0) {
-      if (number == count) {
-        out << "message " << number << ": not in " << files.indexName << "\n  ! entry missing\n";
-      } else {
-        out << "messages " << number << " to " << count << ": not in " << files.indexName
-            << "\n  ! entries missing\n";
-      }
-      addDamage(tally, 1u << damageEntryMissing, count - number + 1);
-      break;
-    }
-    if (present < entrySize) {
-      out << "message " << number << ": cut short, " << present << " of " << entrySize
-          << " bytes in " << files.indexName << "\n  ! entry cut short\n";
-      addDamage(tally, 1u << damageEntryCutShort, 1);
-      continue;
-    }
-    unsigned damage = 0;
-    const TextSource source{text, buffer, partner[static_cast<std::size_t>(number)], form};
-    const bool listed =
-        listEntry(files, number, readEntry(files.index, offset), source, damage, out);
-    // Written out message by message, so that the listing of a large index takes little memory.
-    emit(out);
-    if (!listed) {
-      return Listing::textUnreadable;
-    }
-    addDamage(tally, damage, 1);
+  if (!listEntries(files, count, text, form, {out, emit}, tally)) {
+    return Listing::textUnreadable;
   }
   if (count > 0) {
     out << "\n";

@@ -155,6 +155,80 @@ void complainOf(Found found, const OpenedFile& file, const char* name, const std
   }
 }
 
+// The two message files of DIR as opening them found them, and why DIR itself cannot be listed
+// (null when it is a directory).
+struct MessageOpening {
+  OpenedFile index;
+  OpenedFile text;
+  Found indexFound = Found::unreadable;
+  Found textFound = Found::unreadable;
+  const char* noDirectory = nullptr;
+};
+
+// The index is opened and locked before mess.ext is opened, so that the size of mess.ext covers
+// every text that the index counts.
+MessageOpening openMessageFiles(const std::vector<std::string>& arguments) {
+  const talmira::DataDirectory directory =
+      talmira::resolveDataDirectory(talmira::readCommandArgument(arguments));
+  MessageOpening opening;
+  opening.indexFound = openMessageFile(directory, "messpnt.ext", opening.index);
+  if (opening.indexFound == Found::open) opening.indexFound = lockIndex(opening.index);
+  opening.textFound = openMessageFile(directory, "mess.ext", opening.text);
+  if (opening.indexFound == Found::noDirectory || opening.textFound == Found::noDirectory) {
+    opening.noDirectory = whyNoDirectory(directory);
+  }
+  return opening;
+}
+
+// Says on standard error why the files of DIR cannot be listed; false when they can.
+bool complainOfOpening(const MessageOpening& opening, const std::string& dir) {
+  if (opening.noDirectory != nullptr) {
+    std::cerr << "talmira-messages: " << dir << " " << opening.noDirectory << "\n";
+    return true;
+  }
+  // Without mess.ext the listing itself tells whether anything is lost.
+  if (opening.indexFound == Found::open &&
+      (opening.textFound == Found::open || opening.textFound == Found::missing)) {
+    return false;
+  }
+  complainOf(opening.indexFound, opening.index, "messpnt.ext", dir);
+  complainOf(opening.textFound, opening.text, "mess.ext", dir);
+  return true;
+}
+
+MessageFiles messageFiles(const MessageOpening& opening) {
+  MessageFiles files;
+  files.indexName = "messpnt.ext";
+  files.indexSize = opening.index.reader.file.length;
+  files.textName = "mess.ext";
+  files.textMissing = opening.textFound == Found::missing;
+  files.textSize = opening.text.reader.file.length;
+  return files;
+}
+
+// A terminal shows each byte as the races will see it; a pipe or a file gets plain ASCII.
+ByteForm outputByteForm() {
+  return talmira::standardOutputIsTerminal() && talmira::terminalTakesUtf8() ? ByteForm::glyph
+                                                                             : ByteForm::hexEscape;
+}
+
+// Reads the counted index, lets it go and lists both files; the exit status.
+int listOpenedFiles(MessageOpening& opening) {
+  MessageFiles files = messageFiles(opening);
+  if (!readIndex(opening.index, files)) {
+    std::cerr << "talmira-messages: cannot read " << visiblePath(opening.index.path) << "\n";
+    return 1;
+  }
+  // The listing needs nothing more of the index: closed, it holds up no append.
+  talmira::closeFile(opening.index.reader.file);
+  std::ostringstream out;
+  const Listing listing = listMessages(files, opening.text.reader, outputByteForm(), out, writeOut);
+  if (listing == Listing::textUnreadable) {
+    std::cerr << "talmira-messages: cannot read " << visiblePath(opening.text.path) << "\n";
+  }
+  return listing == Listing::sound ? 0 : 1;
+}
+
 int runMessages(const std::vector<std::string>& arguments) {
   if (answerInformationRequest(arguments, usage, version)) return 0;
   if (arguments.size() != 1) {
@@ -162,56 +236,15 @@ int runMessages(const std::vector<std::string>& arguments) {
     return 2;
   }
   const std::string dir = visibleBytes(arguments[0]);
-  OpenedFile index;
-  OpenedFile text;
-  Found indexFound = Found::unreadable;
-  Found textFound = Found::unreadable;
-  const char* noDirectory = nullptr;
+  MessageOpening opening;
   try {
-    const talmira::DataDirectory directory =
-        talmira::resolveDataDirectory(talmira::readCommandArgument(arguments));
-    indexFound = openMessageFile(directory, "messpnt.ext", index);
-    if (indexFound == Found::open) indexFound = lockIndex(index);
-    textFound = openMessageFile(directory, "mess.ext", text);
-    if (indexFound == Found::noDirectory || textFound == Found::noDirectory) {
-      noDirectory = whyNoDirectory(directory);
-    }
+    opening = openMessageFiles(arguments);
   } catch (const talmira::RunFailure& failure) {
     std::cerr << "talmira-messages: " << dir << ": " << failure.message << "\n";
     return 1;
   }
-  if (noDirectory != nullptr) {
-    std::cerr << "talmira-messages: " << dir << " " << noDirectory << "\n";
-    return 1;
-  }
-  // Without mess.ext the listing itself tells whether anything is lost.
-  if (indexFound != Found::open || (textFound != Found::open && textFound != Found::missing)) {
-    complainOf(indexFound, index, "messpnt.ext", dir);
-    complainOf(textFound, text, "mess.ext", dir);
-    return 1;
-  }
-  MessageFiles files;
-  files.indexName = "messpnt.ext";
-  files.indexSize = index.reader.file.length;
-  files.textName = "mess.ext";
-  files.textMissing = textFound == Found::missing;
-  files.textSize = text.reader.file.length;
-  if (!readIndex(index, files)) {
-    std::cerr << "talmira-messages: cannot read " << visiblePath(index.path) << "\n";
-    return 1;
-  }
-  // The listing needs nothing more of the index: closed, it holds up no append.
-  talmira::closeFile(index.reader.file);
-  // A terminal shows each byte as the races will see it; a pipe or a file gets plain ASCII.
-  const ByteForm form = talmira::standardOutputIsTerminal() && talmira::terminalTakesUtf8()
-                            ? ByteForm::glyph
-                            : ByteForm::hexEscape;
-  std::ostringstream out;
-  const Listing listing = listMessages(files, text.reader, form, out, writeOut);
-  if (listing == Listing::textUnreadable) {
-    std::cerr << "talmira-messages: cannot read " << visiblePath(text.path) << "\n";
-  }
-  return listing == Listing::sound ? 0 : 1;
+  if (complainOfOpening(opening, dir)) return 1;
+  return listOpenedFiles(opening);
 }
 
 }  // namespace
