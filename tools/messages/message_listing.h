@@ -46,8 +46,8 @@ bool readAt(FileReader& reader, std::int64_t offset, unsigned char* bytes, std::
 std::size_t countedIndexSize(const MessageFiles& files);
 
 // Makes the listing described at the top of message_listing.cpp in out, reading each text from
-// text at its position, and hands out to emit after the heading, after each message and at the
-// end, so that out never holds more than one message. A text that cannot be read ends the
+// text at its position, and hands out to emit after each message (the first with the heading) and
+// at the end, so that out never holds more than one message. A text that cannot be read ends the
 // listing after its message line.
 Listing listMessages(const MessageFiles& files, FileReader& text, ByteForm form,
                      std::ostringstream& out, void (*emit)(std::ostringstream& out));
