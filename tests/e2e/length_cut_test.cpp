@@ -245,7 +245,7 @@ TEST_P(TextLengthCuts, AtEveryLength) {
   const size_t shard = GetParam();
   const size_t checked =
       expectCuts(CutFile::texts, [=](size_t length) { return length % step == shard; });
-  EXPECT_GT(checked, 0u);
+  EXPECT_EQ(checked, (cutHost().host.oldTexts().size() - shard) / step + 1);
   if (sanitizedBuild) {
     std::cout << "sanitizer build: " << checked << " lengths of mess.ext, one in " << step << "\n";
   }
