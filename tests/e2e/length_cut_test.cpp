@@ -1,31 +1,43 @@
 // The message files of the fault matrix's host cut at every length from 0 to
 // their full length, as a copy cut short or a failing disk may leave them,
-// and the whole job run on each. What each cut must give is worked out here
-// from the cut files alone, by the append rule: the new texts go right after
-// the last counted text (from byte 1 when nothing is counted), but never at
-// or before a byte of mess.ext that a whole counted entry points into; the
-// new entries go right after the counted ones, and the count is raised by
-// the eleven participants; a last counted entry that the end of the index
-// cuts short is not used, and the texts then start right after the end of
-// mess.ext, as they do for an index of a single zero byte; a last entry that
-// lies wholly past the end gives "Bad record number" with neither file
-// changed. The run scores the turn after the one the old messages report, so
-// its texts differ from theirs wherever they land.
+// and the whole job run on each. The host's two turns leave 22 entries in
+// messpnt.ext, 2 + 8 * 22 = 178 bytes, and in mess.ext their 22 texts, all
+// of one length L, back to back from byte 1. What each kind of cut must give
+// is written out below by hand from that layout: a refusal with its report
+// and neither file changed, or where in mess.ext the first new text goes.
+// Every run is also held to the message files' promise, computed from their
+// bytes alone. The run scores the turn after the one the old messages
+// report, so its texts differ from theirs wherever they land.
+#include "base/ascii_case.h"
 #include "host_with_messages.h"
 #include "publish_expectations.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
+#include <functional>
 #include <iostream>
 #include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace talmira::test {
 namespace {
 
 constexpr int races = HostWithMessages::races;
+constexpr int16_t oldCount = 2 * races;
 constexpr size_t entryLength = 8;
+
+// What a run prints before it appends: the title block and the echo of its report.
+std::string consoleBeforeTheAppend(const std::string& directory, const std::string& storedText) {
+  Report report;
+  std::string line;
+  for (char byte : storedText) {
+    line += static_cast<char>(static_cast<unsigned char>(byte) - 13);
+    if (line.back() == '\r') report.lines.push_back(std::exchange(line, ""));
+  }
+  return titleBlock(upperCased(directory + "\\")) + consoleEcho(report);
+}
 
 struct CutHost {
   CutHost() {
@@ -38,10 +50,14 @@ struct CutHost {
     size_t at = newText.find(oldTurn);
     if (at == std::string::npos) throw std::runtime_error("no turn line in the old messages");
     newText.replace(at, oldTurn.size(), encoded("Turno 78\r"));
+    newMessages = {host.newMessages.recipients, newText};
+    console = consoleBeforeTheAppend(host.dir.path, newText);
   }
 
   HostWithMessages host;
-  std::string newText;  // the encoded report of turn 78 that each new message carries
+  std::string newText;      // the encoded report of turn 78 that each new message carries
+  NewMessages newMessages;  // those of each run: the old turns' recipients, with that text
+  std::string console;      // what each run prints up to its append
 };
 
 const CutHost& cutHost() {
@@ -49,11 +65,61 @@ const CutHost& cutHost() {
   return cut;
 }
 
-// `length` bytes at `offset`; those past the end of the file read as zeros.
-std::string fieldAt(const std::string& bytes, size_t offset, size_t length) {
-  std::string field = offset < bytes.size() ? bytes.substr(offset, length) : "";
-  field.resize(length, '\0');
-  return field;
+// The layout that the kinds of cut below are worked out from.
+void expectTheTwoTurnsLayout() {
+  const CutHost& cut = cutHost();
+  const auto length = static_cast<int32_t>(cut.newText.size());
+  ASSERT_EQ(cut.host.oldIndex().size(), 2 + entryLength * oldCount);
+  ASSERT_EQ(cut.host.oldCount(), oldCount);
+  ASSERT_EQ(cut.host.oldTexts().size(), oldCount * cut.newText.size());
+  for (int16_t k = 0; k < oldCount; ++k) {
+    ASSERT_EQ(cut.host.oldIndex().substr(2 + entryLength * static_cast<size_t>(k), entryLength),
+              indexEntry(k % races + 1, 1 + k * length, length))
+        << "entry " << k + 1;
+  }
+}
+
+// The cut lengths from `shortest` to `longest`, and what a run on them must give.
+struct CutKind {
+  const char* what;
+  size_t shortest;
+  size_t longest;
+  bool refused;      // "Bad record number", neither file changed
+  int16_t counted;   // else the count that the cut index holds
+  size_t firstText;  // and the position in mess.ext, from 1, of the first new text
+};
+
+// mess.ext whole; L the length of one text. Entry k of the index takes its
+// bytes 2 + 8 (k - 1) to 2 + 8 k, the texts end at 22 L.
+std::vector<CutKind> indexCuts(size_t L) {
+  return {
+      {"empty: nothing is counted, and the new texts go over the old from byte 1", 0, 0, false, 0,
+       1},
+      {"inside the count: its low byte counts 22 messages, none of them in the index", 1, 1, true,
+       0, 0},
+      {"the count alone: the last counted entry lies wholly past the end", 2, 2, true, 0, 0},
+      {"inside an entry from 1 to 21 or between two: the last lies wholly past the end", 3,
+       2 + 8 * 21 - 1, true, 0, 0},
+      {"right after entry 21: the last lies wholly past the end", 2 + 8 * 21, 2 + 8 * 21, true, 0,
+       0},
+      {"inside the last entry, which is not used: the new texts go after the end of mess.ext",
+       2 + 8 * 21 + 1, 2 + 8 * 22 - 1, false, 22, 22 * L + 1},
+      {"whole: the new texts go right after the last counted one", 2 + 8 * 22, 2 + 8 * 22, false,
+       22, 22 * L + 1},
+  };
+}
+
+// The index whole. The new texts go right after the last counted one,
+// whatever mess.ext has lost of the old: what it lacks before them becomes
+// zeros.
+std::vector<CutKind> textCuts(size_t L) {
+  return {
+      {"empty", 0, 0, false, 22, 22 * L + 1},
+      {"inside a text from 1 to 21 or between two", 1, 21 * L - 1, false, 22, 22 * L + 1},
+      {"right before the last counted text", 21 * L, 21 * L, false, 22, 22 * L + 1},
+      {"inside the last counted text", 21 * L + 1, 22 * L - 1, false, 22, 22 * L + 1},
+      {"whole", 22 * L, 22 * L, false, 22, 22 * L + 1},
+  };
 }
 
 // `bytes` with `patch` written at `offset`; a gap before it reads as zeros.
@@ -61,60 +127,6 @@ std::string writtenAt(std::string bytes, size_t offset, const std::string& patch
   if (bytes.size() < offset + patch.size()) bytes.resize(offset + patch.size(), '\0');
   bytes.replace(offset, patch.size(), patch);
   return bytes;
-}
-
-int16_t countOf(const std::string& index) { return wordAt(fieldAt(index, 0, 2), 1); }
-
-size_t lastEntryOffset(int16_t count) { return 2 + entryLength * static_cast<size_t>(count - 1); }
-
-// The index ends inside its last counted entry: part of the entry is kept.
-bool cutsInsideLastEntry(const std::string& index) {
-  int16_t count = countOf(index);
-  return count > 0 && index.size() > lastEntryOffset(count) &&
-         index.size() < lastEntryOffset(count) + entryLength;
-}
-
-struct Outcome {
-  bool refused = false;   // "Bad record number", neither file changed
-  int16_t counted = 0;    // the count that the cut index holds
-  int32_t firstText = 1;  // the position in mess.ext of the first new text
-};
-
-// The last byte of mess.ext that a whole counted entry points into, 0 for none.
-int64_t lastTextByteInUse(const std::string& index, int16_t counted, const std::string& texts) {
-  int64_t farthest = 0;
-  const auto textSize = static_cast<int64_t>(texts.size());
-  for (int16_t k = 1; k <= counted; ++k) {
-    const size_t entry = lastEntryOffset(k);
-    if (entry + entryLength > index.size()) break;
-    const int64_t first = longAt(index, entry + 3);
-    const int64_t length = wordAt(index, entry + 7);
-    if (first < 1 || length < 1 || first > textSize) continue;
-    farthest = std::max(farthest, std::min(first + length - 1, textSize));
-  }
-  return farthest;
-}
-
-Outcome appendRule(const std::string& index, const std::string& texts) {
-  Outcome outcome;
-  outcome.counted = countOf(index);
-  const auto afterTexts = static_cast<int32_t>(texts.size()) + 1;
-  if (outcome.counted == 0) {
-    if (index.size() == 1) outcome.firstText = afterTexts;
-    return outcome;
-  }
-  if (cutsInsideLastEntry(index)) {
-    outcome.firstText = afterTexts;
-    return outcome;
-  }
-  std::string last = fieldAt(index, lastEntryOffset(outcome.counted), entryLength);
-  outcome.firstText = longAt(last, 3) + wordAt(last, 7);
-  outcome.refused = outcome.firstText < 1;
-  if (!outcome.refused) {
-    outcome.firstText = static_cast<int32_t>(
-        std::max<int64_t>(outcome.firstText, lastTextByteInUse(index, outcome.counted, texts) + 1));
-  }
-  return outcome;
 }
 
 // "" when the bytes are the same; else where they first differ.
@@ -127,7 +139,8 @@ std::string difference(const std::string& actual, const std::string& expected) {
 }
 
 // Runs the job on these message files and checks what it leaves in them.
-void expectAppendRule(const std::string& index, const std::string& texts, const std::string& what) {
+void expectCutOutcome(const CutKind& kind, const std::string& index, const std::string& texts,
+                      const std::string& what) {
   const CutHost& cut = cutHost();
   const TempDir& dir = cut.host.dir;
   writeFileBytes(dir.at("messpnt.ext"), index);
@@ -135,66 +148,89 @@ void expectAppendRule(const std::string& index, const std::string& texts, const 
   RunResult run = runTalmira({dir.path});
   std::string indexAfter = readFileBytes(dir.at("messpnt.ext"));
   std::string textsAfter = readFileBytes(dir.at("mess.ext"));
-  Outcome rule = appendRule(index, texts);
-  ASSERT_GE(rule.counted, 0) << what;
 
-  if (rule.refused) {
-    EXPECT_EQ(lastReport(run), "Bad record number in module TALMIRA  at address 0007:0002") << what;
+  CountedMessages counted;
+  EXPECT_EQ(
+      brokenMessagePromise(countedMessages(index, texts), cut.newMessages, indexAfter, textsAfter,
+                           kind.refused ? Append::mayFail : Append::mustHappen, counted),
+      "")
+      << what;
+
+  if (kind.refused) {
+    EXPECT_EQ(run.out, cut.console + failureReport("Bad record number", "0007:0002")) << what;
     EXPECT_EQ(run.exitStatus, 1) << what;
     EXPECT_EQ(difference(indexAfter, index), "") << what << ": messpnt.ext";
     EXPECT_EQ(difference(textsAfter, texts), "") << what << ": mess.ext";
     return;
   }
-  EXPECT_EQ(run.exitStatus, 0) << what << "\n" << run.out;
-
-  // Whatever the rule, no counted entry that was whole, nor what was left of
-  // its text, has changed.
-  for (int16_t k = 0; k < rule.counted; ++k) {
-    size_t entry = 2 + entryLength * static_cast<size_t>(k);
-    if (entry + entryLength > index.size()) break;
-    EXPECT_EQ(fieldAt(indexAfter, entry, entryLength), index.substr(entry, entryLength))
-        << what << ": entry " << k + 1;
-    auto position = static_cast<size_t>(longAt(index, entry + 3) - 1);
-    auto length = static_cast<size_t>(wordAt(index, entry + 7));
-    if (position >= texts.size()) continue;
-    length = std::min(length, texts.size() - position);
-    EXPECT_EQ(difference(fieldAt(textsAfter, position, length), texts.substr(position, length)), "")
-        << what << ": text of entry " << k + 1;
-  }
+  EXPECT_EQ(run.out, cut.console) << what;
+  EXPECT_EQ(run.exitStatus, 0) << what;
 
   std::string entries;
   std::string newTexts;
   const auto textLength = static_cast<int32_t>(cut.newText.size());
   for (int k = 0; k < races; ++k) {
-    entries += indexEntry(k + 1, rule.firstText + k * textLength, textLength);
+    entries += indexEntry(k + 1, static_cast<int32_t>(kind.firstText) + k * textLength, textLength);
     newTexts += cut.newText;
   }
   std::string expectedIndex =
-      writtenAt(index, 2 + entryLength * static_cast<size_t>(rule.counted), entries);
-  expectedIndex = writtenAt(expectedIndex, 0, word(rule.counted + races));
+      writtenAt(index, 2 + entryLength * static_cast<size_t>(kind.counted), entries);
+  expectedIndex = writtenAt(expectedIndex, 0, word(kind.counted + races));
   EXPECT_EQ(difference(indexAfter, expectedIndex), "") << what << ": messpnt.ext";
-  std::string expectedTexts = writtenAt(texts, static_cast<size_t>(rule.firstText - 1), newTexts);
+  std::string expectedTexts = writtenAt(texts, kind.firstText - 1, newTexts);
   EXPECT_EQ(difference(textsAfter, expectedTexts), "") << what << ": mess.ext";
 }
 
-void expectIndexCuts(bool insideLastEntry) {
+enum class CutFile { index, texts };
+
+// Runs the lengths that `taken` keeps, of the kinds that take every length
+// of the file from 0 to its whole length, each once; gives how many it ran.
+size_t expectCuts(CutFile file, const std::function<bool(size_t)>& taken) {
+  expectTheTwoTurnsLayout();
+  if (::testing::Test::HasFatalFailure()) return 0;
   const HostWithMessages& host = cutHost().host;
-  int checked = 0;
-  for (size_t length = 0; length <= host.oldIndex().size(); ++length) {
-    std::string index = host.oldIndex().substr(0, length);
-    if (cutsInsideLastEntry(index) != insideLastEntry) continue;
-    expectAppendRule(index, host.oldTexts(), "messpnt.ext cut to " + std::to_string(length));
-    ++checked;
-    if (::testing::Test::HasFailure()) return;
+  const size_t L = cutHost().newText.size();
+  const bool ofIndex = file == CutFile::index;
+  const std::string& whole = ofIndex ? host.oldIndex() : host.oldTexts();
+  const std::vector<CutKind> kinds = ofIndex ? indexCuts(L) : textCuts(L);
+  size_t next = 0;
+  for (const CutKind& kind : kinds) {
+    EXPECT_EQ(kind.shortest, next) << kind.what;
+    EXPECT_LE(kind.shortest, kind.longest) << kind.what;
+    next = kind.longest + 1;
   }
-  EXPECT_GT(checked, 0);
+  EXPECT_EQ(next, whole.size() + 1);
+  if (::testing::Test::HasFailure()) return 0;
+
+  size_t checked = 0;
+  for (const CutKind& kind : kinds) {
+    for (size_t length = kind.shortest; length <= kind.longest; ++length) {
+      if (!taken(length)) continue;
+      const std::string cutBytes = whole.substr(0, length);
+      expectCutOutcome(kind, ofIndex ? cutBytes : host.oldIndex(),
+                       ofIndex ? host.oldTexts() : cutBytes,
+                       std::string(ofIndex ? "messpnt.ext" : "mess.ext") + " cut to " +
+                           std::to_string(length) + ", " + kind.what);
+      ++checked;
+      if (::testing::Test::HasFailure()) return checked;
+    }
+  }
+  return checked;
 }
 
-TEST(IndexCuts, AtEveryLength) { expectIndexCuts(false); }
+// Where the index ends inside its last counted entry, entry 22.
+bool insideLastEntry(size_t length) { return length > 2 + 8 * 21 && length < 2 + 8 * 22; }
+
+TEST(IndexLengthCuts, AtEveryLength) {
+  EXPECT_EQ(expectCuts(CutFile::index, [](size_t length) { return !insideLastEntry(length); }),
+            size_t{2 + 8 * 22 + 1 - 7});
+}
 
 // The lengths at which the index ends inside its last counted entry: that
 // entry's position and length are partly lost, so they are not used.
-TEST(IndexCuts, CutInsideLastEntry) { expectIndexCuts(true); }
+TEST(IndexLengthCuts, CutInsideLastEntry) {
+  EXPECT_EQ(expectCuts(CutFile::index, insideLastEntry), 7u);
+}
 
 // mess.ext has the most lengths; its cuts are shared out among shards that
 // ctest runs side by side. Under the sanitizers, whose runs cost several
@@ -202,24 +238,20 @@ TEST(IndexCuts, CutInsideLastEntry) { expectIndexCuts(true); }
 constexpr size_t textShards = 4;
 constexpr size_t sanitizedShare = 8;
 
-class TextCuts : public ::testing::TestWithParam<size_t> {};
+class TextLengthCuts : public ::testing::TestWithParam<size_t> {};
 
-TEST_P(TextCuts, AtEveryLength) {
-  const HostWithMessages& host = cutHost().host;
+TEST_P(TextLengthCuts, AtEveryLength) {
   const size_t step = textShards * (sanitizedBuild ? sanitizedShare : 1);
-  size_t checked = 0;
-  for (size_t length = GetParam(); length <= host.oldTexts().size(); length += step) {
-    expectAppendRule(host.oldIndex(), host.oldTexts().substr(0, length),
-                     "mess.ext cut to " + std::to_string(length));
-    ++checked;
-    if (::testing::Test::HasFailure()) return;
-  }
+  const size_t shard = GetParam();
+  const size_t checked =
+      expectCuts(CutFile::texts, [=](size_t length) { return length % step == shard; });
+  EXPECT_EQ(checked, (cutHost().host.oldTexts().size() - shard) / step + 1);
   if (sanitizedBuild) {
     std::cout << "sanitizer build: " << checked << " lengths of mess.ext, one in " << step << "\n";
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Shards, TextCuts, ::testing::Range(size_t{0}, textShards));
+INSTANTIATE_TEST_SUITE_P(Shards, TextLengthCuts, ::testing::Range(size_t{0}, textShards));
 
 }  // namespace
 }  // namespace talmira::test

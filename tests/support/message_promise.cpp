@@ -25,20 +25,24 @@ bool holdsAt(const std::string& bytes, size_t at, const std::string& expected) {
 CountedMessages countedMessages(const std::string& index, const std::string& texts) {
   CountedMessages counted;
   counted.count = static_cast<int16_t>(byteOf(index, 0) | byteOf(index, 1) << 8);
-  size_t end = 0;
+  const size_t entryBytes = entryLength * static_cast<size_t>(std::max<int16_t>(counted.count, 0));
+  if (index.size() > 2) counted.entries = index.substr(2, entryBytes);
+  const auto textLength = static_cast<int64_t>(texts.size());
   for (int16_t k = 0; k < counted.count; ++k) {
     const size_t at = 2 + entryLength * static_cast<size_t>(k);
-    std::string entry;
-    for (size_t b = 0; b < entryLength; ++b) entry += static_cast<char>(byteOf(index, at + b));
-    const auto position = static_cast<int32_t>(byteOf(entry, 2) | byteOf(entry, 3) << 8 |
-                                               byteOf(entry, 4) << 16 | byteOf(entry, 5) << 24);
-    const auto length = static_cast<int16_t>(byteOf(entry, 6) | byteOf(entry, 7) << 8);
-    if (position > 0 && length > 0) {
-      end = std::max(end, static_cast<size_t>(position - 1) + static_cast<size_t>(length));
+    if (at + entryLength > index.size()) {
+      counted.claimed = std::max(counted.claimed, textLength);
+      break;
     }
-    counted.entries += entry;
+    const auto position =
+        static_cast<int32_t>(byteOf(index, at + 2) | byteOf(index, at + 3) << 8 |
+                             byteOf(index, at + 4) << 16 | byteOf(index, at + 5) << 24);
+    const auto length = static_cast<int16_t>(byteOf(index, at + 6) | byteOf(index, at + 7) << 8);
+    if (position > 0 && length > 0) {
+      counted.claimed = std::max(counted.claimed, int64_t{position} - 1 + length);
+    }
   }
-  counted.texts = texts.substr(0, std::min(end, texts.size()));
+  counted.texts = texts.substr(0, static_cast<size_t>(std::min(counted.claimed, textLength)));
   return counted;
 }
 
@@ -57,12 +61,21 @@ std::string brokenMessagePromise(const CountedMessages& before, const NewMessage
   counted = before;
   counted.count = now.count;
   if (now.count == before.count) return "";
+  if (before.claimed > static_cast<int64_t>(texts.size())) {
+    return "a counted entry's text is not on the disk";
+  }
+  // Counted with the new messages, the old entries and their texts are whole.
+  counted.entries.resize(entryLength * static_cast<size_t>(std::max<int16_t>(before.count, 0)),
+                         '\0');
+  counted.texts.resize(static_cast<size_t>(before.claimed), '\0');
+  if (!holdsAt(index, 2, counted.entries)) return "an old entry cut short is not filled with zeros";
+  if (!holdsAt(texts, 0, counted.texts)) return "an old text cut short is not filled with zeros";
   const std::string& message = added.text;
   for (size_t j = 0; j < added.recipients.size(); ++j) {
-    auto position = static_cast<int32_t>(before.texts.size() + j * message.size() + 1);
+    auto position = static_cast<int32_t>(counted.texts.size() + 1);
     std::string entry =
         word(added.recipients[j]) + longWord(position) + word(static_cast<int32_t>(message.size()));
-    size_t at = 2 + before.entries.size() + j * entryLength;
+    size_t at = 2 + counted.entries.size();
     if (!holdsAt(index, at, entry)) return "a counted entry is not as written";
     if (!holdsAt(texts, static_cast<size_t>(position - 1), message)) {
       return "a counted entry's text is not on the disk";
@@ -70,6 +83,7 @@ std::string brokenMessagePromise(const CountedMessages& before, const NewMessage
     counted.entries += entry;
     counted.texts += message;
   }
+  counted.claimed = static_cast<int64_t>(counted.texts.size());
   return "";
 }
 

@@ -3,7 +3,12 @@
 // messages, or the old ones and all the new; no byte that an old counted
 // entry claims has changed, in the index or in mess.ext; and each new
 // counted entry names its recipient and claims exactly its message's bytes,
-// right after every byte claimed before it.
+// right after every byte claimed before it. Files cut short keep it too: a
+// counted entry that the index does not hold in full has lost what it
+// claimed, so it is taken to claim all that mess.ext holds; what the claims
+// reach past the end of mess.ext stays theirs; and once the new messages
+// are counted, the old entries and claimed texts are whole, with zeros
+// where the files ended.
 #pragma once
 
 #include <cstdint>
@@ -12,11 +17,13 @@
 
 namespace talmira::test {
 
-// What the message files count: the count, the index's counted entries
-// (8 bytes each), and mess.ext up to the farthest byte they claim.
+// What the message files count: the count, the part of the counted entries
+// (8 bytes each) that the index holds, the farthest byte of mess.ext that
+// they claim, and mess.ext up to that byte, as far as it holds it.
 struct CountedMessages {
   int16_t count = 0;
   std::string entries;
+  int64_t claimed = 0;
   std::string texts;
 };
 
