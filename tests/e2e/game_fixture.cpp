@@ -18,10 +18,6 @@ Game threeRaceGame() {
   return game;
 }
 
-void writeGame(const std::string& directory, const Game& game) {
-  for (const auto& [name, bytes] : hostFilesOf(game)) writeFileBytes(directory + "/" + name, bytes);
-}
-
 RunResult runTalmira(const std::vector<std::string>& arguments, const std::string& workingDirectory,
                      const std::vector<EnvChange>& environment) {
   RunRequest request;

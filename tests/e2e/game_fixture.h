@@ -20,9 +20,6 @@ namespace talmira::test {
 // turn 3, each owning planet 1, 2 or 3: on the ring, at the centre, far out.
 Game threeRaceGame();
 
-// Writes the game's five host files (hostFilesOf) into the directory.
-void writeGame(const std::string& directory, const Game& game);
-
 bool endsWith(const std::string& text, const std::string& tail);
 
 // Runs build/talmira with these arguments, standard input from /dev/null.

@@ -27,9 +27,9 @@ Game namedGame(int16_t turn) {
   return game;
 }
 
-// Sets planet `number` (1 to 500); the planets before it stay unowned.
+// Sets planet `number` (1 to 500); the planets before it stay unowned, at (0, 0).
 void placePlanet(Game& game, size_t number, Planet planet) {
-  if (game.planets.size() < number) game.planets.resize(number);
+  if (game.planets.size() < number) game.planets.resize(number, Planet{0, 0, 0});
   game.planets[number - 1] = planet;
 }
 

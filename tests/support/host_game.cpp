@@ -1,8 +1,19 @@
 #include "support/host_game.h"
 
 #include "support/stored_bytes.h"
+#include "support/temp_dir.h"
+
+#include <algorithm>
+#include <cstdint>
 
 namespace talmira::test {
+
+namespace {
+
+constexpr size_t planetCount = 500;
+constexpr size_t planetRecord = 85;
+
+}  // namespace
 
 std::map<std::string, std::string> hostFilesOf(const Game& game) {
   std::map<std::string, std::string> files;
@@ -16,16 +27,45 @@ std::map<std::string, std::string> hostFilesOf(const Game& game) {
 
   files["nextturn.hst"] = std::string(18, '\x33') + word(game.turn) + "\x44";
 
-  std::string planets = word(500);
+  std::string planets = word(static_cast<int32_t>(planetCount));
   std::string coordinates;
-  for (size_t k = 0; k < 500; ++k) {
-    Planet planet = k < game.planets.size() ? game.planets[k] : Planet{0, 2500, 2000};
-    planets += word(planet.owner) + std::string(83, static_cast<char>('A' + k % 26));
+  for (size_t k = 0; k < planetCount; ++k) {
+    const Planet planet = k < game.planets.size() ? game.planets[k] : Planet{};
+    planets += word(planet.owner) + std::string(planetRecord - 2, static_cast<char>('A' + k % 26));
     coordinates += word(planet.x) + word(planet.y) + word(static_cast<int32_t>(k));
   }
   files["pdata.hst"] = planets + "tail";
   files["xyplan.dat"] = coordinates + "tail";
+
+  for (const auto& [name, length] : game.cutTo) {
+    if (length < 0) {
+      files.erase(name);
+    } else {
+      std::string& bytes = files.at(name);
+      bytes.resize(std::min(bytes.size(), static_cast<size_t>(length)));
+    }
+  }
   return files;
+}
+
+void writeGame(const std::string& directory, const Game& game) {
+  if (!fileExists(directory)) makeDirectory(directory);
+  for (const auto& [name, bytes] : hostFilesOf(game)) writeFileBytes(directory + "/" + name, bytes);
+}
+
+int32_t ownedPlanets(const Game& game, int race) {
+  const auto cut = game.cutTo.find("pdata.hst");
+  const int64_t length = cut == game.cutTo.end() ? INT64_MAX : cut->second;
+  int32_t count = 0;
+  for (size_t k = 0; k < game.planets.size() && k < planetCount; ++k) {
+    // The owner word starts at byte 3 + 85 k; a word cut in two keeps its first byte.
+    const int64_t start = 2 + static_cast<int64_t>(planetRecord * k);
+    if (length <= start) break;
+    int16_t owner = game.planets[k].owner;
+    if (length == start + 1) owner = static_cast<int16_t>(owner & 0xFF);
+    if (owner == race) ++count;
+  }
+  return count;
 }
 
 }  // namespace talmira::test

@@ -1,8 +1,8 @@
 // Who may read a history or a page after a recording replaced it: the new file has the old one's
 // permission bits, group and owner whatever the runner's umask, as far as the runner may give
 // them; a file made for the first time has the mode that the umask leaves.
-#include "host_game.h"
 #include "standings_run.h"
+#include "support/small_game.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -57,7 +57,7 @@ void giveAccess(const std::string& path, const Access& access) {
 struct Recording {
   Recording() {
     changeMode(scratch.path, 0777);
-    writeHostGame(game, smallGame(2));
+    writeGame(game, smallGame(2));
   }
 
   RunResult run(mode_t mask, RunAs user) const {

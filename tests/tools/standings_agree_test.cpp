@@ -3,8 +3,10 @@
 // host's file says. The tool runs first, on the directory as the generator left it: a game that
 // lacks a host file is refused and left as it was (talmira would create the file, and its zeros
 // are no standings), and a turn in which talmira's report shows no race is not recorded.
-#include "host_game.h"
 #include "standings_run.h"
+#include "support/host_game.h"
+#include "support/random_games.h"
+#include "support/shown_names.h"
 
 #include <gtest/gtest.h>
 
@@ -60,10 +62,10 @@ TEST_P(StandingsAgreeWithTalmira, OnRandomGames) {
   int unrecorded = 0;
   for (int g = 1; g <= count; ++g) {
     SCOPED_TRACE("seed " + std::to_string(seed) + ", game " + std::to_string(g));
-    const HostGame game = randomGame(random);
+    const Game game = randomGame(random);
     const TempDir scratch;
     const std::string dir = scratch.at("game");
-    writeHostGame(dir, game);
+    writeGame(dir, game);
     const std::set<std::string> before = entries(dir);
 
     const RunResult standings = runStandings({"--no-page", dir});

@@ -1,9 +1,9 @@
 // Recordings started together, each of another backup of the game into one history and one page:
 // the lock file beside the history makes them follow one another, so every turn lands; where the
 // file system keeps no locks, every one of them stops before it writes anything.
-#include "host_game.h"
 #include "standings_run.h"
 #include "support/fault_env.h"
+#include "support/small_game.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +29,7 @@ std::vector<std::string> writeBackups(const TempDir& scratch, int turns) {
   std::vector<std::string> backups;
   for (int turn = 1; turn <= turns; ++turn) {
     backups.push_back(scratch.at("turn" + std::to_string(turn)));
-    writeHostGame(backups.back(), smallGame(static_cast<int16_t>(turn)));
+    writeGame(backups.back(), smallGame(static_cast<int16_t>(turn)));
   }
   return backups;
 }

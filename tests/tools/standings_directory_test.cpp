@@ -2,8 +2,8 @@
 // through "." writes its default files in the directory that the host files are read from, and a
 // host file that is not a regular file stops the run, without waiting on a pipe, before anything
 // is written.
-#include "host_game.h"
 #include "standings_run.h"
+#include "support/small_game.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -34,7 +34,7 @@ TEST(StandingsDirectory, TheDefaultFilesGoInTheDirectoryAsFound) {
   for (const Typed& typed : typings) {
     SCOPED_TRACE(typed.argument);
     removeTree(game);
-    writeHostGame(game, smallGame(7));
+    writeGame(game, smallGame(7));
     const std::string cwd =
         typed.workingDirectory.empty() ? scratch.path : scratch.at(typed.workingDirectory);
     const RunResult result = runProgram(
@@ -66,7 +66,7 @@ TEST_P(StandingsHostFiles, ThatAreNotRegularFilesStopTheRunWithoutWaiting) {
   const NotRegular& what = GetParam();
   const TempDir scratch;
   const std::string game = scratch.at("game");
-  writeHostGame(game, smallGame(7));
+  writeGame(game, smallGame(7));
   const std::string path = game + "/" + what.file;
   removeTree(path);
   if (std::string(what.target).empty()) {

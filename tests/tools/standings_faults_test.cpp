@@ -3,10 +3,10 @@
 // history should be, a lock held by another, and standard output closed or full. After each,
 // the history is the old one whole (or, where the rename was made, the new one whole), no new
 // file is left behind, and the failure names the file and the system's reason.
-#include "host_game.h"
 #include "standings_run.h"
 #include "support/fault_env.h"
 #include "support/held_lock.h"
+#include "support/small_game.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -30,7 +30,7 @@ const std::string newHistory =
 // The game of turn 2 beside a folder that holds only the history, whose calls are watched.
 struct Recording {
   Recording() {
-    writeHostGame(game, smallGame(2));
+    writeGame(game, smallGame(2));
     makeDirectory(folder);
     writeFileBytes(history, oldHistory);
   }

@@ -3,9 +3,9 @@
 // terminal, a pipe or a device, a page or a history that is a pipe, and a recording that runs out
 // of room after one of its two files is written. After each, every file is as it was: the
 // folders hold the same names with the same bytes, the game's files are untouched.
-#include "host_game.h"
 #include "standings_run.h"
 #include "support/fault_env.h"
+#include "support/small_game.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -40,7 +40,7 @@ std::map<std::string, std::string> contents(const std::string& directory) {
 // A game of turn 2 in `game` beside a folder `h` with a history of turn 1 and an old page.
 struct Scene {
   Scene() {
-    writeHostGame(game, smallGame(2));
+    writeGame(game, smallGame(2));
     writeFileBytes(game + "/messpnt.ext", std::string("\x02\x00", 2) + std::string(16, 'i'));
     writeFileBytes(game + "/mess.ext", "two undelivered messages");
     makeDirectory(folder);

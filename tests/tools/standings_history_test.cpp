@@ -2,8 +2,8 @@
 // any order, reruns and turns without races; the JSON document against the history; the command
 // line; and histories that are not ours, which must stop the run with the file and the line
 // named before anything is written.
-#include "host_game.h"
 #include "standings_run.h"
+#include "support/small_game.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -27,9 +27,9 @@ struct GameDir {
   std::string history = scratch.at("history.csv");
   std::string page = scratch.at("page.html");
 
-  RunResult record(const HostGame& host, std::vector<std::string> options = {}) const {
+  RunResult record(const Game& host, std::vector<std::string> options = {}) const {
     removeTree(game);
-    writeHostGame(game, host);
+    writeGame(game, host);
     if (std::find(options.begin(), options.end(), "--no-page") == options.end()) {
       options.insert(options.end(), {"--html", page});
     }
@@ -55,8 +55,8 @@ TEST(StandingsHistory, RecordsTheTurnWithItsHeaderAndSaysWhere) {
 // negative ones, which the report writes otherwise.
 TEST(StandingsHistory, QuotesNamesAndWritesScoresAsNumbers) {
   const GameDir dir;
-  HostGame game = smallGame(-3);
-  game.names[0] = storedName("Ash, \"the\" \x82\x01");
+  Game game = smallGame(-3);
+  game.names[0] = "Ash, \"the\" \x82\x01";
   game.names[3] = std::string("\0Bren\0nic", 9) + std::string(11, '\0');
   game.planets.clear();
   game.planets.push_back({1, -400, 2000});  // 1900 past the ring: 10 - 56 tenths
@@ -82,7 +82,7 @@ class StandingsRecordings : public ::testing::TestWithParam<Recording> {};
 TEST_P(StandingsRecordings, KeepEveryTurnOnceInTurnOrder) {
   const GameDir dir;
   for (const int turn : GetParam().turns) {
-    HostGame game = smallGame(static_cast<int16_t>(turn < 0 ? -turn : turn));
+    Game game = smallGame(static_cast<int16_t>(turn < 0 ? -turn : turn));
     if (turn < 0) std::fill(std::begin(game.active), std::end(game.active), int16_t{0});
     const RunResult result = dir.record(game, {"--no-page"});
     ASSERT_EQ(result.exitStatus, 0) << result.err;
@@ -131,8 +131,8 @@ TEST(StandingsHistory, NoRecordLeavesTheHistoryAndNoPageWritesNone) {
 TEST(StandingsJson, HoldsTheTurnAndTheWholeHistoryAsRecorded) {
   const GameDir dir;
   ASSERT_EQ(dir.record(smallGame(4), {"--no-page"}).exitStatus, 0);
-  HostGame game = smallGame(9);
-  game.names[6] = storedName("Corv\x82ne");
+  Game game = smallGame(9);
+  game.names[6] = "Corv\x82ne";
   for (const bool record : {true, false}) {
     SCOPED_TRACE(record ? "recorded" : "not recorded");
     std::vector<std::string> options = {"--json", "--no-page"};
@@ -180,7 +180,7 @@ TEST(StandingsJson, AHistoryOutOfOrderIsShownInTurnOrderWhenNothingIsRecorded) {
   const GameDir dir;
   const std::string history = header + smallGameRows(5) + "2,1,1,Ashvari,3.0,1\r\n";
   writeFileBytes(dir.history, history);
-  HostGame game = smallGame(6);
+  Game game = smallGame(6);
   std::fill(std::begin(game.active), std::end(game.active), int16_t{0});
   const RunResult result = dir.record(game, {"--json"});
   ASSERT_EQ(result.exitStatus, 0) << result.err;
@@ -211,7 +211,7 @@ TEST(StandingsFiles, AMissingHostFileStopsTheRunBeforeAnythingIsWritten) {
     ASSERT_EQ(dir.record(smallGame(42)).exitStatus, 0);
     const std::string history = readFileBytes(dir.history);
     const std::string page = readFileBytes(dir.page);
-    HostGame backup = smallGame(42);
+    Game backup = smallGame(42);
     backup.cutTo[name] = -1;
     const RunResult result = dir.record(backup, {"--json"});
     EXPECT_EQ(result.exitStatus, 1);
@@ -230,12 +230,12 @@ TEST(StandingsFiles, AMissingHostFileStopsTheRunBeforeAnythingIsWritten) {
 // A turn in which no race takes part is not recorded: the history is left as it is, and not
 // made where it is missing; the page and the JSON show the history as it stands.
 TEST(StandingsFiles, ATurnInWhichNoRaceTakesPartRecordsNothing) {
-  HostGame noRace = smallGame(5);
+  Game noRace = smallGame(5);
   std::fill(std::begin(noRace.active), std::end(noRace.active), int16_t{0});
   // In DIR, where the history is missing: the page's heading is DIR's last component, escaped.
   const TempDir scratch;
   const std::string game = scratch.at("no race & game");
-  writeHostGame(game, noRace);
+  writeGame(game, noRace);
   RunResult result = runStandings({"--json", game});
   EXPECT_EQ(result.exitStatus, 0) << result.err;
   EXPECT_EQ(result.out, R"({"version":1,"turn":5,"standings":[],"history":[]})"
@@ -291,7 +291,7 @@ TEST(StandingsFiles, TheFilesOfDirAreShownAsTheUserNamesThem) {
   const TempDir scratch;
   const std::string separator = TALMIRA_ON_WINDOWS ? "\\" : "/";
   const std::string game = scratch.at("game");
-  writeHostGame(game, smallGame(7));
+  writeGame(game, smallGame(7));
   const RunResult recorded = runStandings({game});
   EXPECT_EQ(recorded.err, "");
   EXPECT_EQ(recorded.out, "turn 7, 3 races: recorded in " + game + separator +
@@ -299,7 +299,7 @@ TEST(StandingsFiles, TheFilesOfDirAreShownAsTheUserNamesThem) {
                               "talmira-standings.html\n");
 
   const std::string taken = scratch.at("taken");
-  writeHostGame(taken, smallGame(7));
+  writeGame(taken, smallGame(7));
   makeDirectory(taken + separator + "talmira-history.csv");
   const RunResult refused = runStandings({taken});
   EXPECT_EQ(refused.exitStatus, 1);
@@ -324,7 +324,7 @@ TEST(StandingsFiles, APlanetTooFarOutFailsAsItFailsTalmira) {
        {std::pair<int16_t, const char*>{25171, "Overflow"}, {-30768, "Illegal function call"}}) {
     SCOPED_TRACE(text);
     const GameDir dir;
-    HostGame game = smallGame(5);
+    Game game = smallGame(5);
     game.planets.push_back({4, x, static_cast<int16_t>(x == 25171 ? 25171 : -30768)});
     const RunResult result = dir.record(game);
     EXPECT_EQ(result.exitStatus, 1);
@@ -498,7 +498,7 @@ TEST(StandingsCommandLine, HelpAndVersionAsTheOtherProgramsAnswerThem) {
 TEST(StandingsCommandLine, AWrongCommandLineIsRefusedWithStatus2) {
   const TempDir scratch;
   const std::string game = scratch.at("game");
-  writeHostGame(game, smallGame(1));
+  writeGame(game, smallGame(1));
   const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
       {{}, "no data directory given"},
       {{game, game}, "more than one data directory given"},
