@@ -50,14 +50,19 @@ DEMO_GAME = $(BUILD)/demo-game
 PREFIX ?= /usr/local
 PACKAGE_CHECK ?= root
 WINDOWS_BUILD ?= build-windows
-# Debian's wine64 keeps wine64 and wineserver here, off the PATH.
-WINE_DIR ?= /usr/lib/wine
-WINEPREFIX_DIR = $(abspath $(WINDOWS_BUILD))/wine-prefix
+# The Wine folder and the prefix of the Windows build's tests are set by its toolchain
+# (cmake/mingw-w64-x86_64.cmake) and read from its cache, once `windows` has configured it.
+windows_setting = $(shell sed -n 's/^$(1):[A-Z]*=//p' $(WINDOWS_BUILD)/CMakeCache.txt 2>/dev/null)
+WINE_DIR = $(call windows_setting,TALMIRA_WINE_DIR)
+WINEPREFIX_DIR = $(call windows_setting,TALMIRA_WINEPREFIX)
 WINE_ENV = WINEPREFIX=$(WINEPREFIX_DIR) WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=
 
 .PHONY: all test demo test-sanitize fuzz fuzz-build fuzz-long fuzz-long-job fuzz-long-standings \
 	fuzz-coverage clean install package \
 	check-man check-package lint bench check-sqrt windows test-windows package-windows
+
+# The builds show what the compiler does and says, not the directories of make's own recursion.
+MAKEFLAGS += --no-print-directory
 
 CONFIGURE_BUILD = cmake --preset build -B $(BUILD) $(CMAKE_FLAGS)
 
@@ -221,8 +226,7 @@ bench: all
 	/usr/bin/python3 bench/standings_page.py $(BUILD)
 
 windows:
-	cmake --preset build-windows -B $(WINDOWS_BUILD) -DTALMIRA_WINE_DIR=$(WINE_DIR) \
-	  -DTALMIRA_WINEPREFIX=$(WINEPREFIX_DIR) $(CMAKE_FLAGS)
+	cmake --preset build-windows -B $(WINDOWS_BUILD) $(CMAKE_FLAGS)
 	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
 	cmake -DOBJDUMP=x86_64-w64-mingw32-objdump \
 	  "-DPROGRAMS=$(WINDOWS_BUILD)/talmira.exe;$(WINDOWS_BUILD)/talmira-messages.exe;$(WINDOWS_BUILD)/talmira-standings.exe" \
@@ -231,14 +235,19 @@ windows:
 # One Wine server for the whole suite, started before the tests are listed and stopped after,
 # whatever their outcome: a first start makes the prefix and takes seconds, later ones are quick.
 # Then the sample game through both builds, whose files and consoles must be the same bytes.
-# Under load Wine now and then fails to start a test program at all (no output, no status of the
-# program's own), so a failed test is tried up to three times.
+# Under load Wine now and then fails to start a test program at all: cmake/wine_launch.sh starts
+# such a launch again, and the launches it started again are shown at the end.
+RETRY_LOG = $(WINDOWS_BUILD)/wine-retries.log
+SHOW_RETRIES = if [ -s $(RETRY_LOG) ]; then \
+  echo "--- the launches that Wine failed to start, started again ($(RETRY_LOG))"; \
+  cat $(RETRY_LOG); fi
 test-windows: all windows
 	mkdir -p $(WINEPREFIX_DIR)
-	trap '$(WINE_ENV) $(WINE_DIR)/wineserver -k' EXIT; \
+	rm -f $(RETRY_LOG)
+	trap '$(WINE_ENV) $(WINE_DIR)/wineserver -k; $(SHOW_RETRIES)' EXIT; \
 	  $(WINE_ENV) $(WINE_DIR)/wineserver -p && \
 	  $(WINE_ENV) $(WINE_DIR)/wine64 wineboot --init && \
-	  ctest --test-dir $(WINDOWS_BUILD) --output-on-failure --repeat until-pass:3 -j $(TEST_JOBS) && \
+	  ctest --test-dir $(WINDOWS_BUILD) --output-on-failure -j $(TEST_JOBS) && \
 	  $(WINE_ENV) cmake -DLINUX_BUILD=$(BUILD) -DWINDOWS_BUILD=$(WINDOWS_BUILD) \
 	    -DWINE64=$(WINE_DIR)/wine64 -P cmake/compare_windows_run.cmake
 

@@ -19,8 +19,12 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
+# These two are set here alone: make test-windows reads them from the build's cache.
 set(TALMIRA_WINE_DIR /usr/lib/wine CACHE PATH "The folder that holds wine64 and wineserver")
 set(TALMIRA_WINEPREFIX ${CMAKE_BINARY_DIR}/wine-prefix CACHE PATH "The Wine prefix of the tests")
+# Each test program is started by wine_launch.sh, which starts it again when Wine could not start
+# it at all, and notes each such retry in wine-retries.log.
 set(CMAKE_CROSSCOMPILING_EMULATOR
     ${CMAKE_COMMAND} -E env WINEPREFIX=${TALMIRA_WINEPREFIX} WINEDEBUG=-all
-    WINEDLLOVERRIDES=mscoree,mshtml= ${TALMIRA_WINE_DIR}/wine64)
+    WINEDLLOVERRIDES=mscoree,mshtml= /bin/sh ${CMAKE_CURRENT_LIST_DIR}/wine_launch.sh
+    ${CMAKE_BINARY_DIR}/wine-retries.log ${TALMIRA_WINE_DIR}/wine64)

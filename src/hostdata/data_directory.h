@@ -8,7 +8,8 @@
 namespace talmira {
 
 // The command argument: the program's arguments joined by single blanks,
-// leading blanks skipped, cut at the first carriage return or zero byte.
+// leading blanks skipped, cut at the first carriage return (an argument
+// cannot hold a zero byte).
 struct CommandArgument {
   std::string text;      // letters a to z upper-cased
   std::string spelling;  // the same bytes as typed

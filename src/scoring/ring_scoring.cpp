@@ -42,8 +42,8 @@ int16_t planetPoints(int16_t x, int16_t y) {
   // 10 + (500 - gap) * 20 / 500 rounded, that is 10 + round((500 - gap) / 25);
   // (500 - gap) is never a multiple of 25 plus 12.5, so rounding half away
   // from zero is the same as rounding half to even here.
-  int32_t tenths = radius - gap;
-  int32_t rounded = tenths >= 0 ? (tenths + 12) / 25 : -((-tenths + 12) / 25);
+  int32_t closeness = radius - gap;
+  int32_t rounded = closeness >= 0 ? (closeness + 12) / 25 : -((-closeness + 12) / 25);
   return static_cast<int16_t>(10 + rounded);
 }
 
