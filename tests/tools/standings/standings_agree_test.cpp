@@ -3,7 +3,7 @@
 // host's file says. The tool runs first, on the directory as the generator left it: a game that
 // lacks a host file is refused and left as it was (talmira would create the file, and its zeros
 // are no standings), and a turn in which talmira's report shows no race is not recorded.
-#include "standings_run.h"
+#include "standings_fixture.h"
 #include "support/host_game.h"
 #include "support/random_games.h"
 #include "support/shown_names.h"

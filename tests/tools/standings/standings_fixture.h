@@ -4,6 +4,7 @@
 
 #include "support/build_kind.h"
 #include "support/child_process.h"
+#include "support/host_files.h"
 #include "support/program_run.h"
 #include "support/temp_dir.h"
 
@@ -24,8 +25,8 @@ std::string failurePath(const std::string& path);
 // The names in the directory, not below it.
 std::set<std::string> entries(const std::string& directory);
 
-// The five host files' names, as a game's directory holds them.
-extern const std::set<std::string> hostFiles;
+// The five host files' names, as a game's directory holds them, for comparing with entries().
+extern const std::set<std::string> hostFileNames;
 
 // A parameterised case's name, for a table of cases that each carry one.
 template <typename Case>

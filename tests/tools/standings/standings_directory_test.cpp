@@ -2,7 +2,7 @@
 // through "." writes its default files in the directory that the host files are read from, and a
 // host file that is not a regular file stops the run, without waiting on a pipe, before anything
 // is written.
-#include "standings_run.h"
+#include "standings_fixture.h"
 #include "support/small_game.h"
 
 #include <gtest/gtest.h>
@@ -44,7 +44,7 @@ TEST(StandingsDirectory, TheDefaultFilesGoInTheDirectoryAsFound) {
     EXPECT_EQ(result.out, "turn 7, 3 races: recorded in " + game + "/talmira-history.csv; page " +
                               game + "/talmira-standings.html\n");
     EXPECT_EQ(entries(scratch.path), std::set<std::string>{"Game1"});
-    std::set<std::string> written = hostFiles;
+    std::set<std::string> written = hostFileNames;
     written.insert({"talmira-history.csv", "talmira-history.csv.lock", "talmira-standings.html"});
     EXPECT_EQ(entries(game), written);
     EXPECT_EQ(readFileBytes(game + "/talmira-history.csv"), header + smallGameRows(7));
@@ -80,7 +80,7 @@ TEST_P(StandingsHostFiles, ThatAreNotRegularFilesStopTheRunWithoutWaiting) {
   EXPECT_EQ(result.exitStatus, 1);
   EXPECT_EQ(result.out, "");
   EXPECT_EQ(result.err, "talmira-standings: cannot read " + path + ": Not a regular file\n");
-  EXPECT_EQ(entries(game), hostFiles);
+  EXPECT_EQ(entries(game), hostFileNames);
 }
 
 INSTANTIATE_TEST_SUITE_P(

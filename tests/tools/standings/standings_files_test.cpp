@@ -3,7 +3,7 @@
 // terminal, a pipe or a device, a page or a history that is a pipe, and a recording that runs out
 // of room after one of its two files is written. After each, every file is as it was: the
 // folders hold the same names with the same bytes, the game's files are untouched.
-#include "standings_run.h"
+#include "standings_fixture.h"
 #include "support/fault_env.h"
 #include "support/small_game.h"
 

@@ -2,7 +2,7 @@
 // any order, reruns and turns without races; the JSON document against the history; the command
 // line; and histories that are not ours, which must stop the run with the file and the line
 // named before anything is written.
-#include "standings_run.h"
+#include "standings_fixture.h"
 #include "support/small_game.h"
 
 #include <gtest/gtest.h>
@@ -205,7 +205,7 @@ TEST(StandingsFiles, AMissingHostFileStopsTheRunBeforeAnythingIsWritten) {
   EXPECT_EQ(none.err, missingHostFile(empty, "race.nm"));
   EXPECT_EQ(entries(empty), std::set<std::string>{});
 
-  for (const std::string& name : hostFiles) {
+  for (const std::string& name : hostFileNames) {
     SCOPED_TRACE(name);
     const GameDir dir;
     ASSERT_EQ(dir.record(smallGame(42)).exitStatus, 0);
@@ -219,7 +219,7 @@ TEST(StandingsFiles, AMissingHostFileStopsTheRunBeforeAnythingIsWritten) {
     EXPECT_EQ(result.err, missingHostFile(dir.game, name));
     EXPECT_EQ(readFileBytes(dir.history), history);
     EXPECT_EQ(readFileBytes(dir.page), page);
-    std::set<std::string> left = hostFiles;
+    std::set<std::string> left = hostFileNames;
     left.erase(name);
     EXPECT_EQ(entries(dir.game), left);
     EXPECT_EQ(entries(dir.scratch.path),
@@ -240,7 +240,7 @@ TEST(StandingsFiles, ATurnInWhichNoRaceTakesPartRecordsNothing) {
   EXPECT_EQ(result.exitStatus, 0) << result.err;
   EXPECT_EQ(result.out, R"({"version":1,"turn":5,"standings":[],"history":[]})"
                         "\n");
-  std::set<std::string> written = hostFiles;
+  std::set<std::string> written = hostFileNames;
   written.insert({"talmira-history.csv.lock", "talmira-standings.html"});
   EXPECT_EQ(entries(game), written);
   EXPECT_NE(readFileBytes(game + "/talmira-standings.html").find("no race &amp; game"),

@@ -1,7 +1,7 @@
 // Who may read a history or a page after a recording replaced it: the new file has the old one's
 // permission bits, group and owner whatever the runner's umask, as far as the runner may give
 // them; a file made for the first time has the mode that the umask leaves.
-#include "standings_run.h"
+#include "standings_fixture.h"
 #include "support/small_game.h"
 
 #include <gtest/gtest.h>

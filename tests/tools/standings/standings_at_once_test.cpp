@@ -1,7 +1,7 @@
 // Recordings started together, each of another backup of the game into one history and one page:
 // the lock file beside the history makes them follow one another, so every turn lands; where the
 // file system keeps no locks, every one of them stops before it writes anything.
-#include "standings_run.h"
+#include "standings_fixture.h"
 #include "support/fault_env.h"
 #include "support/small_game.h"
 

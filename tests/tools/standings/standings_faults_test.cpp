@@ -3,7 +3,7 @@
 // history should be, a lock held by another, and standard output closed or full. After each,
 // the history is the old one whole (or, where the rename was made, the new one whole), no new
 // file is left behind, and the failure names the file and the system's reason.
-#include "standings_run.h"
+#include "standings_fixture.h"
 #include "support/fault_env.h"
 #include "support/held_lock.h"
 #include "support/small_game.h"

@@ -1,4 +1,4 @@
-#include "standings_run.h"
+#include "standings_fixture.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -30,8 +30,7 @@ std::set<std::string> entries(const std::string& directory) {
   return names;
 }
 
-const std::set<std::string> hostFiles = {"race.nm", "gen.hst", "nextturn.hst", "pdata.hst",
-                                         "xyplan.dat"};
+const std::set<std::string> hostFileNames(hostFiles.begin(), hostFiles.end());
 
 std::vector<CsvRow> historyRows(const std::string& bytes) {
   const std::string header = "turn,rank,race,name,score,planets\r\n";
