@@ -14,7 +14,7 @@
 //            blanks to 20, a byte from 1 to 31 or above 126 taken as 32 + byte modulo 95
 //   then     the title's length T and T bytes, a zero byte left out (no argument holds one)
 //
-// The game is /g, its five host files made here by their layouts (src/hostdata/host_readers.cpp);
+// The game is /g, its five host files made by the tests' one model of them (hostFilesOf);
 // the history is /g/h.csv, the page /g/p.html (an old page there first), and the run is
 //   talmira-standings --history /g/h.csv --html /g/p.html --title TITLE --chart-turns N --json /g
 // The turn's standings are computed here from the game: a planet at distance R from the centre
@@ -45,6 +45,7 @@
 #include "page/standings_page.h"
 #include "page_markup.h"
 #include "standings/standings_run.h"
+#include "support/host_game.h"
 #include "support/memory_files.h"
 
 #include <nlohmann/json.hpp>
@@ -162,35 +163,22 @@ bool takesPart(const Input& input, int race) {
   return (input.participation >> (race - 1) & 1) != 0;
 }
 
-void putWord(std::string& bytes, int value) {
-  bytes += static_cast<char>(value & 0xFF);
-  bytes += static_cast<char>(value >> 8 & 0xFF);
-}
-
 DiskImage gameDisk(const Input& input) {
+  talmira::test::Game game;
+  for (int race = 1; race <= raceCount; ++race) {
+    const auto slot = static_cast<size_t>(race - 1);
+    game.names[slot] = input.names[slot];
+    game.active[slot] = takesPart(input, race) ? 1 : 0;
+  }
+  game.turn = input.turn;
+  for (const Planet& planet : input.planets) {
+    game.planets.push_back({static_cast<int16_t>(planet.owner),
+                            static_cast<int16_t>(centre + 8 * planet.distance), centre});
+  }
   DiskImage disk;
   disk.directories.insert("/g");
-  std::string races(330, '#');
-  for (const std::string& name : input.names) races += name;
-  std::string gen(46, '\x11');
-  for (int race = 1; race <= raceCount; ++race) putWord(gen, takesPart(input, race) ? 1 : 0);
-  std::string turn(18, '\x33');
-  putWord(turn, input.turn);
-  std::string planets;
-  std::string coordinates;
-  putWord(planets, static_cast<int>(input.planets.size()));
-  for (const Planet& planet : input.planets) {
-    putWord(planets, planet.owner);
-    planets += std::string(83, 'p');
-    putWord(coordinates, centre + 8 * planet.distance);
-    putWord(coordinates, centre);
-    putWord(coordinates, 0);
-  }
-  disk.files = {{"/g/race.nm", races},
-                {"/g/gen.hst", gen},
-                {"/g/nextturn.hst", turn},
-                {"/g/pdata.hst", planets},
-                {"/g/xyplan.dat", coordinates}};
+  for (const auto& [name, bytes] : talmira::test::hostFilesOf(game))
+    disk.files["/g/" + name] = bytes;
   if (input.historyPresent) disk.files[historyPath] = input.history;
   if (input.pagePresent) disk.files[pagePath] = oldPage;
   return disk;
