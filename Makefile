@@ -15,7 +15,8 @@
 #   make install    build, then install the programs and manual pages under PREFIX (/usr/local)
 #   make package    build the Debian package $(BUILD)/talmira_VERSION_ARCH.deb
 #   make check-man  render the manual pages with every warning on; any warning fails
-#   make lint       clang-format and clang-tidy over the code; any finding fails
+#   make lint       clang-format, the layers of the includes and clang-tidy over the code; any
+#                   finding fails
 #   make check-sqrt the program's square root against a bit-by-bit one over every 31-bit value
 #   make bench      time the 11-race job on tmpfs against bench/floor.c in alternating pairs
 #                   and count its system calls (needs strace and cc; not part of make test);
@@ -190,7 +191,8 @@ check-man:
 check-package: package
 	cmake -DBUILD=$(BUILD) -DINSTALL=$(PACKAGE_CHECK) -P cmake/check_package.cmake
 
-# Every C and C++ file of the repository is formatted; the program and its tools pass clang-tidy,
+# Every C and C++ file of the repository is formatted; every include of src/ and tools/ points down
+# (cmake/check_layers.cmake); the program and its tools pass clang-tidy,
 # which reads how each file is compiled from a build of its own (clang knows no GCC LTO flags);
 # the Windows files as the Windows build compiles them (clang told the target and given mingw's
 # C++ headers), when mingw-w64 is installed. run-clang-tidy runs JOBS files at a time and fails
@@ -205,6 +207,7 @@ WINDOWS_TIDY_ARGS = -extra-arg=--target=x86_64-w64-mingw32 -extra-arg=-nostdinc+
   -extra-arg=-isystem$(MINGW_GCC_DIR)include/c++/x86_64-w64-mingw32
 lint:
 	clang-format --dry-run --Werror $$(git ls-files '*.c' '*.cpp' '*.h')
+	cmake -DSOURCE=$(CURDIR) -P cmake/check_layers.cmake
 	cmake --preset build-lint -B $(LINT_BUILD) $(CMAKE_FLAGS)
 	$(RUN_CLANG_TIDY) -p $(LINT_BUILD) -quiet -j $(JOBS) \
 	  $$(git ls-files 'src/*.cpp' 'tools/*.cpp' | grep -v '_win32\.cpp$$' | $(TIDY_PATTERNS))
