@@ -18,7 +18,7 @@ inline bool answerInformationRequest(const std::vector<std::string>& arguments,
     return false;
   }
   const std::string_view answer = arguments[0] == "--help" ? usage : version;
-  talmira::writeStandardOutput(reinterpret_cast<const std::uint8_t*>(answer.data()), answer.size());
+  writeStandardOutput(reinterpret_cast<const std::uint8_t*>(answer.data()), answer.size());
   return true;
 }
 

@@ -21,6 +21,6 @@ std::string visibleBytes(std::string_view bytes) {
   return shown;
 }
 
-std::string visiblePath(const std::string& path) { return visibleBytes(talmira::shownPath(path)); }
+std::string visiblePath(const std::string& path) { return visibleBytes(shownPath(path)); }
 
 }  // namespace talmira::tools

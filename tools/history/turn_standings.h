@@ -18,17 +18,17 @@ namespace talmira::tools {
 struct TurnStandings {
   std::int16_t turn = 0;
   std::vector<StandingsRow> rows;  // the races that take part, in the report's order
-  talmira::HostFiles read;         // the host files that were read, which nothing may write
+  HostFiles read;                  // the host files that were read, which nothing may write
 };
 
 // Raises talmira's RunFailure where talmira fails, and where a host file is missing or not a
 // regular file: a file call that fails names its file, and a planet too far out fails as it
 // fails the run ("Overflow", "Illegal function call").
-TurnStandings readTurnStandings(const talmira::DataDirectory& directory);
+TurnStandings readTurnStandings(const DataDirectory& directory);
 
 // A stored name as a PC screen shows it, in UTF-8: printable ASCII as it is, every other byte as
 // its code page 437 glyph (those of 1 to 31 and 127 too, so no control character remains), zero
 // bytes left out as the console leaves them out, and trailing blanks removed.
-std::string screenName(const std::uint8_t (&name)[talmira::raceNameLength]);
+std::string screenName(const std::uint8_t (&name)[raceNameLength]);
 
 }  // namespace talmira::tools

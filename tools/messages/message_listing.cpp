@@ -69,20 +69,19 @@ namespace talmira::tools {
 namespace {
 
 // The layout of message_format.h, as 0-based offsets into the bytes read.
-constexpr auto countOffset = static_cast<std::size_t>(talmira::messageCountPosition - 1);
-constexpr auto countSize = static_cast<std::size_t>(talmira::messageCountLength);
-constexpr auto entrySize = static_cast<std::size_t>(talmira::messageEntryLength);
-constexpr auto recipientOffset = static_cast<std::size_t>(talmira::entryRecipientAt - 1);
-constexpr auto textPositionOffset = static_cast<std::size_t>(talmira::entryTextPositionAt - 1);
-constexpr auto textLengthOffset = static_cast<std::size_t>(talmira::entryTextLengthAt - 1);
-constexpr unsigned char encodingOffset = talmira::messageEncodingOffset;
+constexpr auto countOffset = static_cast<std::size_t>(messageCountPosition - 1);
+constexpr auto countSize = static_cast<std::size_t>(messageCountLength);
+constexpr auto entrySize = static_cast<std::size_t>(messageEntryLength);
+constexpr auto recipientOffset = static_cast<std::size_t>(entryRecipientAt - 1);
+constexpr auto textPositionOffset = static_cast<std::size_t>(entryTextPositionAt - 1);
+constexpr auto textLengthOffset = static_cast<std::size_t>(entryTextLengthAt - 1);
+constexpr unsigned char encodingOffset = messageEncodingOffset;
 constexpr unsigned char carriageReturn = 13;
 
 // The 0-based offset in the index of entry `number` (from 1), or of the first byte after the
 // entries when number is the count plus one.
 std::size_t entryOffset(std::int64_t number) {
-  return static_cast<std::size_t>(talmira::messageEntryPosition(static_cast<std::int32_t>(number)) -
-                                  1);
+  return static_cast<std::size_t>(messageEntryPosition(static_cast<std::int32_t>(number)) - 1);
 }
 
 enum Damage {
@@ -119,14 +118,14 @@ struct DamageTally {
 
 MessageIndexEntry readEntry(const std::vector<unsigned char>& index, std::size_t offset) {
   const unsigned char* entry = index.data() + offset;
-  return {talmira::wordAt(entry + recipientOffset), talmira::longAt(entry + textPositionOffset),
-          talmira::wordAt(entry + textLengthOffset)};
+  return {wordAt(entry + recipientOffset), longAt(entry + textPositionOffset),
+          wordAt(entry + textLengthOffset)};
 }
 
 // An index shorter than the count reads as count 0, as the host reads an empty one.
 std::int16_t countOf(const MessageFiles& files) {
   return files.index.size() < countSize ? std::int16_t{0}
-                                        : talmira::wordAt(files.index.data() + countOffset);
+                                        : wordAt(files.index.data() + countOffset);
 }
 
 std::string amount(std::int64_t count, std::string_view noun) {
@@ -135,7 +134,7 @@ std::string amount(std::int64_t count, std::string_view noun) {
 
 void appendVisible(std::string& line, unsigned char plain, ByteForm form) {
   if (form == ByteForm::glyph && (plain < 32 || plain > 126)) {
-    line += plain == 0 ? " " : talmira::utf8Glyph(plain);
+    line += plain == 0 ? " " : utf8Glyph(plain);
     return;
   }
   appendVisibleByte(line, plain);
@@ -330,8 +329,7 @@ void printLeftovers(const MessageFiles& files, std::int16_t count, std::ostream&
   std::int64_t textUsed = 0;
   for (std::int64_t number = 1; number <= count; ++number) {
     const MessageIndexEntry entry = readEntry(files.index, entryOffset(number));
-    textUsed =
-        std::max(textUsed, talmira::lastClaimedByte(entry.position, entry.length, files.textSize));
+    textUsed = std::max(textUsed, lastClaimedByte(entry.position, entry.length, files.textSize));
   }
   if (files.textSize > textUsed) {
     out << "note: " << amount(files.textSize - textUsed, "byte") << " of " << files.textName
@@ -442,9 +440,9 @@ bool readAt(FileReader& reader, std::int64_t offset, unsigned char* bytes, std::
   if (count == 0) {
     return true;
   }
-  const talmira::OsTransfer transfer =
-      talmira::readFileAt(reader.file, bytes, static_cast<std::uint32_t>(count), offset);
-  return transfer.fault == talmira::OsFault::none && transfer.done == count;
+  const OsTransfer transfer =
+      readFileAt(reader.file, bytes, static_cast<std::uint32_t>(count), offset);
+  return transfer.fault == OsFault::none && transfer.done == count;
 }
 
 std::size_t countedIndexSize(const MessageFiles& files) {

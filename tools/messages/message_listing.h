@@ -34,7 +34,7 @@ enum class ByteForm { hexEscape, glyph };
 
 // A message file as the system opened it: each read is one read of the file at its offset.
 struct FileReader {
-  talmira::OsFile file;
+  OsFile file;
 };
 
 // Reads count bytes from the 0-based offset; false when the file cannot give them all.

@@ -85,16 +85,16 @@ enum class Found { open, missing, noDirectory, unreadable, locked };
 // on a console of a system that takes text otherwise, the same text as that system shows it.
 void writeOut(std::ostringstream& out) {
   const std::string bytes = out.str();
-  talmira::writeStandardOutput(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+  writeStandardOutput(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
   out.str({});
 }
 
-Found openMessageFile(const talmira::DataDirectory& directory, const char* name, OpenedFile& file) {
-  file.path = talmira::normalizeFileName(talmira::dataFilePath(directory, name)).path;
-  switch (talmira::openFile(file.path, talmira::FileAccess::readOnly, file.reader.file)) {
-    case talmira::OsFault::none: return Found::open;
-    case talmira::OsFault::fileNotFound: return Found::missing;
-    case talmira::OsFault::pathNotFound: return Found::noDirectory;
+Found openMessageFile(const DataDirectory& directory, const char* name, OpenedFile& file) {
+  file.path = normalizeFileName(dataFilePath(directory, name)).path;
+  switch (openFile(file.path, FileAccess::readOnly, file.reader.file)) {
+    case OsFault::none: return Found::open;
+    case OsFault::fileNotFound: return Found::missing;
+    case OsFault::pathNotFound: return Found::noDirectory;
     default: return Found::unreadable;
   }
 }
@@ -102,23 +102,22 @@ Found openMessageFile(const talmira::DataDirectory& directory, const char* name,
 // The system tells only that the way to a file in DIR failed. DIR itself, opened, tells a name
 // that leads nowhere from one that names something other than a directory; null when DIR is a
 // directory, so that the file's own name led nowhere (a symlink loop, say).
-const char* whyNoDirectory(const talmira::DataDirectory& directory) {
-  talmira::OsFile file;
-  switch (talmira::openFile(talmira::normalizeFileName(directory.spelling).path,
-                            talmira::FileAccess::readOnly, file)) {
-    case talmira::OsFault::isDirectory: return nullptr;
-    case talmira::OsFault::fileNotFound:
-    case talmira::OsFault::pathNotFound: return "does not exist";
-    case talmira::OsFault::none: talmira::closeFile(file); return "is not a directory";
+const char* whyNoDirectory(const DataDirectory& directory) {
+  OsFile file;
+  switch (openFile(normalizeFileName(directory.spelling).path, FileAccess::readOnly, file)) {
+    case OsFault::isDirectory: return nullptr;
+    case OsFault::fileNotFound:
+    case OsFault::pathNotFound: return "does not exist";
+    case OsFault::none: closeFile(file); return "is not a directory";
     default: return "is not a directory";
   }
 }
 
 // Waits for an append that holds the index, if any.
 Found lockIndex(OpenedFile& index) {
-  switch (talmira::waitForLock(index.reader.file, talmira::FileLock::shared)) {
-    case talmira::OsFault::none: return Found::open;
-    case talmira::OsFault::sharingViolation: return Found::locked;
+  switch (waitForLock(index.reader.file, FileLock::shared)) {
+    case OsFault::none: return Found::open;
+    case OsFault::sharingViolation: return Found::locked;
     default: return Found::unreadable;
   }
 }
@@ -126,9 +125,9 @@ Found lockIndex(OpenedFile& index) {
 // The count first, then as many entries as it counts.
 bool readIndex(OpenedFile& file, MessageFiles& files) {
   FileReader& reader = file.reader;
-  files.index.resize(static_cast<std::size_t>(
-      std::min<std::int64_t>(reader.file.length, talmira::messageCountLength)));
-  if (!readAt(reader, talmira::messageCountPosition - 1, files.index.data(), files.index.size())) {
+  files.index.resize(
+      static_cast<std::size_t>(std::min<std::int64_t>(reader.file.length, messageCountLength)));
+  if (!readAt(reader, messageCountPosition - 1, files.index.data(), files.index.size())) {
     return false;
   }
   const std::size_t start = files.index.size();
@@ -168,8 +167,7 @@ struct MessageOpening {
 // The index is opened and locked before mess.ext is opened, so that the size of mess.ext covers
 // every text that the index counts.
 MessageOpening openMessageFiles(const std::vector<std::string>& arguments) {
-  const talmira::DataDirectory directory =
-      talmira::resolveDataDirectory(talmira::readCommandArgument(arguments));
+  const DataDirectory directory = resolveDataDirectory(readCommandArgument(arguments));
   MessageOpening opening;
   opening.indexFound = openMessageFile(directory, "messpnt.ext", opening.index);
   if (opening.indexFound == Found::open) opening.indexFound = lockIndex(opening.index);
@@ -208,8 +206,7 @@ MessageFiles messageFiles(const MessageOpening& opening) {
 
 // A terminal shows each byte as the races will see it; a pipe or a file gets plain ASCII.
 ByteForm outputByteForm() {
-  return talmira::standardOutputIsTerminal() && talmira::terminalTakesUtf8() ? ByteForm::glyph
-                                                                             : ByteForm::hexEscape;
+  return standardOutputIsTerminal() && terminalTakesUtf8() ? ByteForm::glyph : ByteForm::hexEscape;
 }
 
 // Reads the counted index, lets it go and lists both files; the exit status.
@@ -220,7 +217,7 @@ int listOpenedFiles(MessageOpening& opening) {
     return 1;
   }
   // The listing needs nothing more of the index: closed, it holds up no append.
-  talmira::closeFile(opening.index.reader.file);
+  closeFile(opening.index.reader.file);
   std::ostringstream out;
   const Listing listing = listMessages(files, opening.text.reader, outputByteForm(), out, writeOut);
   if (listing == Listing::textUnreadable) {
@@ -239,7 +236,7 @@ int runMessages(const std::vector<std::string>& arguments) {
   MessageOpening opening;
   try {
     opening = openMessageFiles(arguments);
-  } catch (const talmira::RunFailure& failure) {
+  } catch (const RunFailure& failure) {
     std::cerr << "talmira-messages: " << dir << ": " << failure.message << "\n";
     return 1;
   }

@@ -27,15 +27,15 @@ constexpr std::array<std::string_view, 8> gameFileNames = {
 
 std::string keyOf(const std::string& path) {
   std::string key;
-  const talmira::OsFault fault = talmira::plainFileKey(path, key);
-  if (fault != talmira::OsFault::none) talmira::raiseFileCallFailure(path, fault);
+  const OsFault fault = plainFileKey(path, key);
+  if (fault != OsFault::none) raiseFileCallFailure(path, fault);
   return key;
 }
 
-talmira::PlainFacts factsOf(const std::string& path) {
-  talmira::PlainFacts facts;
-  const talmira::OsFault fault = talmira::examinePlainFile(path, facts);
-  if (fault != talmira::OsFault::none) talmira::raiseFileCallFailure(path, fault);
+PlainFacts factsOf(const std::string& path) {
+  PlainFacts facts;
+  const OsFault fault = examinePlainFile(path, facts);
+  if (fault != OsFault::none) raiseFileCallFailure(path, fault);
   return facts;
 }
 
@@ -50,12 +50,11 @@ std::string cannot(RunFile role, const std::string& path, std::string_view why) 
 // are read through a link and replaced by a file of their own, which is harmless only where the
 // link led to a regular file or to nothing; the lock file is opened where it stands, never
 // through a link; a new file is removed, never followed.
-std::string unsafeKind(const std::string& path, RunFile role, const talmira::PlainFacts& facts) {
-  const bool special =
-      facts.kind == talmira::PlainKind::other || facts.kind == talmira::PlainKind::descriptorLink;
+std::string unsafeKind(const std::string& path, RunFile role, const PlainFacts& facts) {
+  const bool special = facts.kind == PlainKind::other || facts.kind == PlainKind::descriptorLink;
   if (role == RunFile::lock && facts.isLink) return cannot(role, path, "Is a symbolic link");
   if (!special || (facts.isLink && !writtenWhole(role))) return "";
-  if (!facts.isLink) return cannot(role, path, talmira::notRegularFile);
+  if (!facts.isLink) return cannot(role, path, notRegularFile);
   return cannot(role, path,
                 role == RunFile::page
                     ? "Not a link to a regular file (--html - writes the page to standard output)"
@@ -63,30 +62,29 @@ std::string unsafeKind(const std::string& path, RunFile role, const talmira::Pla
 }
 
 // The game file that the history or the page at `key` is named as, by name in any letter case.
-bool namedAsGameFile(const std::string& key, const talmira::DataDirectory& directory) {
+bool namedAsGameFile(const std::string& key, const DataDirectory& directory) {
   for (const std::string_view name : gameFileNames) {
-    const std::string game = keyOf(talmira::normalizeFileName(dataFilePath(directory, name)).path);
-    if (talmira::sameIgnoringCase(key, game)) return true;
+    const std::string game = keyOf(normalizeFileName(dataFilePath(directory, name)).path);
+    if (sameIgnoringCase(key, game)) return true;
   }
   return false;
 }
 
 // The identity of each game file that is there: the readers' from their reads, talmira's own
 // files found as talmira finds them, in any letter case.
-std::array<talmira::FileIdentity, gameFileNames.size()> gameIdentities(
-    const talmira::DataDirectory& directory, const talmira::HostFiles& read) {
-  std::array<talmira::FileIdentity, gameFileNames.size()> identities{};
+std::array<FileIdentity, gameFileNames.size()> gameIdentities(const DataDirectory& directory,
+                                                              const HostFiles& read) {
+  std::array<FileIdentity, gameFileNames.size()> identities{};
   for (std::size_t i = 0; i < gameFileNames.size(); ++i) {
-    if (i < talmira::hostFileCount) {
+    if (i < hostFileCount) {
       identities[i] = read.identities[i];
       continue;
     }
-    const std::string path =
-        talmira::normalizeFileName(dataFilePath(directory, gameFileNames[i])).path;
-    talmira::OsFile file;
-    if (talmira::openFile(path, talmira::FileAccess::readOnly, file) == talmira::OsFault::none) {
+    const std::string path = normalizeFileName(dataFilePath(directory, gameFileNames[i])).path;
+    OsFile file;
+    if (openFile(path, FileAccess::readOnly, file) == OsFault::none) {
       identities[i] = file.identity;
-      talmira::closeFile(file);
+      closeFile(file);
     }
   }
   return identities;
@@ -118,9 +116,9 @@ std::string sameNamedFiles(const RunFiles& files) {
   return "";
 }
 
-std::string unsafeFile(const RunFiles& files, const talmira::DataDirectory& directory,
-                       const talmira::HostFiles& read) {
-  std::array<talmira::PlainFacts, roleCount> facts{};
+std::string unsafeFile(const RunFiles& files, const DataDirectory& directory,
+                       const HostFiles& read) {
+  std::array<PlainFacts, roleCount> facts{};
   for (std::size_t i = 0; i < roleCount; ++i) {
     const std::string& path = files.paths[i];
     if (path.empty()) continue;
@@ -130,7 +128,7 @@ std::string unsafeFile(const RunFiles& files, const talmira::DataDirectory& dire
   }
   for (std::size_t i = 0; i < roleCount; ++i) {
     for (std::size_t j = i + 1; j < roleCount; ++j) {
-      if (talmira::sameFile(facts[i].identity, facts[j].identity)) {
+      if (sameFile(facts[i].identity, facts[j].identity)) {
         return cannot(
             static_cast<RunFile>(j), files.paths[j],
             "The same file as " + std::string(roleNames[i]) + ", " + visiblePath(files.paths[i]));
@@ -142,8 +140,8 @@ std::string unsafeFile(const RunFiles& files, const talmira::DataDirectory& dire
     const std::string& path = pathOf(files, role);
     if (path.empty()) continue;
     bool game = namedAsGameFile(keyOf(path), directory);
-    for (const talmira::FileIdentity& identity : identities) {
-      game = game || talmira::sameFile(facts[static_cast<std::size_t>(role)].identity, identity);
+    for (const FileIdentity& identity : identities) {
+      game = game || sameFile(facts[static_cast<std::size_t>(role)].identity, identity);
     }
     if (game) return cannot(role, path, "One of the game's files");
   }

@@ -33,7 +33,7 @@ std::string sameNamedFiles(const RunFiles& files);
 // is one of the game's files in `directory`: the five host files that were read (`read`),
 // talmira's log and the two message files, by identity where they are there and by name in any
 // letter case where they are not. A file call that fails on the way raises its RunFailure.
-std::string unsafeFile(const RunFiles& files, const talmira::DataDirectory& directory,
-                       const talmira::HostFiles& read);
+std::string unsafeFile(const RunFiles& files, const DataDirectory& directory,
+                       const HostFiles& read);
 
 }  // namespace talmira::tools

@@ -58,10 +58,10 @@ constexpr char noLocksReason[] =
 // A file of DIR as found: the directory the host files are read from, each component spelled as
 // it stands on disk, so that GAME1 typed for Game1 writes in Game1. A DIR that is not there keeps
 // the name as typed, whose host files then fail to be read before anything is written.
-std::string fileInDirectory(const talmira::DataDirectory& directory, std::string_view name) {
-  const std::string typed = talmira::normalizeFileName(talmira::dataFilePath(directory, name)).path;
+std::string fileInDirectory(const DataDirectory& directory, std::string_view name) {
+  const std::string typed = normalizeFileName(dataFilePath(directory, name)).path;
   std::string found;
-  return talmira::spellDirectoryOnDisk(typed, found) == talmira::OsFault::none ? found : typed;
+  return spellDirectoryOnDisk(typed, found) == OsFault::none ? found : typed;
 }
 
 // DIR's last component as typed, separators of either kind and a drive passed over.
@@ -90,7 +90,7 @@ std::string summaryLine(const TurnStandings& turn, const StandingsOptions& optio
 
 // The files of the run: the history, and its lock and new file where the run writes; the page
 // and its new file unless it goes to standard output or nowhere.
-RunFiles runFiles(const StandingsOptions& options, const talmira::DataDirectory& directory) {
+RunFiles runFiles(const StandingsOptions& options, const DataDirectory& directory) {
   RunFiles files;
   const std::string history =
       options.history ? *options.history : fileInDirectory(directory, "talmira-history.csv");
@@ -112,8 +112,8 @@ struct Doing {
   const char* verb = "read";
 };
 
-int reportFailure(const talmira::RunFailure& failure, const Doing& doing,
-                  const std::string& directory, std::ostream& err) {
+int reportFailure(const RunFailure& failure, const Doing& doing, const std::string& directory,
+                  std::ostream& err) {
   if (failure.reason != nullptr) {
     err << program << "cannot " << doing.verb << " " << visiblePath(failure.path) << ": "
         << failure.reason << "\n";
@@ -129,12 +129,10 @@ int wrongUsage(const std::string& wrong, std::ostream& err) {
   return 2;
 }
 
-int record(const StandingsOptions& options, talmira::OsFile& lock, std::ostream& out,
-           std::ostream& err) {
+int record(const StandingsOptions& options, OsFile& lock, std::ostream& out, std::ostream& err) {
   Doing doing;
   try {
-    const talmira::DataDirectory directory =
-        talmira::resolveDataDirectory(talmira::readCommandArgument({options.directory}));
+    const DataDirectory directory = resolveDataDirectory(readCommandArgument({options.directory}));
     const RunFiles files = runFiles(options, directory);
     const std::string sameNames = sameNamedFiles(files);
     if (!sameNames.empty()) return wrongUsage(sameNames, err);
@@ -150,11 +148,11 @@ int record(const StandingsOptions& options, talmira::OsFile& lock, std::ostream&
         return 1;
       }
       doing.verb = "lock";
-      lock = talmira::takeLockFile(pathOf(files, RunFile::lock), noLocksReason);
+      lock = takeLockFile(pathOf(files, RunFile::lock), noLocksReason);
     }
     doing.verb = "read";
     std::string bytes;
-    talmira::readWholeFile(history, bytes);
+    readWholeFile(history, bytes);
     std::vector<StandingsRow> rows;
     HistoryProblem problem;
     if (!parseHistory(bytes, rows, problem)) {
@@ -178,12 +176,12 @@ int record(const StandingsOptions& options, talmira::OsFile& lock, std::ostream&
       page = standingsPage(rows, pageOptions);
     }
     const std::string historyBytes = recorded ? formatHistory(rows) : std::string();
-    std::vector<talmira::WholeFileWrite> replaced;
+    std::vector<WholeFileWrite> replaced;
     if (recorded) replaced.push_back({history, historyBytes});
     if (!pathOf(files, RunFile::page).empty()) {
       replaced.push_back({pathOf(files, RunFile::page), page});
     }
-    talmira::replaceWholeFiles(replaced);
+    replaceWholeFiles(replaced);
     if (options.writePage && options.pageToOutput()) out << page << std::flush;
 
     if (options.json) {
@@ -196,7 +194,7 @@ int record(const StandingsOptions& options, talmira::OsFile& lock, std::ostream&
       return 1;
     }
     return 0;
-  } catch (const talmira::RunFailure& failure) {
+  } catch (const RunFailure& failure) {
     return reportFailure(failure, doing, options.directory, err);
   }
 }
@@ -211,18 +209,18 @@ int runStandings(const std::vector<std::string>& arguments, std::ostream& out, s
   }
   // A run sees nothing of what an earlier one in the process learnt of the directories'
   // spellings, which name its default files.
-  talmira::startFileRun();
+  startFileRun();
   // The lock is given up at the end of the run, whatever the end, so that a process that runs
   // many recordings holds none between them; so is a host file that a failed read left open.
-  talmira::OsFile lock;
+  OsFile lock;
   int status = 1;
   try {
     status = record(options, lock, out, err);
   } catch (const std::bad_alloc&) {
     err << program << "out of memory\n";
   }
-  if (lock.handle != -1) talmira::closeFile(lock);
-  talmira::closeAllFiles();
+  if (lock.handle != -1) closeFile(lock);
+  closeAllFiles();
   return status;
 }
 
