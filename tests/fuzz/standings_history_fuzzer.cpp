@@ -492,7 +492,12 @@ void checkSuccess(const Input& input, const DiskImage& before, const DiskImage& 
 }
 
 StandingsRow plainRow(int16_t turn, int32_t rank, int32_t race, int16_t score) {
-  return {turn, rank, race, "Plain " + std::to_string(race), score, rank * 3};
+  return {.turn = turn,
+          .rank = rank,
+          .race = race,
+          .name = "Plain " + std::to_string(race),
+          .score = score,
+          .planets = rank * 3};
 }
 
 // The markup of the program's pages for harmless names: no turn, one turn of one race, turns
