@@ -235,8 +235,12 @@ std::vector<CsvRow> turnRows(const Input& input) {
   for (int race = 1; race <= raceCount; ++race) {
     if (!takesPart(input, race)) continue;
     const auto slot = static_cast<size_t>(race);
-    rows.push_back(
-        {input.turn, 0, race, screenName(input.names[slot - 1]), tenths[slot], owned[slot]});
+    rows.push_back({.turn = input.turn,
+                    .rank = 0,  // given below, once the rows are in order
+                    .race = race,
+                    .name = screenName(input.names[slot - 1]),
+                    .tenths = tenths[slot],
+                    .planets = owned[slot]});
   }
   std::stable_sort(rows.begin(), rows.end(),
                    [](const CsvRow& a, const CsvRow& b) { return a.tenths > b.tenths; });
