@@ -153,8 +153,10 @@ bool readRow(const Record& record, std::span<const HistoryColumn> columns, Stand
   return true;
 }
 
+// A loop of its own: find_first_of would search the four bytes once for every byte of a field.
 bool needsQuotes(std::string_view field) {
-  return field.find_first_of(",\"\r\n") != std::string_view::npos;
+  return std::any_of(field.begin(), field.end(),
+                     [](char c) { return c == ',' || c == '"' || c == '\r' || c == '\n'; });
 }
 
 void appendField(std::string& out, std::string_view field) {
