@@ -2,34 +2,27 @@
 # bench/standings.sh BUILD_DIR
 #
 # Times build/talmira-standings recording a turn and writing the page together, on a history of
-# 1,000 turns of 11 races whose names are 20 glyphs long, in a directory on tmpfs: the sample
-# game's turn 42 is recorded again (its rows replaced) and the page written from the whole
-# history, each run from the same history. The figure is the median wall time of BENCH_RUNS (51)
-# runs after BENCH_WARMUP (5) untimed ones, fork and exec included, with the quartiles and the
-# history's and the page's sizes. Target: the median within 50 ms. Exit status 1 when missed.
+# 1,000 turns of 11 races whose names are 21 glyphs long (made by standings_history_maker), in a
+# directory on tmpfs: the sample game's turn 42 is recorded again (its rows replaced) and the page
+# written from the whole history, each run from the same history. The figure is the median wall
+# time of BENCH_RUNS (51) runs after BENCH_WARMUP (5) untimed ones, fork and exec included, with
+# the quartiles and the history's and the page's sizes. Target: the median within 50 ms. Exit
+# status 1 when missed.
 set -euo pipefail
 
 build=${1:?usage: bench/standings.sh BUILD_DIR}
 build=$(cd "$build" && pwd)
 runs=${BENCH_RUNS:-51}
 warmup=${BENCH_WARMUP:-5}
-for program in talmira-standings talmira-make-sample-game; do
+for program in talmira-standings talmira-make-sample-game tests/tools/standings_history_maker; do
     [ -x "$build/$program" ] || { echo "bench: $build/$program is not built" >&2; exit 1; }
 done
 
 work=$(mktemp -d /dev/shm/talmira-standings-bench.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 "$build/talmira-make-sample-game" "$work/game" > /dev/null
-# Every race every turn, names of 18 letters and two of code page 437's, scores climbing.
-awk 'BEGIN {
-    printf "turn,rank,race,name,score,planets\r\n"
-    for (turn = 1; turn <= 1000; turn++)
-        for (rank = 1; rank <= 11; rank++) {
-            race = (rank + turn) % 11 + 1
-            printf "%d,%d,%d,R\303\251ace of slot %02d \342\230\272xyz,%d.%d,%d\r\n",
-                turn, rank, race, race, (12 - rank) * 3 + int(turn / 10), turn % 10, 40 - rank
-        }
-}' > "$work/history.csv"
+# Every race every turn, its place passing to the next race each turn, the scores climbing.
+"$build/tests/tools/standings_history_maker" "$work/history.csv" --turns 1000 --races 11
 cp "$work/history.csv" "$work/pristine.csv"
 
 run() {

@@ -7,6 +7,7 @@ navigation timing: loadEventEnd of the page's navigation entry, the median of BE
 fresh loads. Exit status 1 when a target is missed or the browser is missing.
 """
 
+import json
 import os
 import random
 import statistics
@@ -15,6 +16,7 @@ import sys
 import tempfile
 
 build = os.path.abspath(sys.argv[1])
+maker = os.path.join(build, "tests", "tools", "standings_history_maker")
 writer = os.path.join(build, "tests", "tools", "standings_page_writer")
 loads = int(os.environ.get("BENCH_LOADS", "9"))
 work = os.path.join(build, "bench")
@@ -23,14 +25,20 @@ os.makedirs(work, exist_ok=True)
 rng = random.Random(1000)
 names = {race: f"Race of slot {race:02} xyz"[:20].ljust(20, "z") for race in range(1, 12)}
 scores = {race: 0 for race in names}
-history = os.path.join(work, "standings-history.tsv")
-with open(history, "w", encoding="utf-8", newline="\n") as out:
+# The rows as JSON lines of the history's columns, which standings_history_maker writes as the
+# program does; a score is tenths, written with its one digit after the point.
+rows = os.path.join(work, "standings-history.jsonl")
+with open(rows, "w", encoding="utf-8", newline="\n") as out:
     for turn in range(1, 1001):
         for race in scores:
             scores[race] = min(32767, scores[race] + rng.randint(0, 60))
         for place, race in enumerate(sorted(scores, key=lambda r: (-scores[r], r))):
-            out.write(f"{turn}\t{place + 1}\t{race}\t{names[race]}\t{scores[race]}\t"
-                      f"{rng.randint(0, 80)}\n")
+            row = dict(turn=turn, rank=place + 1, race=race, name=names[race],
+                       score=f"{scores[race] // 10}.{scores[race] % 10}",
+                       planets=rng.randint(0, 80))
+            out.write(json.dumps(row, ensure_ascii=False) + "\n")
+history = os.path.join(work, "standings-history.csv")
+subprocess.run([maker, history, rows], check=True)
 
 from selenium import webdriver  # noqa: E402  (Debian's python3-selenium)
 from selenium.webdriver.chrome.service import Service  # noqa: E402

@@ -43,11 +43,21 @@ set(windows_messages ${WINE64} ${WINDOWS_BUILD}/talmira-messages.exe)
 set(linux_standings ${LINUX_BUILD}/talmira-standings)
 set(windows_standings ${WINE64} ${WINDOWS_BUILD}/talmira-standings.exe)
 
-# A history of two earlier turns, lines ending in 13 10, as the Linux build would write it.
-string(CONCAT earlier_history "turn,rank,race,name,score,planets\r\n"
-  "40,1,5,Müren Hegemony,80.2,40\r\n" "40,2,7,\"Zanth, \"\"the\"\" Syndics\",-0.5,0\r\n"
-  "41,1,7,Zanth Syndics,81.0,38\r\n" "41,2,5,Müren Hegemony,79.9,41\r\n"
-  "41,3,3,Lumé ☺ Choir,12.3,9\r\n")
+# A history of two earlier turns, written once by the Linux build's maker (standings_history_maker)
+# and given to both systems alike, so that only what each system's talmira-standings makes of
+# the same bytes is compared. Its rows are JSON lines of the history's columns.
+file(WRITE ${work}/earlier-rows.jsonl
+  [=[{"turn": 40, "rank": 1, "race": 5, "name": "Müren Hegemony", "score": "80.2", "planets": 40}
+{"turn": 40, "rank": 2, "race": 7, "name": "Zanth, \"the\" Syndics", "score": "-0.5", "planets": 0}
+{"turn": 41, "rank": 1, "race": 7, "name": "Zanth Syndics", "score": "81.0", "planets": 38}
+{"turn": 41, "rank": 2, "race": 5, "name": "Müren Hegemony", "score": "79.9", "planets": 41}
+{"turn": 41, "rank": 3, "race": 3, "name": "Lumé ☺ Choir", "score": "12.3", "planets": 9}
+]=])
+execute_process(COMMAND ${LINUX_BUILD}/tests/tools/standings_history_maker
+  ${work}/earlier-history.csv ${work}/earlier-rows.jsonl RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "cannot make the earlier history in ${work}")
+endif()
 
 # Runs one system's program in its folder with a relative argument, so that both consoles name
 # the same directory; standard input is the null device, as in a scheduled turn. Every stream is
@@ -61,7 +71,7 @@ function(run system program argument output)
 endfunction()
 
 foreach(system linux windows)
-  file(WRITE ${work}/${system}/game/talmira-history.csv "${earlier_history}")
+  configure_file(${work}/earlier-history.csv ${work}/${system}/game/talmira-history.csv COPYONLY)
   run(${system} standings "--history;game/talmira-history.csv;--html;game/talmira-standings.html;game"
       standings)
   run(${system} standings "--json;--no-record;--no-page;game" standings-json)

@@ -223,8 +223,12 @@ std::vector<CsvRow> turnRows(const Input& input) {
   for (int race = 1; race <= raceCount; ++race) {
     if (!takesPart(input, race)) continue;
     const auto slot = static_cast<size_t>(race);
-    rows.push_back(
-        {input.turn, 0, race, screenName(input.names[slot - 1]), tenths[slot], owned[slot]});
+    rows.push_back({.turn = input.turn,
+                    .rank = 0,  // given below, once the rows are in order
+                    .race = race,
+                    .name = screenName(input.names[slot - 1]),
+                    .tenths = tenths[slot],
+                    .planets = owned[slot]});
   }
   std::stable_sort(rows.begin(), rows.end(),
                    [](const CsvRow& a, const CsvRow& b) { return a.tenths > b.tenths; });
@@ -480,7 +484,12 @@ void checkSuccess(const Input& input, const DiskImage& before, const DiskImage& 
 }
 
 StandingsRow plainRow(int16_t turn, int32_t rank, int32_t race, int16_t score) {
-  return {turn, rank, race, "Plain " + std::to_string(race), score, rank * 3};
+  return {.turn = turn,
+          .rank = rank,
+          .race = race,
+          .name = "Plain " + std::to_string(race),
+          .score = score,
+          .planets = rank * 3};
 }
 
 // The markup of the program's pages for harmless names: no turn, one turn of one race, turns

@@ -1,10 +1,10 @@
 """The standings page in headless Chromium, as a player opens it.
 
-  standings_page_browser.py WRITER OUTDIR
+  standings_page_browser.py MAKER WRITER OUTDIR
 
-Makes its own histories, has WRITER (standings_page_writer) write each one's page into OUTDIR,
-opens it through WebDriver and checks what the page promises its readers, each expectation
-computed here from the history made here. Then it breaks a good page in one way at a time and
+Makes its own rows, has MAKER (standings_history_maker) write their history and WRITER
+(standings_page_writer) its page into OUTDIR, opens the page through WebDriver and checks what it
+promises its readers, each expectation computed here from the rows made here. Then it breaks a good page in one way at a time and
 asserts that the check for that way fails, so that no check passes on everything. Screenshots
 of every page are left in OUTDIR.
 
@@ -14,6 +14,7 @@ where a missing browser is a failure.
 
 import base64
 import hashlib
+import json
 import os
 import random
 import re
@@ -111,14 +112,16 @@ def made_pages(rng):
     ]
 
 
-def write_page(writer, outdir, name, title, chart_turns, rows):
-    tsv = os.path.join(outdir, name + ".tsv")
-    with open(tsv, "w", encoding="utf-8", newline="\n") as out:
+def write_page(maker, writer, outdir, name, title, chart_turns, rows):
+    """The page of the rows: MAKER writes their history as the program does, WRITER its page."""
+    made = os.path.join(outdir, name + ".jsonl")
+    with open(made, "w", encoding="utf-8", newline="\n") as out:
         for r in rows:
-            out.write(f"{r['turn']}\t{r['rank']}\t{r['race']}\t{r['name']}\t{r['score']}\t"
-                      f"{r['planets']}\n")
+            out.write(json.dumps(dict(r, score=tenths(r["score"])), ensure_ascii=False) + "\n")
+    history = os.path.join(outdir, name + ".csv")
+    subprocess.run([maker, history, made], check=True)
     page = os.path.join(outdir, name + ".html")
-    subprocess.run([writer, tsv, page, title, str(chart_turns)], check=True)
+    subprocess.run([writer, history, page, title, str(chart_turns)], check=True)
     return page
 
 
@@ -424,7 +427,7 @@ BREAKAGES = [
 
 
 def main():
-    writer, outdir = sys.argv[1], os.path.abspath(sys.argv[2])
+    maker, writer, outdir = sys.argv[1], sys.argv[2], os.path.abspath(sys.argv[3])
     try:
         from selenium import webdriver
         from selenium.webdriver.chrome.service import Service
@@ -446,7 +449,7 @@ def main():
     try:
         pages = made_pages(rng)
         for name, title, chart_turns, rows in pages:
-            path = write_page(writer, outdir, name, title, chart_turns, rows)
+            path = write_page(maker, writer, outdir, name, title, chart_turns, rows)
             found = check_page(driver, path, rows, chart_turns, shots=True)
             for check, failures in found.items():
                 failed = True

@@ -40,9 +40,12 @@ std::vector<StandingsRow> steadyHistory(int turns, int races) {
   std::vector<StandingsRow> history;
   for (int turn = 1; turn <= turns; ++turn) {
     for (int race = races; race >= 1; --race) {
-      history.push_back(StandingsRow{static_cast<int16_t>(turn), races - race + 1, race,
-                                     "Race " + std::to_string(race),
-                                     static_cast<int16_t>(10 * race + turn), race});
+      history.push_back({.turn = static_cast<int16_t>(turn),
+                         .rank = races - race + 1,
+                         .race = race,
+                         .name = "Race " + std::to_string(race),
+                         .score = static_cast<int16_t>(10 * race + turn),
+                         .planets = race});
     }
   }
   return history;
@@ -84,8 +87,12 @@ TEST(StandingsPage, NamesAndTitleReachThePageOnlyEscaped) {
   std::vector<StandingsRow> history;
   for (int16_t turn = 1; turn <= 2; ++turn) {
     for (int32_t i = 0; i < 4; ++i) {
-      history.push_back(StandingsRow{turn, i + 1, i + 1, names[static_cast<size_t>(i)],
-                                     static_cast<int16_t>(100 - i), 3});
+      history.push_back({.turn = turn,
+                         .rank = i + 1,
+                         .race = i + 1,
+                         .name = names[static_cast<size_t>(i)],
+                         .score = static_cast<int16_t>(100 - i),
+                         .planets = 3});
     }
   }
   const std::string title = "<b>Game</b> & \"co\"";
@@ -119,9 +126,20 @@ TEST(StandingsPage, ALineBreaksWhereItsRaceTookNoPart) {
   // Race 2 misses turn 3 of five; race 3 takes part in turn 3 alone.
   std::vector<StandingsRow> history;
   for (int16_t turn = 1; turn <= 5; ++turn) {
-    history.push_back(StandingsRow{turn, 1, 1, "One", static_cast<int16_t>(50 + turn), 1});
-    if (turn != 3) history.push_back(StandingsRow{turn, 2, 2, "Two", 20, 1});
-    if (turn == 3) history.push_back(StandingsRow{turn, 2, 3, "Three", 10, 1});
+    history.push_back({.turn = turn,
+                       .rank = 1,
+                       .race = 1,
+                       .name = "One",
+                       .score = static_cast<int16_t>(50 + turn),
+                       .planets = 1});
+    if (turn != 3) {
+      history.push_back(
+          {.turn = turn, .rank = 2, .race = 2, .name = "Two", .score = 20, .planets = 1});
+    }
+    if (turn == 3) {
+      history.push_back(
+          {.turn = turn, .rank = 2, .race = 3, .name = "Three", .score = 10, .planets = 1});
+    }
   }
   const std::string page = standingsPage(history, PageOptions{"Game", 100});
   struct Expected {
@@ -216,8 +234,14 @@ TEST(StandingsPage, TheChartsShowTheLastChartTurnsThatTheHistoryHolds) {
     std::vector<StandingsRow> history;
     for (const int turn : c.held) {
       const auto t = static_cast<int16_t>(turn);
-      history.push_back(StandingsRow{t, 1, 4, "Four", static_cast<int16_t>(turn / 10), 2});
-      history.push_back(StandingsRow{t, 2, 9, "Nine", -50, 1});
+      history.push_back({.turn = t,
+                         .rank = 1,
+                         .race = 4,
+                         .name = "Four",
+                         .score = static_cast<int16_t>(turn / 10),
+                         .planets = 2});
+      history.push_back(
+          {.turn = t, .rank = 2, .race = 9, .name = "Nine", .score = -50, .planets = 1});
     }
     const size_t count = c.chartTurns == 0
                              ? c.held.size()

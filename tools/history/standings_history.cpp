@@ -1,20 +1,17 @@
 #include "history/standings_history.h"
 
-#include "common/utf8_text.h"
+#include "history/history_columns.h"
 
 #include <algorithm>
-#include <charconv>
-#include <limits>
 #include <set>
+#include <span>
 #include <utility>
 
 namespace talmira::tools {
 
 namespace {
 
-constexpr std::string_view header = "turn,rank,race,name,score,planets";
 constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
-constexpr std::size_t fieldCount = 6;
 
 // One record of the file: its fields unquoted, and the line it starts on.
 struct Record {
@@ -105,79 +102,61 @@ bool splitRecords(std::string_view text, std::vector<Record>& records, HistoryPr
   return true;
 }
 
-// A decimal integer: an optional "-" and digits, nothing else.
-template <typename Integer>
-bool integerIn(const std::string& text, std::int64_t low, std::int64_t high, Integer& value) {
-  std::int64_t parsed = 0;
-  const char* end = text.data() + text.size();
-  if (text.empty() || text[0] == '+') return false;
-  const auto [stop, error] = std::from_chars(text.data(), end, parsed);
-  if (error != std::errc() || stop != end || parsed < low || parsed > high) return false;
-  value = static_cast<Integer>(parsed);
+// The columns of a version: the table's first ones, up to the last that the version brought.
+std::span<const HistoryColumn> columnsOf(int version) {
+  const std::span<const HistoryColumn> all = historyColumns();
+  std::size_t count = 0;
+  while (count < all.size() && all[count].version <= version) ++count;
+  return all.first(count);
+}
+
+// The version that the writer writes: the one that brought the table's last column.
+int latestVersion() { return historyColumns().back().version; }
+
+std::string headerOf(int version) {
+  std::string header;
+  for (const HistoryColumn& column : columnsOf(version)) {
+    if (!header.empty()) header += ',';
+    header += column.name;
+  }
+  return header;
+}
+
+// The version whose header the fields are, or 0 for none.
+int versionOfHeader(const std::vector<std::string>& fields) {
+  for (int version = 1; version <= latestVersion(); ++version) {
+    const std::span<const HistoryColumn> columns = columnsOf(version);
+    if (std::equal(fields.begin(), fields.end(), columns.begin(), columns.end(),
+                   [](const std::string& field, const HistoryColumn& column) {
+                     return field == column.name;
+                   })) {
+      return version;
+    }
+  }
+  return 0;
+}
+
+bool readRow(const Record& record, std::span<const HistoryColumn> columns, StandingsRow& row,
+             HistoryProblem& problem) {
+  const std::vector<std::string>& fields = record.fields;
+  if (fields.size() != columns.size()) {
+    problem = {record.line, std::to_string(fields.size()) + " fields where a row has " +
+                                std::to_string(columns.size())};
+    return false;
+  }
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    if (!columns[i].read(fields[i], row)) {
+      problem = {record.line, std::string(columns[i].refused)};
+      return false;
+    }
+  }
   return true;
 }
 
-// "93.4", "-0.5": digits, a point and one digit, within a signed 16-bit count of tenths.
-bool tenthsIn(const std::string& text, std::int16_t& tenths) {
-  const std::size_t point = text.size() >= 3 ? text.size() - 2 : std::string::npos;
-  if (point == std::string::npos || text[point] != '.' || text.back() < '0' || text.back() > '9') {
-    return false;
-  }
-  const bool negative = text[0] == '-';
-  const std::string whole = text.substr(negative ? 1 : 0, point - (negative ? 1 : 0));
-  std::int32_t units = 0;
-  if (whole.empty() || whole[0] == '-' || !integerIn(whole, 0, 3276, units)) return false;
-  const std::int32_t magnitude = units * 10 + (text.back() - '0');
-  const std::int32_t value = negative ? -magnitude : magnitude;
-  if (value < std::numeric_limits<std::int16_t>::min() ||
-      value > std::numeric_limits<std::int16_t>::max()) {
-    return false;
-  }
-  tenths = static_cast<std::int16_t>(value);
-  return true;
-}
-
-// Well-formed UTF-8 holding no control character.
-bool screenText(std::string_view text) {
-  std::size_t at = 0;
-  std::uint32_t code = 0;
-  while (at < text.size()) {
-    if (!nextCharacter(text, at, code) || isControlCharacter(code)) return false;
-  }
-  return true;
-}
-
-bool readRow(const Record& record, StandingsRow& row, HistoryProblem& problem) {
-  const std::vector<std::string>& field = record.fields;
-  if (field.size() != fieldCount) {
-    problem = {record.line, std::to_string(field.size()) + " fields where a row has 6"};
-    return false;
-  }
-  const char* wrong = nullptr;
-  if (!integerIn(field[0], std::numeric_limits<std::int16_t>::min(),
-                 std::numeric_limits<std::int16_t>::max(), row.turn)) {
-    wrong = "the turn is not a number from -32768 to 32767";
-  } else if (!integerIn(field[1], 1, raceCount, row.rank)) {
-    wrong = "the rank is not a number from 1 to 11";
-  } else if (!integerIn(field[2], 1, raceCount, row.race)) {
-    wrong = "the race is not a number from 1 to 11";
-  } else if (!screenText(field[3])) {
-    wrong = "the name is not UTF-8 text without control characters";
-  } else if (!tenthsIn(field[4], row.score)) {
-    wrong = "the score is not a number from -3276.8 to 3276.7 with one digit after the point";
-  } else if (!integerIn(field[5], 0, planetCount, row.planets)) {
-    wrong = "the planets are not a number from 0 to 500";
-  }
-  if (wrong != nullptr) {
-    problem = {record.line, wrong};
-    return false;
-  }
-  row.name = field[3];
-  return true;
-}
-
+// A loop of its own: find_first_of would search the four bytes once for every byte of a field.
 bool needsQuotes(std::string_view field) {
-  return field.find_first_of(",\"\r\n") != std::string_view::npos;
+  return std::any_of(field.begin(), field.end(),
+                     [](char c) { return c == ',' || c == '"' || c == '\r' || c == '\n'; });
 }
 
 void appendField(std::string& out, std::string_view field) {
@@ -207,18 +186,18 @@ bool parseHistory(std::string_view bytes, std::vector<StandingsRow>& rows,
   if (bytes.empty()) return true;
   std::vector<Record> records;
   if (!splitRecords(bytes, records, problem)) return false;
-  const std::vector<std::string> headerFields = {"turn", "rank",  "race",
-                                                 "name", "score", "planets"};
-  if (records[0].fields != headerFields) {
-    problem = {1, "the header is not " + std::string(header)};
+  const int version = versionOfHeader(records[0].fields);
+  if (version == 0) {
+    problem = {1, "the header is not " + headerOf(latestVersion())};
     return false;
   }
+  const std::span<const HistoryColumn> columns = columnsOf(version);
   // Each turn's races and ranks, to find one twice.
   std::set<std::pair<std::int16_t, std::int32_t>> races;
   std::set<std::pair<std::int16_t, std::int32_t>> ranks;
   for (std::size_t i = 1; i < records.size(); ++i) {
     StandingsRow row;
-    if (!readRow(records[i], row, problem)) return false;
+    if (!readRow(records[i], columns, row, problem)) return false;
     if (!races.insert({row.turn, row.race}).second) {
       problem = {records[i].line, "race " + std::to_string(row.race) + " is in turn " +
                                       std::to_string(row.turn) + " twice"};
@@ -235,13 +214,15 @@ bool parseHistory(std::string_view bytes, std::vector<StandingsRow>& rows,
 }
 
 std::string formatHistory(const std::vector<StandingsRow>& rows) {
-  std::string out(header);
+  const std::span<const HistoryColumn> columns = columnsOf(latestVersion());
+  std::string out = headerOf(latestVersion());
   out += "\r\n";
   for (const StandingsRow& row : rows) {
-    out += std::to_string(row.turn) + ',' + std::to_string(row.rank) + ',' +
-           std::to_string(row.race) + ',';
-    appendField(out, row.name);
-    out += ',' + tenthsText(row.score) + ',' + std::to_string(row.planets) + "\r\n";
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+      if (i > 0) out += ',';
+      appendField(out, columns[i].write(row));
+    }
+    out += "\r\n";
   }
   return out;
 }

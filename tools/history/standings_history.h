@@ -1,16 +1,11 @@
 // The history file: every recorded turn's standings, one row per participating race, as
-// RFC 4180 text in UTF-8 with lines ending in 13 10 and this header row:
+// RFC 4180 text in UTF-8 with lines ending in 13 10. Its header row names the columns of its
+// version, each row holds a field for each of them, and history_columns.cpp describes them.
 //
-//   turn,rank,race,name,score,planets
-//   41,1,3,Müren Hegemony,91.0,12
-//   41,2,7,"Lantern Fleet, the",-0.5,0
-//
-// - turn: the signed 16-bit turn number; rank: the place in the report's order, 1 first; race:
-//   the race's slot, 1 to 11; planets: the planets it owns, 0 to 500.
-// - name: the race's name as a PC screen shows it (screenName), quoted when it holds a comma or a
-//   quote, whose quotes are then doubled.
-// - score: tenths as a decimal with one digit after the point, "-" before a negative one.
+// - A field is quoted when it holds a comma, a quote or a line end, and its quotes are then
+//   doubled.
 // - Rows are sorted by turn, then rank; a turn in which no race takes part has no rows.
+// - A history is read in the version that its header names and written in the latest one.
 //
 // A history is read back only if it is one that this format describes: a byte-order mark at the
 // start is passed over and lines may end in 10 alone, but anything else that is not ours (another

@@ -1,0 +1,110 @@
+// The history's columns. Version 1's header and two of its rows:
+//
+//   turn,rank,race,name,score,planets
+//   41,1,3,Müren Hegemony,91.0,12
+//   41,2,7,"Lantern Fleet, the",-0.5,0
+#include "history/history_columns.h"
+
+#include "common/utf8_text.h"
+
+#include <charconv>
+#include <cstdint>
+#include <limits>
+
+namespace talmira::tools {
+
+namespace {
+
+// A decimal integer: an optional "-" and digits, nothing else.
+template <typename Integer>
+bool integerIn(const std::string& text, std::int64_t low, std::int64_t high, Integer& value) {
+  std::int64_t parsed = 0;
+  const char* end = text.data() + text.size();
+  if (text.empty() || text[0] == '+') return false;
+  const auto [stop, error] = std::from_chars(text.data(), end, parsed);
+  if (error != std::errc() || stop != end || parsed < low || parsed > high) return false;
+  value = static_cast<Integer>(parsed);
+  return true;
+}
+
+// "93.4", "-0.5": digits, a point and one digit, within a signed 16-bit count of tenths.
+bool tenthsIn(const std::string& text, std::int16_t& tenths) {
+  const std::size_t point = text.size() >= 3 ? text.size() - 2 : std::string::npos;
+  if (point == std::string::npos || text[point] != '.' || text.back() < '0' || text.back() > '9') {
+    return false;
+  }
+  const bool negative = text[0] == '-';
+  const std::string whole = text.substr(negative ? 1 : 0, point - (negative ? 1 : 0));
+  std::int32_t units = 0;
+  if (whole.empty() || whole[0] == '-' || !integerIn(whole, 0, 3276, units)) return false;
+  const std::int32_t magnitude = units * 10 + (text.back() - '0');
+  const std::int32_t value = negative ? -magnitude : magnitude;
+  if (value < std::numeric_limits<std::int16_t>::min() ||
+      value > std::numeric_limits<std::int16_t>::max()) {
+    return false;
+  }
+  tenths = static_cast<std::int16_t>(value);
+  return true;
+}
+
+// Well-formed UTF-8 holding no control character.
+bool screenText(std::string_view text) {
+  std::size_t at = 0;
+  std::uint32_t code = 0;
+  while (at < text.size()) {
+    if (!nextCharacter(text, at, code) || isControlCharacter(code)) return false;
+  }
+  return true;
+}
+
+const HistoryColumn columns[] = {
+    // The signed 16-bit turn number.
+    {"turn", 1,
+     [](const std::string& field, StandingsRow& row) {
+       return integerIn(field, std::numeric_limits<std::int16_t>::min(),
+                        std::numeric_limits<std::int16_t>::max(), row.turn);
+     },
+     "the turn is not a number from -32768 to 32767",
+     [](const StandingsRow& row) { return std::to_string(row.turn); }},
+    // The place in the report's order, 1 first.
+    {"rank", 1,
+     [](const std::string& field, StandingsRow& row) {
+       return integerIn(field, 1, raceCount, row.rank);
+     },
+     "the rank is not a number from 1 to 11",
+     [](const StandingsRow& row) { return std::to_string(row.rank); }},
+    // The race's slot.
+    {"race", 1,
+     [](const std::string& field, StandingsRow& row) {
+       return integerIn(field, 1, raceCount, row.race);
+     },
+     "the race is not a number from 1 to 11",
+     [](const StandingsRow& row) { return std::to_string(row.race); }},
+    // The race's name as a PC screen shows it (screenName).
+    {"name", 1,
+     [](const std::string& field, StandingsRow& row) {
+       if (!screenText(field)) return false;
+       row.name = field;
+       return true;
+     },
+     "the name is not UTF-8 text without control characters",
+     [](const StandingsRow& row) { return row.name; }},
+    // Tenths as a decimal with one digit after the point, "-" before a negative one.
+    {"score", 1,
+     [](const std::string& field, StandingsRow& row) { return tenthsIn(field, row.score); },
+     "the score is not a number from -3276.8 to 3276.7 with one digit after the point",
+     [](const StandingsRow& row) { return tenthsText(row.score); }},
+    // The planets the race owns.
+    {"planets", 1,
+     [](const std::string& field, StandingsRow& row) {
+       return integerIn(field, 0, planetCount, row.planets);
+     },
+     "the planets are not a number from 0 to 500",
+     [](const StandingsRow& row) { return std::to_string(row.planets); }},
+};
+
+}  // namespace
+
+std::span<const HistoryColumn> historyColumns() { return columns; }
+
+}  // namespace talmira::tools

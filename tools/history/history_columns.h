@@ -1,0 +1,26 @@
+// The columns of the history file, in the file's order: what the header names, what the reader
+// takes from each field and what the writer puts there. Each version of the format keeps the
+// columns of the versions before it and adds its own after them, so the columns of a version are
+// the table's first ones up to its last, and its header is their names.
+#pragma once
+
+#include "history/standings_row.h"
+
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace talmira::tools {
+
+struct HistoryColumn {
+  std::string_view name;  // in the header
+  int version;            // the version of the format that brought the column
+  // Takes the field's text into the row; false when it is not what the column holds.
+  bool (*read)(const std::string& field, StandingsRow& row);
+  std::string_view refused;                       // what is wrong with a field that read refuses
+  std::string (*write)(const StandingsRow& row);  // the field's text, before any quoting
+};
+
+std::span<const HistoryColumn> historyColumns();
+
+}  // namespace talmira::tools
