@@ -14,7 +14,8 @@ build=${1:?usage: bench/standings.sh BUILD_DIR}
 build=$(cd "$build" && pwd)
 runs=${BENCH_RUNS:-51}
 warmup=${BENCH_WARMUP:-5}
-for program in talmira-standings talmira-make-sample-game tests/tools/standings_history_maker; do
+for program in talmira-standings talmira-make-sample-game \
+    tests/tools/history/standings_history_maker; do
     [ -x "$build/$program" ] || { echo "bench: $build/$program is not built" >&2; exit 1; }
 done
 
@@ -22,7 +23,7 @@ work=$(mktemp -d /dev/shm/talmira-standings-bench.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 "$build/talmira-make-sample-game" "$work/game" > /dev/null
 # Every race every turn, its place passing to the next race each turn, the scores climbing.
-"$build/tests/tools/standings_history_maker" "$work/history.csv" --turns 1000 --races 11
+"$build/tests/tools/history/standings_history_maker" "$work/history.csv" --turns 1000 --races 11
 cp "$work/history.csv" "$work/pristine.csv"
 
 run() {

@@ -16,8 +16,8 @@ import sys
 import tempfile
 
 build = os.path.abspath(sys.argv[1])
-maker = os.path.join(build, "tests", "tools", "standings_history_maker")
-writer = os.path.join(build, "tests", "tools", "standings_page_writer")
+maker = os.path.join(build, "tests", "tools", "history", "standings_history_maker")
+writer = os.path.join(build, "tests", "tools", "page", "standings_page_writer")
 loads = int(os.environ.get("BENCH_LOADS", "9"))
 work = os.path.join(build, "bench")
 os.makedirs(work, exist_ok=True)

@@ -53,7 +53,7 @@ file(WRITE ${work}/earlier-rows.jsonl
 {"turn": 41, "rank": 2, "race": 5, "name": "Müren Hegemony", "score": "79.9", "planets": 41}
 {"turn": 41, "rank": 3, "race": 3, "name": "Lumé ☺ Choir", "score": "12.3", "planets": 9}
 ]=])
-execute_process(COMMAND ${LINUX_BUILD}/tests/tools/standings_history_maker
+execute_process(COMMAND ${LINUX_BUILD}/tests/tools/history/standings_history_maker
   ${work}/earlier-history.csv ${work}/earlier-rows.jsonl RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "cannot make the earlier history in ${work}")
