@@ -452,16 +452,9 @@ void checkSuccess(const Input& input, const DiskImage& before, const DiskImage& 
   check(parseHistory(input.history, programRows, problem),
         "the run took a history that the reader refuses");
   std::vector<StandingsRow> again;
-  check(parseHistory(formatHistory(programRows), again, problem) &&
-            again.size() == programRows.size(),
+  check(parseHistory(formatHistory(programRows), again, problem),
         "the reader refuses what the writer wrote");
-  for (size_t i = 0; i < again.size(); ++i) {
-    const StandingsRow& a = again[i];
-    const StandingsRow& b = programRows[i];
-    check(a.turn == b.turn && a.rank == b.rank && a.race == b.race && a.name == b.name &&
-              a.score == b.score && a.planets == b.planets,
-          "the writer's text reads back as other rows");
-  }
+  check(again == programRows, "the writer's text reads back as other rows");
   std::vector<CsvRow> own;
   check(talmira::fuzz::readHistoryRows(input.history, Reading::accepted, own),
         "the fuzzer's reader cannot read a history that the program took");

@@ -17,6 +17,8 @@ struct StandingsRow {
   std::string name;          // UTF-8, decoded from code page 437 as the history holds it
   std::int16_t score = 0;    // tenths, as talmira computes it
   std::int32_t planets = 0;  // 0 to planetCount
+
+  bool operator==(const StandingsRow&) const = default;
 };
 
 // Tenths with one digit after the point, as the report shows a score and the history writes it:

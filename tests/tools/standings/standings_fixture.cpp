@@ -59,7 +59,12 @@ std::vector<CsvRow> historyRows(const std::string& bytes) {
       }
     }
     if (fields.size() != 6) throw std::runtime_error("a row of " + std::to_string(fields.size()));
-    rows.push_back({fields[0], fields[1], fields[2], fields[3], fields[4], fields[5]});
+    rows.push_back({.turn = fields[0],
+                    .rank = fields[1],
+                    .race = fields[2],
+                    .name = fields[3],
+                    .score = fields[4],
+                    .planets = fields[5]});
   }
   return rows;
 }
