@@ -1,7 +1,7 @@
 // The standings fuzzer's own reader of a history, apart from the program's: the rows that the
-// bytes hold, by the layout of tools/standings_history.h. It is only asked about bytes that the
-// program accepted or wrote, so it checks no range; a history that it cannot read is one on
-// which the two readers disagree.
+// bytes hold, by the layout of tools/history/standings_history.h. It is only asked about bytes
+// that the program accepted or wrote, so it checks no range; a history that it cannot read is
+// one on which the two readers disagree.
 #pragma once
 
 #include <cstdint>
