@@ -69,8 +69,6 @@ const ErrorCase errorCases[] = {
     {ERROR_LOCK_VIOLATION, OsFault::sharingViolation},
     {ERROR_WRITE_PROTECT, OsFault::sharingViolation},
     {ERROR_USER_MAPPED_FILE, OsFault::sharingViolation},
-    {ERROR_FILE_EXISTS, OsFault::sharingViolation},
-    {ERROR_ALREADY_EXISTS, OsFault::sharingViolation},
     {ERROR_INVALID_DRIVE, OsFault::deviceUnavailable},
     {ERROR_DEV_NOT_EXIST, OsFault::deviceUnavailable},
     {ERROR_NETNAME_DELETED, OsFault::deviceUnavailable},

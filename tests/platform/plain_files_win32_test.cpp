@@ -202,6 +202,16 @@ std::string upperAscii(std::string text) {
 
 // Absolute, "." and ".." applied, letter case folded beyond ASCII too, and no \\?\ before it;
 // whether or not the file is there.
+// A new file that meets one there is refused as held by another: the leftover of a run that
+// stopped is never written through.
+TEST_F(WindowsPlainFiles, ACreationMeetingAFileThereIsASharingViolation) {
+  test::writeFileBytes(scratch.at("page.html.new"), "left");
+  OsFile file;
+  EXPECT_EQ(openPlainFile(scratch.at("page.html.new"), PlainOpen::creating, file),
+            OsFault::sharingViolation);
+  EXPECT_EQ(test::readFileBytes(scratch.at("page.html.new")), "left");
+}
+
 TEST_F(WindowsPlainFiles, TwoNamesOfOneFileHaveOneKey) {
   const std::string game = scratch.at("Game");
   test::makeDirectory(game);
