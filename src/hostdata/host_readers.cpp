@@ -72,7 +72,7 @@ int16_t readTurnNumber(const DataDirectory& directory, HostFiles& read, ReadingO
 }
 
 void walkPlanets(const DataDirectory& directory, Standings& standings, PlanetAction action,
-                 HostFiles& read, ReadingOpen open) {
+                 HostFiles& read, ReadingOpen open, CoordinatesAction everyPlanet) {
   open(dataFilePath(directory, "pdata.hst"), fileSlot);
   read.identities[3] = fileIdentityAt(fileSlot);
   seekTo(fileSlot, 3);
@@ -85,6 +85,7 @@ void walkPlanets(const DataDirectory& directory, Standings& standings, PlanetAct
     readField(fileSlot, planet, planetRecordLength);
     readField(coordinatesSlot, coordinates, coordinatesLength);
     int16_t owner = wordAt(planet);
+    if (everyPlanet != nullptr) everyPlanet(wordAt(coordinates), wordAt(coordinates + 2));
     if (owner != 0) action(standings, owner, wordAt(coordinates), wordAt(coordinates + 2));
   }
   closeFiles(fileSlot, coordinatesSlot);

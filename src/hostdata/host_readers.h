@@ -34,9 +34,12 @@ int16_t readTurnNumber(const DataDirectory& directory, HostFiles& read,
                        ReadingOpen open = openBinaryForReading);
 
 using PlanetAction = void (*)(Standings& standings, int16_t owner, int16_t x, int16_t y);
+using CoordinatesAction = void (*)(int16_t x, int16_t y);
 
-// `action` is called for each planet with an owner, in planet order.
+// `action` is called for each planet with an owner, in planet order; `everyPlanet`, where
+// given, for each of the 500 planets' coordinates as read, owned or not, in the same order.
 void walkPlanets(const DataDirectory& directory, Standings& standings, PlanetAction action,
-                 HostFiles& read, ReadingOpen open = openBinaryForReading);
+                 HostFiles& read, ReadingOpen open = openBinaryForReading,
+                 CoordinatesAction everyPlanet = nullptr);
 
 }  // namespace talmira

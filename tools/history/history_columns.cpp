@@ -3,11 +3,20 @@
 //   turn,rank,race,name,score,planets
 //   41,1,3,Müren Hegemony,91.0,12
 //   41,2,7,"Lantern Fleet, the",-0.5,0
+//
+// Version 2 adds when the turn was recorded and the game it belongs to, both empty on the rows of
+// a history of version 1 that it was written back from:
+//
+//   turn,rank,race,name,score,planets,recorded,game
+//   41,1,3,Müren Hegemony,91.0,12,,
+//   42,1,3,Müren Hegemony,93.4,12,2027-01-01T13:05:00Z,map-4d65d895062846e2
 #include "history/history_columns.h"
 
 #include "common/utf8_text.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 
@@ -57,6 +66,45 @@ bool screenText(std::string_view text) {
   return true;
 }
 
+// The value of a field of decimal digits alone, or -1.
+int digitsValue(std::string_view text) {
+  int value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return -1;
+    value = value * 10 + (c - '0');
+  }
+  return value;
+}
+
+int daysInMonth(int year, int month) {
+  if (month == 2) return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0) ? 29 : 28;
+  return month == 4 || month == 6 || month == 9 || month == 11 ? 30 : 31;
+}
+
+// "2027-01-01T13:05:00Z": a day of the calendar and a time of it, UTC, to the second.
+bool utcTime(std::string_view text) {
+  constexpr std::string_view form = "0000-00-00T00:00:00Z";
+  if (text.size() != form.size()) return false;
+  for (std::size_t i = 0; i < form.size(); ++i) {
+    if (form[i] != '0' && text[i] != form[i]) return false;
+  }
+  const int year = digitsValue(text.substr(0, 4));
+  const int month = digitsValue(text.substr(5, 2));
+  const int day = digitsValue(text.substr(8, 2));
+  const int hour = digitsValue(text.substr(11, 2));
+  const int minute = digitsValue(text.substr(14, 2));
+  const int second = digitsValue(text.substr(17, 2));
+  return year >= 0 && month >= 1 && month <= 12 && day >= 1 && day <= daysInMonth(year, month) &&
+         hour >= 0 && hour <= 23 && minute >= 0 && minute <= 59 && second >= 0 && second <= 59;
+}
+
+// "map-" and 16 lower-case hexadecimal digits.
+bool gameText(std::string_view text) {
+  return text.size() == 20 && text.substr(0, 4) == "map-" &&
+         std::all_of(text.begin() + 4, text.end(),
+                     [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
 const HistoryColumn columns[] = {
     // The signed 16-bit turn number.
     {"turn", 1,
@@ -101,6 +149,24 @@ const HistoryColumn columns[] = {
      },
      "the planets are not a number from 0 to 500",
      [](const StandingsRow& row) { return std::to_string(row.planets); }},
+    // When the turn was recorded, UTC; empty on a row read from version 1.
+    {"recorded", 2,
+     [](const std::string& field, StandingsRow& row) {
+       if (!field.empty() && !utcTime(field)) return false;
+       row.recorded = field;
+       return true;
+     },
+     "the recorded time is neither empty nor a UTC time such as 2027-01-01T13:05:00Z",
+     [](const StandingsRow& row) { return row.recorded; }},
+    // The game of the turn's map (gameOfMap); empty on a row read from version 1.
+    {"game", 2,
+     [](const std::string& field, StandingsRow& row) {
+       if (!field.empty() && !gameText(field)) return false;
+       row.game = field;
+       return true;
+     },
+     "the game is neither empty nor map- and 16 hexadecimal digits",
+     [](const StandingsRow& row) { return row.game; }},
 };
 
 }  // namespace

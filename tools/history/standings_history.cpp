@@ -188,13 +188,18 @@ bool parseHistory(std::string_view bytes, std::vector<StandingsRow>& rows,
   if (!splitRecords(bytes, records, problem)) return false;
   const int version = versionOfHeader(records[0].fields);
   if (version == 0) {
-    problem = {1, "the header is not " + headerOf(latestVersion())};
+    std::string headers = headerOf(latestVersion());
+    for (int older = latestVersion() - 1; older >= 1; --older) headers += " nor " + headerOf(older);
+    problem = {1, "the header is not " + headers};
     return false;
   }
   const std::span<const HistoryColumn> columns = columnsOf(version);
   // Each turn's races and ranks, to find one twice.
   std::set<std::pair<std::int16_t, std::int32_t>> races;
   std::set<std::pair<std::int16_t, std::int32_t>> ranks;
+  // The first row that carries a game, which every other one that carries a game must match.
+  std::string game;
+  std::size_t gameLine = 0;
   for (std::size_t i = 1; i < records.size(); ++i) {
     StandingsRow row;
     if (!readRow(records[i], columns, row, problem)) return false;
@@ -209,8 +214,23 @@ bool parseHistory(std::string_view bytes, std::vector<StandingsRow>& rows,
       return false;
     }
     rows.push_back(std::move(row));
+    if (rows.back().game.empty()) continue;
+    if (game.empty()) {
+      game = rows.back().game;
+      gameLine = records[i].line;
+    } else if (rows.back().game != game) {
+      problem = {records[i].line, "the game " + rows.back().game + " is not line " +
+                                      std::to_string(gameLine) + "'s, " + game};
+      return false;
+    }
   }
   return true;
+}
+
+std::string historyGame(const std::vector<StandingsRow>& history) {
+  const auto carrier = std::find_if(history.begin(), history.end(),
+                                    [](const StandingsRow& row) { return !row.game.empty(); });
+  return carrier == history.end() ? std::string() : carrier->game;
 }
 
 std::string formatHistory(const std::vector<StandingsRow>& rows) {

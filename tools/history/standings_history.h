@@ -5,13 +5,16 @@
 // - A field is quoted when it holds a comma, a quote or a line end, and its quotes are then
 //   doubled.
 // - Rows are sorted by turn, then rank; a turn in which no race takes part has no rows.
-// - A history is read in the version that its header names and written in the latest one.
+// - A history is read in the version that its header names and written in the latest one, so
+//   a history of version 1 becomes one of version 2 on its next recording, its rows' recorded
+//   time and game empty.
+// - Every row that carries a game carries the same one; a row without one agrees with any.
 //
 // A history is read back only if it is one that this format describes: a byte-order mark at the
 // start is passed over and lines may end in 10 alone, but anything else that is not ours (another
 // header, a row of another width, a field out of its range or not a number, a name that is not
-// UTF-8 text or holds a control character, a race or a rank twice in one turn) is refused, line
-// named, so that nothing a hand or another program put there is rewritten unseen.
+// UTF-8 text or holds a control character, a race or a rank twice in one turn, two games) is
+// refused, line named, so that nothing a hand or another program put there is rewritten unseen.
 #pragma once
 
 #include "history/standings_row.h"
@@ -34,6 +37,9 @@ struct HistoryProblem {
 bool parseHistory(std::string_view bytes, std::vector<StandingsRow>& rows, HistoryProblem& problem);
 
 std::string formatHistory(const std::vector<StandingsRow>& rows);
+
+// The game that the rows carry, or "" where none carries one.
+std::string historyGame(const std::vector<StandingsRow>& history);
 
 // Sorts the rows by turn, then rank, as the page and the JSON take them: a history put in another
 // order by hand is still read.

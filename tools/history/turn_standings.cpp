@@ -1,10 +1,14 @@
 #include "history/turn_standings.h"
 
+#include "common/sha256.h"
 #include "console/terminal_glyphs.h"
+#include "hostdata/stored_integers.h"
 #include "scoring/ranking.h"
 #include "scoring/ring_scoring.h"
 
 #include <algorithm>
+#include <array>
+#include <cstddef>
 #include <iterator>
 #include <utility>
 
@@ -12,16 +16,36 @@ namespace talmira::tools {
 
 namespace {
 
-// The planets that each race owns by pdata.hst, counted in the one walk that scores them: the
-// walk takes a plain function, so the count lives here.
+// The planets that each race owns by pdata.hst, counted in the one walk that scores them, and
+// the map's coordinates as that walk reads them: the walk takes plain functions, so these live
+// here.
 std::int32_t ownedPlanets[raceCount + 1] = {};
+std::string mapPairs;
 
 void scoreAndCount(Standings& standings, std::int16_t owner, std::int16_t x, std::int16_t y) {
   addPlanetPoints(standings, owner, x, y);
   if (owner >= 1 && owner <= raceCount) ++ownedPlanets[owner];
 }
 
+void keepCoordinates(std::int16_t x, std::int16_t y) {
+  std::uint8_t pair[4];
+  putWord(pair, x);
+  putWord(pair + 2, y);
+  mapPairs.append(reinterpret_cast<const char*>(pair), sizeof pair);
+}
+
 }  // namespace
+
+std::string gameOfMap(const std::string& pairs) {
+  constexpr char digits[] = "0123456789abcdef";
+  const std::array<std::uint8_t, 32> digest = sha256(pairs);
+  std::string game = "map-";
+  for (std::size_t i = 0; i < 8; ++i) {
+    game += digits[digest[i] >> 4];
+    game += digits[digest[i] & 15];
+  }
+  return game;
+}
 
 std::string screenName(const std::uint8_t (&name)[raceNameLength]) {
   std::string shown;
@@ -45,7 +69,9 @@ TurnStandings readTurnStandings(const DataDirectory& directory) {
   readParticipation(directory, standings, turn.read, open);
   turn.turn = readTurnNumber(directory, turn.read, open);
   std::fill(std::begin(ownedPlanets), std::end(ownedPlanets), 0);
-  walkPlanets(directory, standings, scoreAndCount, turn.read, open);
+  mapPairs.clear();
+  walkPlanets(directory, standings, scoreAndCount, turn.read, open, keepCoordinates);
+  turn.game = gameOfMap(mapPairs);
   rankStandings(standings);
   for (int i = 1; i <= raceCount; ++i) {
     const RaceEntry& entry = standings.rows[i];
@@ -57,6 +83,7 @@ TurnStandings readTurnStandings(const DataDirectory& directory) {
     row.name = screenName(entry.name);
     row.score = entry.score;
     row.planets = ownedPlanets[entry.raceNumber];
+    row.game = turn.game;
     turn.rows.push_back(std::move(row));
   }
   return turn;

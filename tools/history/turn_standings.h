@@ -17,6 +17,7 @@ namespace talmira::tools {
 
 struct TurnStandings {
   std::int16_t turn = 0;
+  std::string game;                // the game of the map (gameOfMap), which every row carries
   std::vector<StandingsRow> rows;  // the races that take part, in the report's order
   HostFiles read;                  // the host files that were read, which nothing may write
 };
@@ -25,6 +26,12 @@ struct TurnStandings {
 // regular file: a file call that fails names its file, and a planet too far out fails as it
 // fails the run ("Overflow", "Illegal function call").
 TurnStandings readTurnStandings(const DataDirectory& directory);
+
+// The game that a map belongs to, the one thing of a game that stays from turn to turn: "map-"
+// and the first 16 hexadecimal digits of the SHA-256 of the 500 (x, y) pairs as the planet walk
+// reads them (zeros where xyplan.dat is short), each coordinate a 16-bit little-endian word,
+// x first. Letters after the digits keep a spreadsheet from taking it for a number.
+std::string gameOfMap(const std::string& pairs);
 
 // A stored name as a PC screen shows it, in UTF-8: printable ASCII as it is, every other byte as
 // its code page 437 glyph (those of 1 to 31 and 127 too, so no control character remains), zero

@@ -2,13 +2,15 @@
 // 1. DIR is found as talmira finds it; the history, its lock file and the page are named (by
 //    default in DIR as found on disk), and a command line that names one file in two of these
 //    places is refused (exit status 2).
-// 2. DIR's host files give the turn and its standings (turn_standings.h); one that is missing or
-//    not a regular file stops the run before anything is written.
+// 2. The time of the recording is taken (recording_time.h), and DIR's host files give the turn,
+//    its standings and its game (turn_standings.h); a SOURCE_DATE_EPOCH that is no time, or a
+//    host file that is missing or not a regular file, stops the run before anything is written.
 // 3. Unless nothing is to be written (--no-record with --no-page), the files to be written are
 //    checked (standings_files.h) and the lock file HISTORY.lock is taken, so that runs at once
 //    follow one another from here to the end.
 // 4. The history (standings_history.h), missing or empty for none yet, is read whole; one that is
-//    not ours stops the run, its line named, before anything is written.
+//    not ours stops the run, its line named, before anything is written, and so does a history
+//    of another game than DIR's, in every mode.
 // 5. This turn's rows take the place of those the history holds for the turn; a turn in which
 //    no race takes part is not recorded, as it would take a recorded turn's rows away. Either
 //    way the rows are sorted by turn, then rank, as the page and the JSON take them.
@@ -35,6 +37,7 @@
 #include "hostdata/data_directory.h"
 #include "page/standings_page.h"
 #include "platform/platform.h"
+#include "standings/recording_time.h"
 #include "standings/standings_files.h"
 #include "standings/standings_options.h"
 
@@ -64,13 +67,21 @@ std::string fileInDirectory(const DataDirectory& directory, std::string_view nam
   return spellDirectoryOnDisk(typed, found) == OsFault::none ? found : typed;
 }
 
-// DIR's last component as typed, separators of either kind and a drive passed over.
-std::string defaultTitle(const std::string& typed) {
-  const std::size_t end = typed.find_last_not_of("/\\");
-  if (end == std::string::npos) return printableUtf8(typed);
-  const std::size_t separator = typed.find_last_of("/\\:", end);
+// A path's last component, separators of either kind and a drive passed over; "" for a root.
+std::string lastComponent(const std::string& path) {
+  const std::size_t end = path.find_last_not_of("/\\");
+  if (end == std::string::npos) return "";
+  const std::size_t separator = path.find_last_of("/\\:", end);
   const std::size_t start = separator == std::string::npos ? 0 : separator + 1;
-  return printableUtf8(typed.substr(start, end + 1 - start));
+  return path.substr(start, end + 1 - start);
+}
+
+// DIR's own name as found, as a file of it names it: "." gives the working directory's name and
+// GAME1 typed for Game1 gives Game1; a root, which has no name, keeps DIR as typed.
+std::string defaultTitle(const DataDirectory& directory, const std::string& typed) {
+  const std::string file = fileInDirectory(directory, "talmira-standings.html");
+  const std::string found = lastComponent(file.substr(0, file.find_last_of("/\\")));
+  return printableUtf8(found.empty() ? typed : found);
 }
 
 std::string summaryLine(const TurnStandings& turn, const StandingsOptions& options,
@@ -136,7 +147,15 @@ int record(const StandingsOptions& options, OsFile& lock, std::ostream& out, std
     const RunFiles files = runFiles(options, directory);
     const std::string sameNames = sameNamedFiles(files);
     if (!sameNames.empty()) return wrongUsage(sameNames, err);
-    const TurnStandings turn = readTurnStandings(directory);
+    std::string time;
+    std::string wrongEpoch;
+    if (!recordingTime(time, wrongEpoch)) {
+      err << program << "SOURCE_DATE_EPOCH is not a number of seconds from 0 to 253402300799: "
+          << visibleBytes(wrongEpoch) << "; nothing recorded\n";
+      return 1;
+    }
+    TurnStandings turn = readTurnStandings(directory);
+    for (StandingsRow& row : turn.rows) row.recorded = time;
     const std::string& history = pathOf(files, RunFile::history);
 
     const bool writes = options.record || options.writePage;
@@ -160,6 +179,13 @@ int record(const StandingsOptions& options, OsFile& lock, std::ostream& out, std
           << "\n";
       return 1;
     }
+    const std::string game = historyGame(rows);
+    if (!game.empty() && game != turn.game) {
+      err << program << visibleBytes(options.directory) << " is another game than "
+          << visiblePath(history) << " holds (" << turn.game << " against " << game
+          << "); nothing recorded\n";
+      return 1;
+    }
     const bool recorded = options.record && !turn.rows.empty();
     if (turn.rows.empty()) {
       sortHistory(rows);
@@ -170,9 +196,9 @@ int record(const StandingsOptions& options, OsFile& lock, std::ostream& out, std
     doing.verb = "write";
     std::string page;
     if (options.writePage) {
-      const PageOptions pageOptions{
-          options.title ? printableUtf8(*options.title) : defaultTitle(options.directory),
-          options.chartTurns};
+      const PageOptions pageOptions{options.title ? printableUtf8(*options.title)
+                                                  : defaultTitle(directory, options.directory),
+                                    options.chartTurns};
       page = standingsPage(rows, pageOptions);
     }
     const std::string historyBytes = recorded ? formatHistory(rows) : std::string();
