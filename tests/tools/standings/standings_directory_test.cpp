@@ -1,5 +1,6 @@
 // talmira-standings on the data directory as it finds it: DIR typed in another letter case or
-// through "." writes its default files in the directory that the host files are read from, and a
+// through "." writes its default files in the directory that the host files are read from, and
+// heads the page with that directory's own name, and a
 // host file that is not a regular file stops the run, without waiting on a pipe, before anything
 // is written.
 #include "standings_fixture.h"
@@ -18,14 +19,12 @@
 namespace talmira::test {
 namespace {
 
-constexpr char header[] = "turn,rank,race,name,score,planets\r\n";
-
 struct Typed {
   std::string argument;
   std::string workingDirectory;  // under the scratch folder, "" for the scratch folder itself
 };
 
-// The game is in Game1; no GAME1 or game1 appears beside it.
+// The game is in Game1; no GAME1 or game1 appears beside it, and the page is headed Game1.
 TEST(StandingsDirectory, TheDefaultFilesGoInTheDirectoryAsFound) {
   const TempDir scratch;
   const std::string game = scratch.at("Game1");
@@ -37,8 +36,10 @@ TEST(StandingsDirectory, TheDefaultFilesGoInTheDirectoryAsFound) {
     writeGame(game, smallGame(7));
     const std::string cwd =
         typed.workingDirectory.empty() ? scratch.path : scratch.at(typed.workingDirectory);
-    const RunResult result = runProgram(
-        {{TALMIRA_STANDINGS_BINARY, {typed.argument}, cwd}, "", std::chrono::seconds(20)});
+    const RunResult result =
+        runProgram({{TALMIRA_STANDINGS_BINARY, {typed.argument}, cwd, {fixedClock}},
+                    "",
+                    std::chrono::seconds(20)});
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(result.exitStatus, 0);
     EXPECT_EQ(result.out, "turn 7, 3 races: recorded in " + game + "/talmira-history.csv; page " +
@@ -47,7 +48,11 @@ TEST(StandingsDirectory, TheDefaultFilesGoInTheDirectoryAsFound) {
     std::set<std::string> written = hostFileNames;
     written.insert({"talmira-history.csv", "talmira-history.csv.lock", "talmira-standings.html"});
     EXPECT_EQ(entries(game), written);
-    EXPECT_EQ(readFileBytes(game + "/talmira-history.csv"), header + smallGameRows(7));
+    EXPECT_EQ(readFileBytes(game + "/talmira-history.csv"),
+              historyHeader2 + recordedRows(smallGameRows(7), recordedTime, smallGameMap));
+    const std::string page = readFileBytes(game + "/talmira-standings.html");
+    EXPECT_NE(page.find("<title>Game1</title>"), std::string::npos);
+    EXPECT_NE(page.find("<h1>Game1</h1>"), std::string::npos);
   }
 }
 

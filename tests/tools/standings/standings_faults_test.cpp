@@ -22,10 +22,12 @@
 namespace talmira::test {
 namespace {
 
-constexpr char header[] = "turn,rank,race,name,score,planets\r\n";
-const std::string oldHistory = std::string(header) + "1,1,5,Old Guard,12.5,4\r\n";
+// A history of version 1, and what a recording of turn 2 makes of it.
+const std::string oldHistory = std::string(historyHeader1) + "1,1,5,Old Guard,12.5,4\r\n";
 const std::string newHistory =
-    oldHistory + "2,1,7,Corvane,9.0,3\r\n2,2,4,Brennic Two,6.0,2\r\n" + "2,3,1,Ashvari,3.0,1\r\n";
+    historyHeader2 + std::string("1,1,5,Old Guard,12.5,4,,\r\n") +
+    recordedRows("2,1,7,Corvane,9.0,3\r\n2,2,4,Brennic Two,6.0,2\r\n2,3,1,Ashvari,3.0,1\r\n",
+                 recordedTime, smallGameMap);
 
 // The game of turn 2 beside a folder that holds only the history, whose calls are watched.
 struct Recording {
@@ -212,8 +214,10 @@ TEST(StandingsFaults, ALockHeldByAnotherIsWaitedFor) {
   const std::string lockPath = recording.history + ".lock";
   const int held = holdWholeFileLock(lockPath, true);
   ASSERT_GE(held, 0);
-  WaitingRun run = startWaitingRun(
-      {TALMIRA_STANDINGS_BINARY, {"--no-page", "--history", recording.history, recording.game}});
+  WaitingRun run = startWaitingRun({TALMIRA_STANDINGS_BINARY,
+                                    {"--no-page", "--history", recording.history, recording.game},
+                                    "",
+                                    {fixedClock}});
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   EXPECT_FALSE(childHasEnded(run.child));
   EXPECT_EQ(readFileBytes(recording.history), oldHistory);
@@ -230,14 +234,18 @@ TEST(StandingsFaults, StandardOutputClosedOrFull) {
   const RunResult closed =
       runProgram({{"/bin/sh",
                    {"-c", "exec 1>&-; exec \"$0\" \"$@\"", TALMIRA_STANDINGS_BINARY, "--json",
-                    "--no-page", "--history", recording.history, recording.game}}});
+                    "--no-page", "--history", recording.history, recording.game},
+                   "",
+                   {fixedClock}}});
   EXPECT_EQ(closed.exitStatus, 0) << closed.err;
   EXPECT_EQ(readFileBytes(recording.history), newHistory);
   EXPECT_EQ(readFileBytes(recording.history + ".lock"), "");
   const RunResult full =
       runProgram({{"/bin/sh",
                    {"-c", "exec \"$0\" \"$@\" > /dev/full", TALMIRA_STANDINGS_BINARY, "--json",
-                    "--no-page", "--history", recording.history, recording.game}}});
+                    "--no-page", "--history", recording.history, recording.game},
+                   "",
+                   {fixedClock}}});
   EXPECT_EQ(full.exitStatus, 1);
   EXPECT_EQ(full.err, "talmira-standings: cannot write standard output\n");
 }

@@ -253,7 +253,9 @@ TEST(StandingsOwnFiles, ThePageGoesToStandardOutputWithADash) {
   const RunResult failed =
       runProgram({{"/bin/sh",
                    {"-c", "exec \"$0\" \"$@\" > /dev/full", TALMIRA_STANDINGS_BINARY, "--history",
-                    full.history, "--html", "-", full.game}}});
+                    full.history, "--html", "-", full.game},
+                   "",
+                   {fixedClock}}});
   EXPECT_EQ(failed.exitStatus, 1);
   EXPECT_EQ(failed.err, "talmira-standings: cannot write standard output\n");
   EXPECT_EQ(readFileBytes(full.history), readFileBytes(toFile.history));

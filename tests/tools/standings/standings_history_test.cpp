@@ -19,7 +19,14 @@
 namespace talmira::test {
 namespace {
 
-constexpr char header[] = "turn,rank,race,name,score,planets\r\n";
+// The header of a history of version 1, as the tests write one; the program writes version 2.
+const std::string header = historyHeader1;
+const std::string writtenHeader = historyHeader2;
+
+// smallGame's rows of the turn as a recording of the tests writes them.
+std::string recordedSmallRows(int turn) {
+  return recordedRows(smallGameRows(turn), recordedTime, smallGameMap);
+}
 
 struct GameDir {
   TempDir scratch;
@@ -45,7 +52,7 @@ TEST(StandingsHistory, RecordsTheTurnWithItsHeaderAndSaysWhere) {
   EXPECT_EQ(result.exitStatus, 0);
   EXPECT_EQ(result.out,
             "turn 7, 3 races: recorded in " + dir.history + "; page " + dir.page + "\n");
-  EXPECT_EQ(readFileBytes(dir.history), header + smallGameRows(7));
+  EXPECT_EQ(readFileBytes(dir.history), writtenHeader + recordedSmallRows(7));
   EXPECT_TRUE(fileExists(dir.page));
   EXPECT_FALSE(fileExists(dir.history + ".new"));
   EXPECT_FALSE(fileExists(dir.page + ".new"));
@@ -63,10 +70,12 @@ TEST(StandingsHistory, QuotesNamesAndWritesScoresAsNumbers) {
   game.planets.push_back({4, 2000, 2000});  // the centre: 10
   game.planets.push_back({4, 3100, 2000});  // 600 past the ring: 10 - 4
   ASSERT_EQ(dir.record(game).exitStatus, 0);
-  EXPECT_EQ(readFileBytes(dir.history), std::string(header) +
-                                            "-3,1,4,Brennic,1.6,2\r\n"
-                                            "-3,2,7,Corvane,0.0,0\r\n"
-                                            "-3,3,1,\"Ash, \"\"the\"\" \u00E9\u263A\",-4.6,1\r\n");
+  // The map's digest: its first three pairs (-400, 2000), (2000, 2000), (3100, 2000), the rest
+  // (2500, 2000), hashed once by Python's hashlib as 16-bit little-endian words, x first.
+  const std::string rest = std::string(",") + recordedTime + ",map-327e6c053984cd05\r\n";
+  EXPECT_EQ(readFileBytes(dir.history),
+            writtenHeader + "-3,1,4,Brennic,1.6,2" + rest + "-3,2,7,Corvane,0.0,0" + rest +
+                "-3,3,1,\"Ash, \"\"the\"\" \u00E9\u263A\",-4.6,1" + rest);
 }
 
 struct Recording {
@@ -87,8 +96,8 @@ TEST_P(StandingsRecordings, KeepEveryTurnOnceInTurnOrder) {
     const RunResult result = dir.record(game, {"--no-page"});
     ASSERT_EQ(result.exitStatus, 0) << result.err;
   }
-  std::string expected = header;
-  for (const int turn : GetParam().history) expected += smallGameRows(turn);
+  std::string expected = writtenHeader;
+  for (const int turn : GetParam().history) expected += recordedSmallRows(turn);
   EXPECT_EQ(readFileBytes(dir.history), expected);
 }
 
@@ -112,7 +121,7 @@ TEST(StandingsHistory, ABomAndLinesEndingInLineFeedsAreReadAndWrittenAsOurs) {
                  "2,1,5,Old,1.5,1\n");
   ASSERT_EQ(dir.record(smallGame(3), {"--no-page"}).exitStatus, 0);
   EXPECT_EQ(readFileBytes(dir.history),
-            header + std::string("2,1,5,Old,1.5,1\r\n") + smallGameRows(3));
+            writtenHeader + "2,1,5,Old,1.5,1,,\r\n" + recordedSmallRows(3));
 }
 
 TEST(StandingsHistory, NoRecordLeavesTheHistoryAndNoPageWritesNone) {
@@ -145,7 +154,8 @@ TEST(StandingsJson, HoldsTheTurnAndTheWholeHistoryAsRecorded) {
     const nlohmann::json document = nlohmann::json::parse(result.out);
     EXPECT_EQ(document["version"], 1);
     EXPECT_EQ(document["turn"], 9);
-    std::vector<CsvRow> rows = historyRows(header + smallGameRows(4) + smallGameRows(9));
+    std::vector<CsvRow> rows =
+        historyRows(writtenHeader + recordedSmallRows(4) + recordedSmallRows(9));
     rows[3].name = "Corv\u00E9ne";
     const nlohmann::json& turns = document["history"];
     ASSERT_EQ(turns.size(), 2u);
@@ -435,16 +445,24 @@ TEST_P(StandingsUnreadableHistory, StopsTheRunNamingTheLine) {
 }
 
 const std::string good = std::string(header) + "1,1,3,Lum\u00E9,5.0,2\r\n";
+const std::string good2 =
+    writtenHeader + "1,1,3,Lum\u00E9,5.0,2,2027-01-01T13:05:00Z," + smallGameMap + "\r\n";
+const std::string notATime =
+    "line 3: the recorded time is neither empty nor a UTC time such as 2027-01-01T13:05:00Z";
+const std::string notAGame = "line 3: the game is neither empty nor map- and 16 hexadecimal digits";
+const std::string notAHeader =
+    "line 1: the header is not turn,rank,race,name,score,planets,recorded,game nor "
+    "turn,rank,race,name,score,planets";
 const std::string notAScore =
     "line 3: the score is not a number from -3276.8 to 3276.7 with one digit after the point";
 
 INSTANTIATE_TEST_SUITE_P(
     , StandingsUnreadableHistory,
     ::testing::Values(
-        Unreadable{"AnotherHeader", "turn,rank,race,name,score\r\n1,1,3,A,5.0\r\n",
-                   "line 1: the header is not turn,rank,race,name,score,planets"},
-        Unreadable{"AHeaderInCapitals", "TURN,RANK,RACE,NAME,SCORE,PLANETS\r\n",
-                   "line 1: the header is not turn,rank,race,name,score,planets"},
+        Unreadable{"AnotherHeader", "turn,rank,race,name,score\r\n1,1,3,A,5.0\r\n", notAHeader},
+        Unreadable{"AHeaderInCapitals", "TURN,RANK,RACE,NAME,SCORE,PLANETS\r\n", notAHeader},
+        Unreadable{"AHeaderOfVersion2WithoutItsGame",
+                   "turn,rank,race,name,score,planets,recorded\r\n", notAHeader},
         Unreadable{"ARowTooShort", good + "2,1,3,Lum\u00E9,5.0\r\n",
                    "line 3: 5 fields where a row has 6"},
         Unreadable{"ARowTooLong", good + "2,1,3,Lum,\u00E9,5.0,2\r\n",
@@ -481,7 +499,18 @@ INSTANTIATE_TEST_SUITE_P(
         Unreadable{"ARaceTwiceInATurn", good + "1,2,3,B,1.0,1\r\n",
                    "line 3: race 3 is in turn 1 twice"},
         Unreadable{"ARankTwiceInATurn", good + "1,1,4,B,1.0,1\r\n",
-                   "line 3: rank 1 is in turn 1 twice"}),
+                   "line 3: rank 1 is in turn 1 twice"},
+        Unreadable{"ARowOfVersion1InVersion2", good2 + "2,1,3,A,5.0,2\r\n",
+                   "line 3: 6 fields where a row has 8"},
+        Unreadable{"ADayThatIsNotInTheCalendar", good2 + "2,1,3,A,5.0,2,2027-02-29T00:00:00Z,\r\n",
+                   notATime},
+        Unreadable{"ATimeWithAnOffset", good2 + "2,1,3,A,5.0,2,2027-01-01T13:05:00+01:00,\r\n",
+                   notATime},
+        Unreadable{"AGameWithoutItsLetters", good2 + "2,1,3,A,5.0,2,,4d65d895062846e2\r\n",
+                   notAGame},
+        Unreadable{"AGameInCapitals", good2 + "2,1,3,A,5.0,2,,map-4D65D895062846E2\r\n", notAGame},
+        Unreadable{"TwoGames", good2 + "2,1,3,A,5.0,2,,\r\n3,1,3,A,5.0,2,,map-0123456789abcdef\r\n",
+                   "line 4: the game map-0123456789abcdef is not line 2's, map-4d65d895062846e2"}),
     caseName<::testing::TestParamInfo<Unreadable>>);
 
 TEST(StandingsCommandLine, HelpAndVersionAsTheOtherProgramsAnswerThem) {
