@@ -22,6 +22,9 @@ foreach(setting LINUX_BUILD WINDOWS_BUILD WINE64)
                         "-P compare_windows_run.cmake")
   endif()
 endforeach()
+# The time that talmira-standings records stands still, so that both systems' histories and JSON
+# hold the same one (Wine hands the variable on to the Windows program).
+set(ENV{SOURCE_DATE_EPOCH} 1798808700)
 get_filename_component(LINUX_BUILD ${LINUX_BUILD} ABSOLUTE)
 get_filename_component(WINDOWS_BUILD ${WINDOWS_BUILD} ABSOLUTE)
 

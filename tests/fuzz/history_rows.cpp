@@ -97,11 +97,18 @@ bool nameOf(const Field& field, Reading reading, std::string& name) {
   return reading == Reading::accepted || field.quoted == needsQuotes;
 }
 
-bool rowOf(const Record& record, Reading reading, CsvRow& row) {
-  return record.size() == 6 && numberOf(record[0], reading, row.turn) &&
+bool textOf(const Field& field, Reading reading, std::string& text) {
+  text = field.text;
+  return reading == Reading::accepted || !field.quoted;
+}
+
+bool rowOf(const Record& record, size_t width, Reading reading, CsvRow& row) {
+  return record.size() == width && numberOf(record[0], reading, row.turn) &&
          numberOf(record[1], reading, row.rank) && numberOf(record[2], reading, row.race) &&
          nameOf(record[3], reading, row.name) && tenthsOf(record[4], reading, row.tenths) &&
-         numberOf(record[5], reading, row.planets);
+         numberOf(record[5], reading, row.planets) &&
+         (width == 6 ||
+          (textOf(record[6], reading, row.recorded) && textOf(record[7], reading, row.game)));
 }
 
 }  // namespace
@@ -115,15 +122,18 @@ bool readHistoryRows(std::string_view bytes, Reading reading, std::vector<CsvRow
   if (bytes.empty()) return reading == Reading::accepted;
   std::vector<Record> records;
   if (!splitRecords(bytes, reading, records)) return false;
-  const char* const header[] = {"turn", "rank", "race", "name", "score", "planets"};
-  if (records[0].size() != 6) return false;
-  for (size_t i = 0; i < 6; ++i) {
+  const char* const header[] = {"turn",  "rank",    "race",     "name",
+                                "score", "planets", "recorded", "game"};
+  // Version 1's six columns, or version 2's eight, the only one that the program writes.
+  const size_t width = records[0].size();
+  if (width != 8 && (width != 6 || reading == Reading::written)) return false;
+  for (size_t i = 0; i < width; ++i) {
     const Field& field = records[0][i];
     if (field.text != header[i] || (reading == Reading::written && field.quoted)) return false;
   }
   for (size_t i = 1; i < records.size(); ++i) {
     CsvRow row;
-    if (!rowOf(records[i], reading, row)) return false;
+    if (!rowOf(records[i], width, reading, row)) return false;
     rows.push_back(std::move(row));
   }
   return true;

@@ -18,14 +18,17 @@ struct CsvRow {
   std::string name;
   int64_t tenths = 0;
   int64_t planets = 0;
+  std::string recorded;  // "" in a history of version 1
+  std::string game;      // "" in a history of version 1
 
   bool operator==(const CsvRow&) const = default;
 };
 
 // How strictly the bytes are read: as a history may stand (a byte-order mark, lines ending in
-// 10 alone or 13 10, any field quoted, numbers with leading zeros, the last line end left out)
-// or as the program writes one (no mark, every line ending in 13 10, numbers as their shortest
-// text, a name quoted exactly when it holds a comma or a quote).
+// 10 alone or 13 10, any field quoted, numbers with leading zeros, the last line end left out,
+// the header of version 1 or of version 2, which adds the recorded time and the game) or as the
+// program writes one (no mark, every line ending in 13 10, version 2, numbers as their shortest
+// text, a name quoted exactly when it holds a comma or a quote, no other field quoted).
 enum class Reading { accepted, written };
 
 // The rows after the header, in the file's order; false when the bytes do not read so.

@@ -29,6 +29,13 @@ seed() { { header "$2" "$3" "$4" "$5" "$6"; cat; } >"$corpus/$1"; }
 
 crlf() { sed 's/$/\r/'; }
 head_row=turn,rank,race,name,score,planets
+head_row2=turn,rank,race,name,score,planets,recorded,game
+
+# The game of the header's map, as the history names it: its three planets 8 D east of
+# (2000, 2000), the other 497 at (2500, 2000), as 16-bit little-endian words, x first.
+map=map-$({ for d in 62 20 100; do word $((2000 + 8 * d)); word 2000; done
+            for _ in $(seq 497); do word 2500; word 2000; done; } | sha256sum | cut -c1-16)
+at=2027-01-01T13:05:00Z
 
 rm -rf "$corpus"
 mkdir -p "$corpus"
@@ -57,5 +64,13 @@ printf '%s\n' $head_row 1,1,2,Basalt,3.0,1 1,1,3,Cinder,2.0,0 | crlf |
   seed refused-rank-twice 0 0x17 2 100 'Refused'
 printf '%s\n' $head_row '1,1,2,"Basalt' '2,1,1,Amber,1.0,0' | crlf |
   seed refused-open-quote 1 0x17 2 100 'Refused'
+printf '%s\n' $head_row2 1,1,2,Basalt,3.0,1,$at,$map 1,2,1,Amber,1.2,1,$at,$map | crlf |
+  seed version-2 0 0x17 2 100 'Version 2'
+printf '%s\n' $head_row2 1,1,2,Basalt,3.0,1,, 2,1,1,Amber,1.2,1,2026-12-31T23:59:59Z,$map | crlf |
+  seed version-2-rows-of-version-1 0 0x17 2 100 'Upgraded'
+printf '%s\n' $head_row2 1,1,2,Basalt,3.0,1,,map-0123456789abcdef | crlf |
+  seed refused-another-game 0 0x17 2 100 'Another game'
+printf '%s\n' $head_row2 1,1,2,Basalt,3.0,1,,$map 2,1,1,Amber,1.2,1,,map-0123456789abcdef | crlf |
+  seed refused-two-games 0 0x17 3 100 'Two games'
 
 ls -l "$corpus"

@@ -17,23 +17,28 @@
 // The game is /g, its five host files made by the tests' one model of them (hostFilesOf);
 // the history is /g/h.csv, the page /g/p.html (an old page there first), and the run is
 //   talmira-standings --history /g/h.csv --html /g/p.html --title TITLE --chart-turns N --json /g
-// The turn's standings are computed here from the game: a planet at distance R from the centre
-// gives 10 + (500 - |R - 500|) / 25 tenths, rounded; the races that take part are ranked by score,
-// the lower race first on a tie, and own the planets that name them.
+// with SOURCE_DATE_EPOCH 1798808700 (2027-01-01T13:05:00Z). The turn's standings are computed
+// here from the game: a planet at distance R from the centre gives 10 + (500 - |R - 500|) / 25
+// tenths, rounded; the races that take part are ranked by score, the lower race first on a tie,
+// and own the planets that name them; each row carries that time and the game of the map
+// (map_game.h), whose other planets lie at (2500, 2000).
 //
 // A violation aborts, so libFuzzer keeps the input:
 //   - The exit status is 0 or 1, and 1 only for a history refused: its one line of error is
 //     "talmira-standings: /g/h.csv, line N: ...", N a line that the history's bytes hold, the
-//     program's reader refuses it at that line too, nothing is written to standard output, and
+//     program's reader refuses it at that line too; or, for a history whose rows carry another
+//     game than the map's, "/g is another game than /g/h.csv holds (MAP against HISTORY'S);
+//     nothing recorded". Either way nothing is written to standard output, and
 //     every file is byte for byte as it was. The one file that may be new is the lock file
 //     /g/h.csv.lock, empty: it is taken before the history is read and never removed, since a run
 //     that removed it would let the next lock a new file while a third still waits on the old.
 //   - After exit 0 the program's reader took the history too and gives the rows that this
-//     fuzzer's own reader gives (history_rows.h), and its writer's text reads back as the same
-//     rows. The expected rows are the history's, those of the current turn replaced by the
-//     turn's standings when a race takes part, sorted by turn, then rank. The history is written
-//     back as the program writes one, holding exactly those rows, when recording and a race takes
-//     part; otherwise it is as it was. The host files are as they were and no new file stands.
+//     fuzzer's own reader gives (history_rows.h), no row of which carries another game than the
+//     map's, and its writer's text reads back as the same rows. The expected rows are the
+//     history's, those of the current turn replaced by the turn's standings when a race takes part,
+//     sorted by turn, then rank. The history is written back as the program writes one, holding
+//     exactly those rows, when recording and a race takes part; otherwise it is as it was. The host
+//     files are as they were and no new file stands.
 //   - The page (page_markup.h) holds only elements, attributes and a style that the program
 //     writes for harmless names; its title and heading are the title; its standings table names
 //     the last turn's races in rank order, its legend each race of the charts' turns by its
@@ -42,6 +47,7 @@
 //     expected rows in "history", one entry per turn in turn order, scores as points.
 #include "history/standings_history.h"
 #include "history_rows.h"
+#include "map_game.h"
 #include "page/standings_page.h"
 #include "page_markup.h"
 #include "standings/standings_run.h"
@@ -84,6 +90,7 @@ const std::string historyPath = "/g/h.csv";
 const std::string pagePath = "/g/p.html";
 const std::string lockPath = "/g/h.csv.lock";
 const std::string oldPage = "<p>An old page</p>\n";
+const std::string recordedTime = "2027-01-01T13:05:00Z";
 
 // What the page may be made of: learnt from pages that the program writes for harmless names.
 PageMarkup allowedMarkup;
@@ -211,6 +218,22 @@ int64_t planetTenths(int distance) {
   return 10 + std::lround((radius - gap) / 25.0);
 }
 
+std::string mapGame(const Input& input) {
+  std::vector<talmira::fuzz::MapPair> pairs(500, {2500, centre});
+  for (size_t k = 0; k < input.planets.size(); ++k) {
+    pairs[k].x = static_cast<int16_t>(centre + 8 * input.planets[k].distance);
+  }
+  return talmira::fuzz::gameOfPairs(pairs);
+}
+
+// The game that the rows carry, "" for none.
+std::string gameOf(const std::vector<CsvRow>& rows) {
+  for (const CsvRow& row : rows) {
+    if (!row.game.empty()) return row.game;
+  }
+  return "";
+}
+
 std::vector<CsvRow> turnRows(const Input& input) {
   std::array<int64_t, raceCount + 1> tenths{};
   std::array<int64_t, raceCount + 1> owned{};
@@ -228,7 +251,9 @@ std::vector<CsvRow> turnRows(const Input& input) {
                     .race = race,
                     .name = screenName(input.names[slot - 1]),
                     .tenths = tenths[slot],
-                    .planets = owned[slot]});
+                    .planets = owned[slot],
+                    .recorded = recordedTime,
+                    .game = mapGame(input)});
   }
   std::stable_sort(rows.begin(), rows.end(),
                    [](const CsvRow& a, const CsvRow& b) { return a.tenths > b.tenths; });
@@ -251,7 +276,8 @@ bool sameRows(const std::vector<StandingsRow>& program, const std::vector<CsvRow
   return std::equal(program.begin(), program.end(), own.begin(), own.end(),
                     [](const StandingsRow& a, const CsvRow& b) {
                       return a.turn == b.turn && a.rank == b.rank && a.race == b.race &&
-                             a.name == b.name && a.score == b.tenths && a.planets == b.planets;
+                             a.name == b.name && a.score == b.tenths && a.planets == b.planets &&
+                             a.recorded == b.recorded && a.game == b.game;
                     });
 }
 
@@ -284,8 +310,27 @@ void checkOtherFiles(const DiskImage& before, const DiskImage& after,
   checkLock(after);
 }
 
+// A history of another game: the fuzzer's reader takes it, and a row carries another game.
+void checkAnotherGame(const Input& input, const DiskImage& before, const DiskImage& after,
+                      const std::string& out, const std::string& err) {
+  std::vector<CsvRow> own;
+  check(talmira::fuzz::readHistoryRows(input.history, Reading::accepted, own),
+        "the run refused another game's history that the fuzzer's reader cannot read");
+  const std::string game = gameOf(own);
+  check(!game.empty() && game != mapGame(input), "the run refused a history of the same game");
+  check(err == "talmira-standings: /g is another game than " + historyPath + " holds (" +
+                   mapGame(input) + " against " + game + "); nothing recorded\n",
+        "the refusal of another game does not name both games");
+  check(out.empty(), "a refusal wrote standard output");
+  checkOtherFiles(before, after, {});
+}
+
 void checkRefusal(const Input& input, const DiskImage& before, const DiskImage& after,
                   const std::string& out, const std::string& err) {
+  if (err.starts_with("talmira-standings: /g is another game")) {
+    checkAnotherGame(input, before, after, out, err);
+    return;
+  }
   const std::string start = "talmira-standings: " + historyPath + ", line ";
   check(err.compare(0, start.size(), start) == 0,
         "exit status 1 for what is not a history refused");
@@ -459,6 +504,8 @@ void checkSuccess(const Input& input, const DiskImage& before, const DiskImage& 
   check(talmira::fuzz::readHistoryRows(input.history, Reading::accepted, own),
         "the fuzzer's reader cannot read a history that the program took");
   check(sameRows(programRows, own), "the program's reader and the fuzzer's give other rows");
+  const std::string game = gameOf(own);
+  check(game.empty() || game == mapGame(input), "the run took a history of another game");
 
   const std::vector<CsvRow> turn = turnRows(input);
   const std::vector<CsvRow> expected = expectedRows(own, turn);
@@ -517,6 +564,7 @@ void learnMarkup() {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  setenv("SOURCE_DATE_EPOCH", "1798808700", 1);
   learnMarkup();
   return 0;
 }

@@ -46,7 +46,12 @@ const std::string pageNewPath = pagePath + ".new";
 constexpr int16_t oldTurns = 3400;
 constexpr int16_t turn = oldTurns + 1;
 constexpr size_t chunkSize = size_t{1} << 20;
-const std::string header = "turn,rank,race,name,score,planets\r\n";
+const std::string header = "turn,rank,race,name,score,planets,recorded,game\r\n";
+// Every recording's time, as SOURCE_DATE_EPOCH 1798808700 gives it, and the ring game's map: the
+// digest of its pairs, planets 0 to 65 at (2500, 2000) and planet k after them at (1000 + k,
+// 2000), computed once by Python's hashlib over the pairs as 16-bit little-endian words, x first.
+const std::string recordedTime = "2027-01-01T13:05:00Z";
+const std::string ringGameMap = "map-12000e8932af4512";
 const std::string oldPage =
     "<!DOCTYPE html>\r\n<title>the standings of an earlier turn</title>\r\n";
 
@@ -71,7 +76,8 @@ std::string ringRows(int turnNumber) {
   for (int16_t race : ringGameRanking()) {
     const std::string k = std::to_string(race);
     rows += std::to_string(turnNumber) + "," + std::to_string(rank++) + "," + k + ",Ring race " +
-            k + "," + std::to_string(3 * race) + ".0," + k + "\r\n";
+            k + "," + std::to_string(3 * race) + ".0," + k + "," + recordedTime + "," +
+            ringGameMap + "\r\n";
   }
   return rows;
 }
@@ -111,6 +117,8 @@ Recording record(DiskImage disk, const std::string& flushesIgnoredFor = "") {
   // As talmira's run starts: names are made over the disk in memory's
   // working directory, not the process's.
   startFileRun();
+  // The same time for every run, so that the history of each is known.
+  setenv("SOURCE_DATE_EPOCH", "1798808700", 1);
   std::ostringstream out;
   std::ostringstream err;
   const int status = tools::runStandings({gameDirectory}, out, err);
