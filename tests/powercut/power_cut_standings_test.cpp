@@ -69,15 +69,16 @@ constexpr int64_t sanitizedTornAt = 4096;
 constexpr size_t sanitizedNextRunShare = 4;
 
 // The history's rows of a turn of the ring game: race k owns k planets of
-// 3.0 points, and the races rank from 11 down to 1.
-std::string ringRows(int turnNumber) {
+// 3.0 points, and the races rank from 11 down to 1. The earlier turns have
+// no recorded time and no game, as a history of version 1 written back
+// holds them, and keep the history near its size of that version.
+std::string ringRows(int turnNumber, const std::string& recordedAndGame = ",") {
   std::string rows;
   int rank = 1;
   for (int16_t race : ringGameRanking()) {
     const std::string k = std::to_string(race);
     rows += std::to_string(turnNumber) + "," + std::to_string(rank++) + "," + k + ",Ring race " +
-            k + "," + std::to_string(3 * race) + ".0," + k + "," + recordedTime + "," +
-            ringGameMap + "\r\n";
+            k + "," + std::to_string(3 * race) + ".0," + k + "," + recordedAndGame + "\r\n";
   }
   return rows;
 }
@@ -317,7 +318,8 @@ void report(const std::string& what, const Enumeration& enumeration, uint64_t se
 Expected expectedOn(const DiskImage& start) {
   Expected expected;
   if (File history = fileOn(start, historyPath)) expected.oldHistory = *history;
-  expected.newHistory = expected.oldHistory.value_or(header) + ringRows(turn);
+  expected.newHistory =
+      expected.oldHistory.value_or(header) + ringRows(turn, recordedTime + "," + ringGameMap);
   if (File page = fileOn(start, pagePath)) expected.oldPage = *page;
   const Recording clean = record(start);
   EXPECT_EQ(clean.status, 0) << clean.err;

@@ -20,23 +20,24 @@ namespace {
 // the map's coordinates as that walk reads them: the walk takes plain functions, so these live
 // here.
 std::int32_t ownedPlanets[raceCount + 1] = {};
-std::string mapPairs;
+std::uint8_t mapPairs[planetCount * 4] = {};
+int pairsKept = 0;
 
 void scoreAndCount(Standings& standings, std::int16_t owner, std::int16_t x, std::int16_t y) {
   addPlanetPoints(standings, owner, x, y);
   if (owner >= 1 && owner <= raceCount) ++ownedPlanets[owner];
 }
 
+// The walk reads every one of the 500 records, so each call fills the next pair.
 void keepCoordinates(std::int16_t x, std::int16_t y) {
-  std::uint8_t pair[4];
-  putWord(pair, x);
-  putWord(pair + 2, y);
-  mapPairs.append(reinterpret_cast<const char*>(pair), sizeof pair);
+  putWord(mapPairs + 4 * pairsKept, x);
+  putWord(mapPairs + 4 * pairsKept + 2, y);
+  ++pairsKept;
 }
 
 }  // namespace
 
-std::string gameOfMap(const std::string& pairs) {
+std::string gameOfMap(std::string_view pairs) {
   constexpr char digits[] = "0123456789abcdef";
   const std::array<std::uint8_t, 32> digest = sha256(pairs);
   std::string game = "map-";
@@ -69,9 +70,9 @@ TurnStandings readTurnStandings(const DataDirectory& directory) {
   readParticipation(directory, standings, turn.read, open);
   turn.turn = readTurnNumber(directory, turn.read, open);
   std::fill(std::begin(ownedPlanets), std::end(ownedPlanets), 0);
-  mapPairs.clear();
+  pairsKept = 0;
   walkPlanets(directory, standings, scoreAndCount, turn.read, open, keepCoordinates);
-  turn.game = gameOfMap(mapPairs);
+  turn.game = gameOfMap(std::string_view(reinterpret_cast<const char*>(mapPairs), sizeof mapPairs));
   rankStandings(standings);
   for (int i = 1; i <= raceCount; ++i) {
     const RaceEntry& entry = standings.rows[i];

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace talmira::tools {
@@ -31,7 +32,7 @@ TurnStandings readTurnStandings(const DataDirectory& directory);
 // and the first 16 hexadecimal digits of the SHA-256 of the 500 (x, y) pairs as the planet walk
 // reads them (zeros where xyplan.dat is short), each coordinate a 16-bit little-endian word,
 // x first. Letters after the digits keep a spreadsheet from taking it for a number.
-std::string gameOfMap(const std::string& pairs);
+std::string gameOfMap(std::string_view pairs);
 
 // A stored name as a PC screen shows it, in UTF-8: printable ASCII as it is, every other byte as
 // its code page 437 glyph (those of 1 to 31 and 127 too, so no control character remains), zero

@@ -44,8 +44,7 @@ std::string utcTimeText(std::int64_t seconds) {
 }
 
 bool recordingTime(std::string& time, std::string& wrongEpoch) {
-  // Read once, by the one thread of the run.
-  const char* epoch = std::getenv("SOURCE_DATE_EPOCH");  // NOLINT(concurrency-mt-unsafe)
+  const char* epoch = std::getenv("SOURCE_DATE_EPOCH");
   if (epoch == nullptr || *epoch == '\0') {
     const auto now = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
     time = utcTimeText(now.time_since_epoch().count());
