@@ -31,13 +31,13 @@ Json knownOf(const std::vector<StandingsRow>& rows, std::size_t first, std::size
 
 std::string standingsJson(std::int16_t turn, const std::vector<StandingsRow>& current,
                           const std::vector<StandingsRow>& history, std::int32_t windowTurns) {
-  const std::vector<std::int32_t> places = historyPlaces(history);
+  const std::vector<TurnPlace> places = historyPlaces(history);
   Json turns = Json::array();
   for (std::size_t first = 0; first < history.size();) {
     std::size_t end = first;
     Json list = Json::array();
     for (; end < history.size() && history[end].turn == history[first].turn; ++end) {
-      list.push_back(standingOf(history[end], places[end]));
+      list.push_back(standingOf(history[end], places[end].place));
     }
     turns.push_back({{"turn", history[first].turn},
                      {"recorded", knownOf(history, first, end, &StandingsRow::recorded)},

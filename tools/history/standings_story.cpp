@@ -43,6 +43,13 @@ std::int32_t placeOf(const std::vector<StandingsRow>& history, TurnRows turn, st
   return place;
 }
 
+bool sharesScore(const std::vector<StandingsRow>& history, TurnRows turn, std::size_t row) {
+  for (std::size_t i = turn.begin; i < turn.end; ++i) {
+    if (i != row && history[i].score == history[row].score) return true;
+  }
+  return false;
+}
+
 // A race's last standing before the turn: its row and the index of its turn.
 struct LastStanding {
   const StandingsRow* row = nullptr;
@@ -78,11 +85,12 @@ TurnStory turnStory(const std::vector<StandingsRow>& history, std::int16_t turn,
   TurnStory story;
   for (std::size_t i = current.begin; i < current.end; ++i) {
     const StandingsRow& row = history[i];
-    RankedRace ranked{
-        &row, placeOf(history, current, row.score, nullptr), false, RaceStatus::joined, 0, 0};
-    for (std::size_t j = current.begin; j < current.end; ++j) {
-      if (j != i && history[j].score == row.score) ranked.sharedPlace = true;
-    }
+    RankedRace ranked{&row,
+                      placeOf(history, current, row.score, nullptr),
+                      sharesScore(history, current, i),
+                      RaceStatus::joined,
+                      0,
+                      0};
     const auto found = std::find_if(last.begin(), last.end(),
                                     [&](const LastStanding& s) { return s.row->race == row.race; });
     if (found != last.end()) {
@@ -108,12 +116,13 @@ TurnStory turnStory(const std::vector<StandingsRow>& history, std::int16_t turn,
   return story;
 }
 
-std::vector<std::int32_t> historyPlaces(const std::vector<StandingsRow>& history) {
-  std::vector<std::int32_t> places;
+std::vector<TurnPlace> historyPlaces(const std::vector<StandingsRow>& history) {
+  std::vector<TurnPlace> places;
   places.reserve(history.size());
   for (const TurnRows turn : turnRowsOf(history)) {
     for (std::size_t i = turn.begin; i < turn.end; ++i) {
-      places.push_back(placeOf(history, turn, history[i].score, nullptr));
+      places.push_back(
+          {placeOf(history, turn, history[i].score, nullptr), sharesScore(history, turn, i)});
     }
   }
   return places;

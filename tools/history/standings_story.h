@@ -48,9 +48,14 @@ struct TurnStory {
 TurnStory turnStory(const std::vector<StandingsRow>& history, std::int16_t turn,
                     std::int32_t windowTurns);
 
-// Each row's place in its turn, by index into the sorted history: what the rank chart and the
+struct TurnPlace {
+  std::int32_t place = 0;
+  bool shared = false;  // another race of the turn has the same score
+};
+
+// Each row's place in its turn, by index into the sorted history: what the place chart and the
 // JSON's history show.
-std::vector<std::int32_t> historyPlaces(const std::vector<StandingsRow>& history);
+std::vector<TurnPlace> historyPlaces(const std::vector<StandingsRow>& history);
 
 // "new", "back" or "continuing", as the JSON gives it.
 const char* statusName(RaceStatus status);

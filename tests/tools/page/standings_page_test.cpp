@@ -150,7 +150,7 @@ TEST(StandingsPage, ALineBreaksWhereItsRaceTookNoPart) {
     size_t lines;
     size_t points;
   };
-  for (const char* chart : {"scores", "ranks"}) {
+  for (const char* chart : {"scores", "places"}) {
     for (const Expected& e : {Expected{1, 1, 5}, Expected{2, 2, 4}, Expected{3, 0, 1}}) {
       const std::string group = raceInChart(page, chart, e.race);
       EXPECT_EQ(countOf(group, "<polyline"), e.lines) << chart << " race " << e.race;
@@ -175,7 +175,7 @@ TEST(StandingsPage, TheChartsShowTheLastChartTurnsAndTheTableTheLastTurn) {
       EXPECT_EQ(countOf(group, "<use"), w.points) << w.chartTurns;
       EXPECT_NE(group.find(", turn " + std::to_string(w.firstTurn) + ":"), std::string::npos);
       EXPECT_EQ(group.find(", turn " + std::to_string(w.firstTurn - 1) + ":"), std::string::npos);
-      EXPECT_EQ(countOf(raceInChart(page, "ranks", race), "<use"), w.points);
+      EXPECT_EQ(countOf(raceInChart(page, "places", race), "<use"), w.points);
     }
     EXPECT_NE(page.find("Standings after turn 150"), std::string::npos);
     EXPECT_EQ(countOf(between(page, "<tbody>", "</tbody>"), "<tr>"), 3u);
@@ -255,7 +255,7 @@ TEST(StandingsPage, TheChartsShowTheLastChartTurnsThatTheHistoryHolds) {
                               "), chart turns " + std::to_string(c.chartTurns);
     SCOPED_TRACE(trace);
     const std::string page = standingsPage(history, PageOptions{"Game", c.chartTurns});
-    for (const char* chart : {"scores", "ranks"}) {
+    for (const char* chart : {"scores", "places"}) {
       for (const int32_t race : {4, 9}) {
         const std::string group = raceInChart(page, chart, race);
         EXPECT_EQ(turnsOfPoints(group), shown) << chart << " race " << race;
@@ -467,6 +467,28 @@ TEST(StandingsPage, TheTableTellsWhoSatOutWhoCameBackAndWhoShareAPlace) {
     }
     EXPECT_EQ(absent, nlohmann::json::parse(season.satOutJson));
   }
+}
+
+// The place chart plots the table's places: two races of equal score stand level, and their
+// points say "=2" as the table does.
+TEST(StandingsPage, ThePlaceChartShowsEqualScoresLevel) {
+  const std::string page = standingsPage(
+      seasonOf({{1, {{1, 600}, {2, 500}, {3, 400}}}, {2, {{1, 700}, {2, 582}, {3, 582}}}}),
+      PageOptions{"Game", 100});
+  const std::string two = raceInChart(page, "places", 2);
+  const std::string three = raceInChart(page, "places", 3);
+  EXPECT_NE(two.find("Borea, turn 1: place 2<"), std::string::npos);
+  EXPECT_NE(three.find("Cirra, turn 1: place 3<"), std::string::npos);
+  EXPECT_NE(two.find("Borea, turn 2: place =2<"), std::string::npos);
+  EXPECT_NE(three.find("Cirra, turn 2: place =2<"), std::string::npos);
+  // The y of each race's last point.
+  const auto lastY = [](const std::string& group) {
+    const size_t use = group.rfind("<use ");
+    return between(group, " y=\"", "\"", use);
+  };
+  EXPECT_EQ(lastY(two), lastY(three));
+  EXPECT_NE(between(three, " y=\"", "\"", three.find("<use ")), lastY(three));
+  EXPECT_NE(page.find("<h2>Place by turn</h2>"), std::string::npos);
 }
 
 TEST(StandingsPage, AnEmptyHistoryGivesAPageWithoutStandings) {
