@@ -41,10 +41,16 @@
 //     files are as they were and no new file stands.
 //   - The page (page_markup.h) holds only elements, attributes and a style that the program
 //     writes for harmless names; its title and heading are the title; its standings table names
-//     the last turn's races in rank order, its legend each race of the charts' turns by its
-//     latest name there, each name as it is.
+//     the last turn's races in rank order, then the races that sat it out (below), its legend
+//     each race of the charts' turns by its latest name there, each name as it is.
 //   - The JSON on standard output is ASCII, parses, and holds the turn, its standings and the
-//     expected rows in "history", one entry per turn in turn order, scores as points.
+//     expected rows in "history", one entry per turn in turn order, scores as points, each with
+//     its place in its turn (1 and the races of the turn with a higher score); the turn's races
+//     with their status (new: no earlier turn of the race; continuing: it took part in the
+//     latest turn before; back otherwise), and the races that sat the turn out: those of the
+//     last --chart-turns turns up to it (all for 0) that take no part in it, each with its last
+//     standing, the turn after that one, latest first, then by rank. A recorded time and a game
+//     are text or null.
 #include "history/standings_history.h"
 #include "history_rows.h"
 #include "map_game.h"
@@ -391,6 +397,67 @@ std::vector<std::pair<int64_t, std::string>> legendOf(const std::vector<CsvRow>&
   return {names.begin(), names.end()};
 }
 
+// A race that sat a turn out: its last standing before it, and the first turn it missed.
+struct SatOut {
+  const CsvRow* last = nullptr;
+  int64_t since = 0;
+};
+
+std::set<int64_t> heldTurns(const std::vector<CsvRow>& rows) {
+  std::set<int64_t> turns;
+  for (const CsvRow& row : rows) turns.insert(row.turn);
+  return turns;
+}
+
+bool tookPart(const std::vector<CsvRow>& rows, int64_t turn, int64_t race) {
+  return std::any_of(rows.begin(), rows.end(),
+                     [&](const CsvRow& r) { return r.turn == turn && r.race == race; });
+}
+
+int64_t placeIn(const std::vector<CsvRow>& rows, const CsvRow& row) {
+  return 1 + std::count_if(rows.begin(), rows.end(), [&](const CsvRow& r) {
+           return r.turn == row.turn && r.tenths > row.tenths;
+         });
+}
+
+std::string statusOf(const std::vector<CsvRow>& rows, const CsvRow& row) {
+  int64_t latest = INT64_MIN;
+  bool earlier = false;
+  for (const CsvRow& r : rows) {
+    if (r.turn < row.turn) latest = std::max(latest, r.turn);
+    if (r.turn < row.turn && r.race == row.race) earlier = true;
+  }
+  if (!earlier) return "new";
+  return tookPart(rows, latest, row.race) ? "continuing" : "back";
+}
+
+std::vector<SatOut> satOutOf(const std::vector<CsvRow>& rows, int64_t turn, int chartTurns) {
+  std::vector<int64_t> window;
+  for (const int64_t held : heldTurns(rows)) {
+    if (held < turn) window.push_back(held);
+  }
+  window.push_back(turn);
+  if (chartTurns > 0 && window.size() > static_cast<size_t>(chartTurns)) {
+    window.erase(window.begin(), window.end() - chartTurns);
+  }
+  std::map<int64_t, const CsvRow*> last;  // by race, rows in turn order
+  for (const CsvRow& row : rows) {
+    if (row.turn >= window.front() && row.turn < turn && !tookPart(rows, turn, row.race)) {
+      last[row.race] = &row;
+    }
+  }
+  std::vector<SatOut> out;
+  const std::set<int64_t> held = heldTurns(rows);
+  for (const auto& [race, row] : last) {
+    const auto after = held.upper_bound(row->turn);
+    out.push_back({row, after == held.end() || *after > turn ? turn : *after});
+  }
+  std::sort(out.begin(), out.end(), [](const SatOut& a, const SatOut& b) {
+    return a.last->turn != b.last->turn ? a.last->turn > b.last->turn : a.last->rank < b.last->rank;
+  });
+  return out;
+}
+
 bool printableAscii(const std::string& text) {
   return std::all_of(text.begin(), text.end(), [](char c) { return c >= 32 && c <= 126; });
 }
@@ -428,36 +495,38 @@ void checkPage(const Input& input, const DiskImage& after, const std::vector<Csv
   }
   const std::vector<std::string> heads = {
       markup.title, "Standings after turn " + std::to_string(expected.back().turn), "Score by turn",
-      "Rank by turn"};
+      "Place by turn"};
   check(markup.heads == heads, "the page's headings are not the title and the last turn's");
   std::vector<std::string> races;
   for (const CsvRow& row : expected) {
     if (row.turn == expected.back().turn) races.push_back(row.name);
   }
-  check(markup.races == races, "the standings table does not name the last turn's races");
+  for (const SatOut& absent : satOutOf(expected, expected.back().turn, input.chartTurns)) {
+    races.push_back(absent.last->name);
+  }
+  check(markup.races == races,
+        "the standings tables do not name the last turn's races and those that sat it out");
   check(markup.legend == legendOf(expected, input.chartTurns),
         "the legend does not name the charts' races by their latest names");
 }
 
-bool sameStandings(const nlohmann::json& list, const std::vector<CsvRow>& rows, size_t first,
-                   size_t end) {
-  if (!list.is_array() || list.size() != end - first) return false;
-  for (size_t i = first; i < end; ++i) {
-    const nlohmann::json& item = list[i - first];
-    const CsvRow& row = rows[i];
-    if (!item.is_object() || item.size() != 5 || !item.contains("score") ||
-        !item["score"].is_number()) {
-      return false;
-    }
-    const double tenths = item["score"].get<double>() * 10;
-    if (item.value("rank", int64_t{0}) != row.rank || item.value("race", int64_t{0}) != row.race ||
-        item.value("name", std::string("\x01")) != row.name ||
-        std::fabs(tenths - static_cast<double>(row.tenths)) > 1e-6 ||
-        item.value("planets", int64_t{-1}) != row.planets) {
-      return false;
-    }
+// The item holds the row's fields, its place in its turn and `extra` fields more.
+bool sameStanding(const nlohmann::json& item, const CsvRow& row, const std::vector<CsvRow>& rows,
+                  size_t extra) {
+  if (!item.is_object() || item.size() != 6 + extra || !item.contains("score") ||
+      !item["score"].is_number()) {
+    return false;
   }
-  return true;
+  const double tenths = item["score"].get<double>() * 10;
+  return item.value("rank", int64_t{0}) == row.rank && item.value("race", int64_t{0}) == row.race &&
+         item.value("place", int64_t{0}) == placeIn(rows, row) &&
+         item.value("name", std::string("\x01")) == row.name &&
+         std::fabs(tenths - static_cast<double>(row.tenths)) <= 1e-6 &&
+         item.value("planets", int64_t{-1}) == row.planets;
+}
+
+bool textOrNull(const nlohmann::json& object, const char* field) {
+  return object.contains(field) && (object[field].is_string() || object[field].is_null());
 }
 
 void checkJson(const Input& input, const std::string& out, const std::vector<CsvRow>& turn,
@@ -465,25 +534,49 @@ void checkJson(const Input& input, const std::string& out, const std::vector<Csv
   check(!out.empty() && out.back() == '\n' && printableAscii(out.substr(0, out.size() - 1)),
         "the JSON is not one line of printable ASCII");
   const nlohmann::json document = nlohmann::json::parse(out, nullptr, false);
-  check(!document.is_discarded() && document.is_object() && document.size() == 4 &&
+  check(!document.is_discarded() && document.is_object() && document.size() == 7 &&
             document.contains("version") && document.contains("turn") &&
-            document.contains("standings") && document.contains("history"),
+            textOrNull(document, "recorded") && textOrNull(document, "game") &&
+            document.contains("standings") && document.contains("sat_out") &&
+            document.contains("history"),
         "the JSON does not parse as the document");
   check(document.value("version", 0) == 1 && document.value("turn", -99999) == input.turn,
         "the JSON's version or turn is wrong");
-  check(sameStandings(document["standings"], turn, 0, turn.size()),
+  const nlohmann::json& standings = document["standings"];
+  check(standings.is_array() && standings.size() == turn.size(),
         "the JSON's standings are not the turn's");
+  for (size_t i = 0; i < turn.size(); ++i) {
+    check(sameStanding(standings[i], turn[i], expected, 1) &&
+              standings[i].value("status", std::string()) == statusOf(expected, turn[i]),
+          "the JSON's standings are not the turn's, with their places and statuses");
+  }
+  const std::vector<SatOut> absent =
+      turn.empty() ? std::vector<SatOut>{} : satOutOf(expected, input.turn, input.chartTurns);
+  const nlohmann::json& satOut = document["sat_out"];
+  check(satOut.is_array() && satOut.size() == absent.size(),
+        "the JSON's races that sat out are not those of the turn");
+  for (size_t i = 0; i < absent.size(); ++i) {
+    check(sameStanding(satOut[i], *absent[i].last, expected, 2) &&
+              satOut[i].value("turn", int64_t{-99999}) == absent[i].last->turn &&
+              satOut[i].value("since", int64_t{-99999}) == absent[i].since,
+          "the JSON's races that sat out do not hold their last standings and the turn after");
+  }
   const nlohmann::json& history = document["history"];
   check(history.is_array(), "the JSON's history is not a list");
   size_t entry = 0;
   for (size_t first = 0; first < expected.size(); ++entry) {
     size_t end = first;
     while (end < expected.size() && expected[end].turn == expected[first].turn) ++end;
-    check(entry < history.size() && history[entry].is_object() && history[entry].size() == 2 &&
-              history[entry].contains("standings") &&
-              history[entry].value("turn", -99999) == expected[first].turn &&
-              sameStandings(history[entry]["standings"], expected, first, end),
-          "the JSON's history does not hold the history's rows, a turn at a time in turn order");
+    check(entry < history.size() && history[entry].is_object() && history[entry].size() == 4 &&
+              textOrNull(history[entry], "recorded") && textOrNull(history[entry], "game") &&
+              history[entry].contains("standings") && history[entry]["standings"].is_array() &&
+              history[entry]["standings"].size() == end - first &&
+              history[entry].value("turn", -99999) == expected[first].turn,
+          "the JSON's history does not hold the history's turns in turn order");
+    for (size_t i = first; i < end; ++i) {
+      check(sameStanding(history[entry]["standings"][i - first], expected[i], expected, 0),
+            "the JSON's history does not hold the history's rows with their places");
+    }
     first = end;
   }
   check(entry == history.size(), "the JSON's history holds more turns than the history");
@@ -533,13 +626,15 @@ StandingsRow plainRow(int16_t turn, int32_t rank, int32_t race, int16_t score) {
 }
 
 // The markup of the program's pages for harmless names: no turn, one turn of one race, turns
-// in which races rise, fall, stay, come and go, and turns so many that the markers shrink.
+// in which races rise, fall, stay, tie, come, sit out and come back, and turns so many that the
+// markers shrink.
 void learnMarkup() {
   std::vector<std::vector<StandingsRow>> histories(5);
   histories[1] = {plainRow(4, 1, 2, 15)};
   histories[2] = {plainRow(1, 1, 1, 30), plainRow(1, 2, 2, 20), plainRow(1, 3, 4, -5),
                   plainRow(2, 1, 2, 40), plainRow(2, 2, 1, 35), plainRow(2, 3, 4, -9),
-                  plainRow(3, 1, 2, 41), plainRow(3, 2, 1, 35), plainRow(3, 3, 5, 0)};
+                  plainRow(3, 1, 2, 41), plainRow(3, 2, 1, 35), plainRow(3, 3, 5, 0),
+                  plainRow(4, 1, 4, 50), plainRow(4, 2, 2, 41), plainRow(4, 3, 5, 41)};
   for (int16_t turn = 1; turn <= 300; ++turn) {
     for (std::vector<StandingsRow>* history : {&histories[3], &histories[4]}) {
       if (history == &histories[4] && turn > 40) break;

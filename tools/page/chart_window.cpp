@@ -22,6 +22,7 @@ size_t windowStart(const std::vector<StandingsRow>& history, int32_t chartTurns)
 
 ChartWindow chartWindow(const std::vector<StandingsRow>& history, int32_t chartTurns) {
   ChartWindow window;
+  const std::vector<TurnPlace> places = historyPlaces(history);
   for (size_t i = windowStart(history, chartTurns); i < history.size(); ++i) {
     const StandingsRow& row = history[i];
     if (window.turns.empty() || window.turns.back() != row.turn) window.turns.push_back(row.turn);
@@ -32,7 +33,7 @@ ChartWindow chartWindow(const std::vector<StandingsRow>& history, int32_t chartT
       series = window.races.end() - 1;
     }
     series->name = row.name;
-    series->points.push_back(ChartPoint{window.turns.size() - 1, &row});
+    series->points.push_back(ChartPoint{window.turns.size() - 1, &row, places[i]});
   }
   std::sort(window.races.begin(), window.races.end(),
             [](const RaceSeries& a, const RaceSeries& b) { return a.race < b.race; });

@@ -1,6 +1,7 @@
 // The part of the history that the charts show: the turns of the window and each race's points
 // in them.
 #pragma once
+#include "history/standings_story.h"
 #include "page/standings_page.h"
 
 #include <cstddef>
@@ -13,6 +14,7 @@ namespace talmira::tools {
 struct ChartPoint {
   size_t turnIndex = 0;  // into ChartWindow::turns: points at adjacent indices are joined
   const StandingsRow* row = nullptr;
+  TurnPlace place;  // the row's place in its turn
 };
 struct RaceSeries {
   int32_t race = 0;

@@ -18,6 +18,7 @@ figcaption{color:var(--muted);font-size:0.85rem}
 table{border-collapse:collapse;width:100%;font-variant-numeric:tabular-nums}
 th,td{padding:0.3rem 0.4rem;border-bottom:1px solid var(--rule);text-align:right;vertical-align:top}
 thead th{font-size:0.85rem;color:var(--muted);font-weight:600}
+caption{text-align:left;font-weight:600;padding:1rem 0 0.25rem}
 .race{text-align:left;overflow-wrap:anywhere;font-weight:normal}
 .up{color:var(--up)}
 .down{color:var(--down)}

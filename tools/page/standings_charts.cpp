@@ -13,19 +13,20 @@ namespace talmira::tools {
 namespace {
 
 constexpr int32_t scorePlotHeight = 240;
-constexpr int32_t rankRowHeight = 24;
+constexpr int32_t placeRowHeight = 24;
 
-std::vector<PlottedSeries> plotted(const ChartWindow& window, bool byRank) {
+std::vector<PlottedSeries> plotted(const ChartWindow& window, bool byPlace) {
   std::vector<PlottedSeries> series;
   for (const RaceSeries& race : window.races) {
     PlottedSeries s{race.race, race.name, {}};
     for (const ChartPoint& point : race.points) {
       const StandingsRow& row = *point.row;
-      const std::string what =
-          byRank ? "rank " + std::to_string(row.rank) : "score " + tenthsText(row.score);
-      s.points.push_back(
-          PlottedPoint{point.turnIndex, row.turn, byRank ? -int64_t{row.rank} : int64_t{row.score},
-                       row.name + ", turn " + std::to_string(row.turn) + ": " + what});
+      const std::string what = byPlace ? "place " + std::string(point.place.shared ? "=" : "") +
+                                             std::to_string(point.place.place)
+                                       : "score " + tenthsText(row.score);
+      s.points.push_back(PlottedPoint{
+          point.turnIndex, row.turn, byPlace ? -int64_t{point.place.place} : int64_t{row.score},
+          row.name + ", turn " + std::to_string(row.turn) + ": " + what});
     }
     series.push_back(std::move(s));
   }
@@ -64,26 +65,26 @@ std::string scoreChart(const ChartWindow& window) {
   return lineChartSvg(chart, plotted(window, false));
 }
 
-std::string rankChart(const ChartWindow& window) {
+std::string placeChart(const ChartWindow& window) {
   if (window.turns.empty()) return {};
-  int64_t lastRank = 1;
+  int64_t lastPlace = 1;
   for (const RaceSeries& race : window.races) {
     for (const ChartPoint& point : race.points) {
-      lastRank = std::max<int64_t>(lastRank, point.row->rank);
+      lastPlace = std::max<int64_t>(lastPlace, point.place.place);
     }
   }
-  // Rank 1 alone stands in the middle of a short axis.
-  const bool single = lastRank == 1;
-  LineChart chart{"ranks",
-                  "Rank by turn",
+  // Place 1 alone stands in the middle of a short axis.
+  const bool single = lastPlace == 1;
+  LineChart chart{"places",
+                  "Place by turn",
                   window.turns.front(),
                   window.turns.back(),
-                  single ? -2 : -lastRank,
+                  single ? -2 : -lastPlace,
                   single ? 0 : -1,
                   {},
-                  static_cast<int32_t>(rankRowHeight * (single ? 2 : lastRank - 1))};
-  for (int64_t rank = 1; rank <= lastRank; ++rank) {
-    chart.ticks.push_back(ValueTick{-rank, std::to_string(rank)});
+                  static_cast<int32_t>(placeRowHeight * (single ? 2 : lastPlace - 1))};
+  for (int64_t place = 1; place <= lastPlace; ++place) {
+    chart.ticks.push_back(ValueTick{-place, std::to_string(place)});
   }
   return lineChartSvg(chart, plotted(window, true));
 }

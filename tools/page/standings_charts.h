@@ -8,8 +8,9 @@ namespace talmira::tools {
 
 // Every race's score by turn, with a point for each turn that it took part in.
 std::string scoreChart(const ChartWindow& window);
-// Every race's rank by turn, first at the top: a bump chart of the same points.
-std::string rankChart(const ChartWindow& window);
+// Every race's place by turn, first at the top, equal scores level: a bump chart of the same
+// points.
+std::string placeChart(const ChartWindow& window);
 // One entry for each race of the window, by slot: its marker in its colour and its name.
 std::string chartLegend(const ChartWindow& window);
 

@@ -41,10 +41,10 @@ std::string standingsPage(const std::vector<StandingsRow>& history, const PageOp
   }
   const ChartWindow window = chartWindow(history, options.chartTurns);
   html += "<section>\n<h2>Standings after turn " + std::to_string(history.back().turn) + "</h2>\n" +
-          standingsTable(history) + "</section>\n";
+          standingsTable(history, options.chartTurns) + "</section>\n";
   html += "<section>\n<h2>Score by turn</h2>\n<figure>\n" + scoreChart(window) +
           chartLegend(window) + turnsCaption(window) + "</figure>\n</section>\n";
-  html += "<section>\n<h2>Rank by turn</h2>\n<figure>\n" + rankChart(window) +
+  html += "<section>\n<h2>Place by turn</h2>\n<figure>\n" + placeChart(window) +
           turnsCaption(window) + "</figure>\n</section>\n";
   return html + "</body>\n</html>\n";
 }

@@ -1,15 +1,20 @@
-// The table of the current standings.
+// The tables of the current standings: the races of the history's last turn, and those that sat
+// it out.
 #pragma once
 #include "page/standings_page.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 namespace talmira::tools {
 
-// The rows of the history's last turn as an HTML table, each with its change of score and of
-// rank since the turn before it in the history; a race absent from that turn shows "new" in
-// place of a change. Empty for an empty history.
-std::string standingsTable(const std::vector<StandingsRow>& history);
+// The last turn's races in rank order, each with its place ("=2" where two or more share it), its
+// score, its changes of score and of place since the last turn it took part in ("new" in both
+// for a race that the history has never held, "back" before the change of score of one that
+// missed the turn before) and its planets; then, set apart under their own caption, the races
+// of the window (standings_story.h) that sat the turn out, with their last score and the first turn
+// they missed. Empty for an empty history.
+std::string standingsTable(const std::vector<StandingsRow>& history, int32_t windowTurns);
 
 }  // namespace talmira::tools

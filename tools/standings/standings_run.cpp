@@ -211,7 +211,7 @@ int record(const StandingsOptions& options, OsFile& lock, std::ostream& out, std
     if (options.writePage && options.pageToOutput()) out << page << std::flush;
 
     if (options.json) {
-      out << standingsJson(turn.turn, turn.rows, rows) << std::flush;
+      out << standingsJson(turn.turn, turn.rows, rows, options.chartTurns) << std::flush;
     } else if (!options.pageToOutput()) {
       out << summaryLine(turn, options, files) << std::flush;
     }

@@ -29,7 +29,7 @@ SKIPPED = 77
 # The elements that the page is made of: anything else came from somewhere it should not.
 PAGE_ELEMENTS = {
     "html", "head", "meta", "title", "style", "body", "h1", "h2", "p", "section", "figure",
-    "figcaption", "table", "thead", "tbody", "tr", "th", "td", "span", "ul", "li", "svg", "defs",
+    "figcaption", "table", "caption", "thead", "tbody", "tr", "th", "td", "span", "ul", "li", "svg", "defs",
     "path", "g", "polyline", "use", "text", "line",
 }
 
@@ -49,7 +49,7 @@ def score_change(value):
     return ("+" if value > 0 else "") + tenths(value)
 
 
-def rank_change(places):
+def place_change(places):
     if places > 0:
         return f"\u25b2 {places}"
     if places < 0:
@@ -86,9 +86,10 @@ def made_pages(rng):
     hostile.update({1: HOSTILE_NAMES[0], 4: HOSTILE_NAMES[1], 7: HOSTILE_NAMES[2]})
 
     def joining_leaving(race, turn):
-        # 3 joins late, 5 leaves, 8 leaves and returns, 10 takes part in one turn alone.
-        return {3: turn >= 12, 5: turn <= 20, 8: not 9 <= turn <= 14, 10: turn == 17,
-                11: turn % 5 != 0}.get(race, True)
+        # 3 joins late, 5 leaves, 8 leaves and returns, 9 is back in the last turn, 10 takes
+        # part in one turn alone.
+        return {3: turn >= 12, 5: turn <= 20, 8: not 9 <= turn <= 14, 9: not 27 <= turn <= 29,
+                10: turn == 17, 11: turn % 5 != 0}.get(race, True)
 
     return [
         ("sixty-turns", "Sixty turns", 100,
@@ -127,19 +128,60 @@ def write_page(maker, writer, outdir, name, title, chart_turns, rows):
 
 # ---------------------------------------------------------------- expectations, from the rows
 
+def place_of(race, turn_rows, among=None):
+    """Competition ranking: 1 and the races of the turn with a higher score, counting only those
+    in among when it is given."""
+    score = next(r["score"] for r in turn_rows if r["race"] == race)
+    return 1 + sum(1 for r in turn_rows
+                   if r["score"] > score and (among is None or r["race"] in among))
+
+
+def place_text(race, turn_rows):
+    score = next(r["score"] for r in turn_rows if r["race"] == race)
+    shared = sum(1 for r in turn_rows if r["score"] == score) > 1
+    return ("=" if shared else "") + str(place_of(race, turn_rows))
+
+
 def expected_table(rows):
+    """The last turn's races: place, race, score, the changes since the last turn each took part
+    in ("new" for a race never seen before, "back" for one that missed the turn before), planets.
+    A change of place counts only the races of both turns."""
     last = rows[-1]["turn"]
-    before = [r["turn"] for r in rows if r["turn"] < last]
-    previous = {r["race"]: r for r in rows if before and r["turn"] == max(before)}
+    held = sorted({r["turn"] for r in rows})
+    now = [r for r in rows if r["turn"] == last]
     table = []
-    for r in (r for r in rows if r["turn"] == last):
-        if r["race"] in previous:
-            p = previous[r["race"]]
-            changes = [score_change(r["score"] - p["score"]), rank_change(p["rank"] - r["rank"])]
+    for r in now:
+        earlier = [t for t in held if t < last
+                   and any(p["race"] == r["race"] and p["turn"] == t for p in rows)]
+        if earlier:
+            then = [p for p in rows if p["turn"] == earlier[-1]]
+            p = next(p for p in then if p["race"] == r["race"])
+            both = {x["race"] for x in then} & {x["race"] for x in now}
+            back = earlier[-1] != held[-2]
+            changes = [("back " if back else "") + score_change(r["score"] - p["score"]),
+                       place_change(place_of(r["race"], then, both) -
+                                    place_of(r["race"], now, both))]
         else:
             changes = ["new", "new"]
-        table.append([str(r["rank"]), r["name"], tenths(r["score"])] + changes + [str(r["planets"])])
+        table.append([place_text(r["race"], now), r["name"], tenths(r["score"])] + changes
+                     + [str(r["planets"])])
     return table
+
+
+def expected_sat_out(rows, chart_turns):
+    """The races of the chart's turns that sat the last one out, latest last standing first:
+    race, last score, and the first turn missed."""
+    last = rows[-1]["turn"]
+    held = sorted({r["turn"] for r in rows})
+    shown = chart_rows(rows, chart_turns)
+    playing = {r["race"] for r in rows if r["turn"] == last}
+    latest = {}
+    for r in shown:
+        if r["race"] not in playing:
+            latest[r["race"]] = r
+    out = sorted(latest.values(), key=lambda r: (-r["turn"], r["rank"]))
+    return [[r["name"], tenths(r["score"]),
+             f"sat out since turn {next(t for t in held if t > r['turn'])}"] for r in out]
 
 
 def chart_rows(rows, chart_turns):
@@ -153,7 +195,9 @@ def expected_points(rows, chart_turns, what):
     """{race: set of point titles} of the chart of score or rank."""
     points = {}
     for r in chart_rows(rows, chart_turns):
-        value = f"score {tenths(r['score'])}" if what == "score" else f"rank {r['rank']}"
+        turn_rows = [p for p in rows if p["turn"] == r["turn"]]
+        value = (f"score {tenths(r['score'])}" if what == "score"
+                 else f"place {place_text(r['race'], turn_rows)}")
         points.setdefault(r["race"], set()).add(f"{r['name']}, turn {r['turn']}: {value}")
     return points
 
@@ -219,8 +263,10 @@ def open_page(driver, path):
 
 LOOK = """
 const rgb = s => (s.match(/[\\d.]+/g) || []).slice(0, 3).map(Number);
-const table = [...document.querySelectorAll('table tbody tr')].map(
+const cells = selector => [...document.querySelectorAll(selector)].map(
     tr => [...tr.children].map(cell => cell.textContent));
+const table = cells('table.standings tbody tr');
+const satOut = cells('table.sat-out tbody tr');
 const charts = {};
 for (const svg of document.querySelectorAll('svg.chart')) {
   const races = {};
@@ -251,6 +297,8 @@ return {
   policy: (document.querySelector('meta[http-equiv="Content-Security-Policy"]') || {}).content,
   viewport: (document.querySelector('meta[name="viewport"]') || {}).content,
   table: table,
+  satOut: satOut,
+  satOutCaption: [...document.querySelectorAll('table.sat-out caption')].map(c => c.textContent),
   charts: charts,
   legend: [...document.querySelectorAll('.legend li')].map(li => [li.dataset.race, li.textContent]),
   scrollWidth: document.documentElement.scrollWidth,
@@ -280,7 +328,8 @@ def contrast(a, b):
 def check_page(driver, path, rows, chart_turns, shots):
     """{check: [failure, ...]} of one page, in light and dark, at 1280 px and 360 px."""
     failures = {name: [] for name in ["no script", "no element from a name", "self-contained",
-                                      "table", "points", "order", "legend", "no sideways scroll",
+                                      "table", "sat out", "points", "order", "legend",
+                                      "no sideways scroll",
                                       "dark and light", "console"]}
     looks = {}
     for width, mobile, scheme in [(1280, False, "light"), (360, True, "light"),
@@ -326,9 +375,18 @@ def check_page(driver, path, rows, chart_turns, shots):
     table = [[cell.strip() for cell in row] for row in look["table"]]
     if table != expected_table(rows):
         failures["table"].append(f"the table holds {table}, the history {expected_table(rows)}")
+    sat_out = [[cell.strip() for cell in row] for row in look["satOut"]]
+    expected_absent = expected_sat_out(rows, chart_turns)
+    if sat_out != expected_absent:
+        failures["sat out"].append(f"the races that sat out are {sat_out}, the history's "
+                                   f"{expected_absent}")
+    # Set apart under a caption of their own, which a screen reader names the table by.
+    if look["satOutCaption"] != (["Sat out"] if expected_absent else []):
+        failures["sat out"].append(f"the table of races that sat out has captions "
+                                   f"{look['satOutCaption']}")
 
     charts = look["charts"]
-    for chart, what in [("scores", "score"), ("ranks", "rank")]:
+    for chart, what in [("scores", "score"), ("places", "place")]:
         shown = {int(race): {title for title, _ in data["points"]}
                  for race, data in charts.get(chart, {}).items()}
         if shown != expected_points(rows, chart_turns, what):
@@ -339,15 +397,16 @@ def check_page(driver, path, rows, chart_turns, shots):
                 f"the {what} chart has lines {lines}, the history's runs {expected_runs(rows, chart_turns)}")
 
     # At the last turn a higher score never stands lower (two close scores may share a pixel), a
-    # tie is level, and a better rank stands higher.
+    # tie is level, and a better place stands higher, a shared one level.
     last = rows[-1]["turn"]
-    for chart, key in [("scores", "score"), ("ranks", "rank")]:
+    for chart, key in [("scores", "score"), ("places", "place")]:
         heights = {}
         for race, data in charts.get(chart, {}).items():
             for title, y in data["points"]:
                 if title.split(", turn ")[-1].startswith(f"{last}:"):
                     heights[int(race)] = y
-        final = [r for r in rows if r["turn"] == last]
+        final = [dict(r, place=place_of(r["race"], [p for p in rows if p["turn"] == last]))
+                 for r in rows if r["turn"] == last]
         for a in final:
             for b in final:
                 ya, yb = heights.get(a["race"]), heights.get(b["race"])
@@ -359,7 +418,8 @@ def check_page(driver, path, rows, chart_turns, shots):
                     wrong = (a["score"] > b["score"] and ya > yb + 0.01) or (
                         a["score"] == b["score"] and abs(ya - yb) > 0.01)
                 else:
-                    wrong = a["rank"] < b["rank"] and not ya < yb - 0.01
+                    wrong = (a["place"] < b["place"] and not ya < yb - 0.01) or (
+                        a["place"] == b["place"] and abs(ya - yb) > 0.01)
                 if wrong:
                     failures["order"].append(
                         f"{chart}: race {a['race']} ({a[key]}) at y {ya:.2f}, race {b['race']} "
@@ -408,6 +468,13 @@ BREAKAGES = [
     ("a style sheet without its hash", "console",
      lambda p: p.replace("figure{margin:0}", "figure{margin:1px}")),
     ("a wrong score", "table", lambda p: p.replace("<td>", "<td>1", 3)),
+    ("a shared place shown as a place of its own", "table",
+     lambda p: p.replace("<tr><td>=", "<tr><td>", 1)),
+    ("a race that sat out left out", "sat out",
+     lambda p: re.sub(r"(<table class=\"sat-out\">.*?<tbody>\n)<tr>.*?</tr>\n", r"\1", p,
+                      count=1, flags=re.S)),
+    ("no caption over the races that sat out", "sat out",
+     lambda p: p.replace("<caption>Sat out</caption>", "")),
     ("a point missing", "points", lambda p: re.sub(r"<use [^>]*><title>[^<]*</title></use>\n", "",
                                                    p, count=1)),
     ("a line joined over a gap", "points",
@@ -458,8 +525,10 @@ def main():
             print(f"{name}: {'failed' if found else 'passed'}; screenshots {path[:-5]}-*.png")
 
         for what, check, breakage in BREAKAGES:
-            # The page of races joining and leaving for its gaps, the hostile names' otherwise.
-            name, _, chart_turns, rows = pages[2 if "gap" in what else 3]
+            # The page of races joining and leaving for its gaps and the races that sat out, the
+            # hostile names' otherwise.
+            joining = "gap" in what or "sat out" in what
+            name, _, chart_turns, rows = pages[2 if joining else 3]
             with open(os.path.join(outdir, name + ".html"), encoding="utf-8") as page_file:
                 good = page_file.read()
             broken = breakage(good)

@@ -1,10 +1,13 @@
 #include "page/standings_page.h"
 #include "common/base64.h"
 #include "common/sha256.h"
+#include "history/standings_history.h"
+#include "history/standings_json.h"
 #include "page/html_text.h"
 #include "page/standings_figures.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cstddef>
@@ -147,7 +150,7 @@ TEST(StandingsPage, ALineBreaksWhereItsRaceTookNoPart) {
     size_t lines;
     size_t points;
   };
-  for (const char* chart : {"scores", "ranks"}) {
+  for (const char* chart : {"scores", "places"}) {
     for (const Expected& e : {Expected{1, 1, 5}, Expected{2, 2, 4}, Expected{3, 0, 1}}) {
       const std::string group = raceInChart(page, chart, e.race);
       EXPECT_EQ(countOf(group, "<polyline"), e.lines) << chart << " race " << e.race;
@@ -172,7 +175,7 @@ TEST(StandingsPage, TheChartsShowTheLastChartTurnsAndTheTableTheLastTurn) {
       EXPECT_EQ(countOf(group, "<use"), w.points) << w.chartTurns;
       EXPECT_NE(group.find(", turn " + std::to_string(w.firstTurn) + ":"), std::string::npos);
       EXPECT_EQ(group.find(", turn " + std::to_string(w.firstTurn - 1) + ":"), std::string::npos);
-      EXPECT_EQ(countOf(raceInChart(page, "ranks", race), "<use"), w.points);
+      EXPECT_EQ(countOf(raceInChart(page, "places", race), "<use"), w.points);
     }
     EXPECT_NE(page.find("Standings after turn 150"), std::string::npos);
     EXPECT_EQ(countOf(between(page, "<tbody>", "</tbody>"), "<tr>"), 3u);
@@ -252,7 +255,7 @@ TEST(StandingsPage, TheChartsShowTheLastChartTurnsThatTheHistoryHolds) {
                               "), chart turns " + std::to_string(c.chartTurns);
     SCOPED_TRACE(trace);
     const std::string page = standingsPage(history, PageOptions{"Game", c.chartTurns});
-    for (const char* chart : {"scores", "ranks"}) {
+    for (const char* chart : {"scores", "places"}) {
       for (const int32_t race : {4, 9}) {
         const std::string group = raceInChart(page, chart, race);
         EXPECT_EQ(turnsOfPoints(group), shown) << chart << " race " << race;
@@ -279,33 +282,213 @@ TEST(StandingsFigures, TenthsShowOneDigitAfterThePoint) {
   for (const auto& [tenths, text] : changes) EXPECT_EQ(tenthsChangeText(tenths), text) << tenths;
 }
 
+// The text of each cell of a table's body, a row at a time, the race's marker left out.
+std::vector<std::vector<std::string>> bodyCells(const std::string& table) {
+  const std::string body = between(table, "<tbody>", "</tbody>");
+  std::vector<std::vector<std::string>> rows;
+  for (size_t at = 0; (at = body.find("<t", at)) != std::string::npos; ++at) {
+    if (body.compare(at, 4, "<tr>") == 0) {
+      rows.emplace_back();
+      continue;
+    }
+    const size_t open = body.find('>', at);
+    const size_t close = body.find("</t", open);
+    std::string cell = body.substr(open + 1, close - open - 1);
+    if (cell.rfind("<svg", 0) == 0) cell = cell.substr(cell.find("</svg>") + 6);
+    // A note in a cell (a race back) is read as its text.
+    for (size_t tag; (tag = cell.find('<')) != std::string::npos;) {
+      cell.erase(tag, cell.find('>', tag) + 1 - tag);
+    }
+    rows.back().push_back(cell);
+    at = close;
+  }
+  return rows;
+}
+
 TEST(StandingsPage, TheTableShowsEachRaceChangeSinceTheTurnBefore) {
   const std::vector<StandingsRow> history = {
       {7, 1, 4, "Four", 300, 9}, {7, 2, 2, "Two", 250, 5},  {7, 3, 9, "Nine", 100, 2},
       {8, 1, 2, "Two", 310, 6},  {8, 2, 4, "Four", 295, 9}, {8, 3, 9, "Nine", 100, 2},
       {8, 4, 5, "Five", -5, 0},
   };
-  const std::string body =
-      between(standingsPage(history, PageOptions{"Game", 100}), "<tbody>", "</tbody>");
-  std::vector<std::string> cells;
-  for (size_t at = 0; (at = body.find("<t", at)) != std::string::npos; ++at) {
-    if (body.compare(at, 4, "<tr>") == 0) continue;
-    const size_t open = body.find('>', at);
-    const size_t close = body.find("</t", open);
-    std::string cell = body.substr(open + 1, close - open - 1);
-    if (cell.rfind("<svg", 0) == 0) cell = cell.substr(cell.find("</svg>") + 6);
-    cells.push_back(cell);
-    at = close;
+  const std::vector<std::vector<std::string>> expected = {
+      {"1", "Two", "31.0", "+6.0", "\xe2\x96\xb2 1", "6"},
+      {"2", "Four", "29.5", "-0.5", "\xe2\x96\xbc 1", "9"},
+      {"3", "Nine", "10.0", "0.0", "=", "2"},
+      {"4", "Five", "-0.5", "new", "new", "0"}};
+  EXPECT_EQ(bodyCells(standingsPage(history, PageOptions{"Game", 100})), expected);
+}
+
+// One race's standing in a season of the tests below: the race's slot names it.
+struct Standing {
+  int32_t race;
+  int16_t score;  // tenths
+};
+
+std::string nameOf(int32_t race) {
+  const char* const names[] = {"Aster", "Borea", "Cirra", "Dusk", "Ember"};
+  return names[race - 1];
+}
+
+// A turn's rows in the report's order, as the history holds them.
+std::vector<StandingsRow> turnRows(int16_t turn, const std::vector<Standing>& standings) {
+  std::vector<StandingsRow> rows;
+  for (const Standing& s : standings) {
+    rows.push_back({.turn = turn,
+                    .rank = static_cast<int32_t>(rows.size() + 1),
+                    .race = s.race,
+                    .name = nameOf(s.race),
+                    .score = s.score,
+                    .planets = s.race});
   }
-  const std::vector<std::string> expected = {"1", "Two",  "31.0", "+6.0", "\xe2\x96\xb2 1",
-                                             "6",  //
-                                             "2", "Four", "29.5", "-0.5", "\xe2\x96\xbc 1",
-                                             "9",  //
-                                             "3", "Nine", "10.0", "0.0",  "=",
-                                             "2",  //
-                                             "4", "Five", "-0.5", "new",  "new",
-                                             "0"};
-  EXPECT_EQ(cells, expected);
+  return rows;
+}
+
+std::vector<StandingsRow> seasonOf(
+    const std::vector<std::pair<int16_t, std::vector<Standing>>>& turns) {
+  std::vector<StandingsRow> history;
+  for (const auto& [turn, standings] : turns) recordTurn(history, turn, turnRows(turn, standings));
+  return history;
+}
+
+const std::string up = "\xe2\x96\xb2 ";
+const std::string down = "\xe2\x96\xbc ";
+
+struct Season {
+  const char* story;
+  std::vector<StandingsRow> history;
+  int32_t chartTurns;
+  std::vector<std::vector<std::string>> table;   // place, race, score, changes, planets
+  std::vector<std::vector<std::string>> satOut;  // race, last score, since
+  const char* standings;   // the JSON's standings as [race, rank, place, status]
+  const char* satOutJson;  // the JSON's sat_out as [race, turn, since, place, score]
+};
+
+// A season as its players would tell the last turn, on the page and in the JSON alike.
+TEST(StandingsPage, TheTableTellsWhoSatOutWhoCameBackAndWhoShareAPlace) {
+  const std::vector<Standing> turn10 = {{1, 500}, {3, 400}, {2, 300}, {4, 200}};
+  const std::vector<Standing> turn11 = {{1, 510}, {2, 310}, {4, 210}};
+  const std::vector<Standing> turn12 = {{1, 520}, {2, 320}, {4, 220}};
+  const std::vector<StandingsRow> satOut = seasonOf({{10, turn10}, {11, turn11}, {12, turn12}});
+  const Season seasons[] = {
+      {"Cirra sits out turns 11 and 12: listed apart, and no other race moves",
+       satOut,
+       100,
+       {{"1", "Aster", "52.0", "+1.0", "=", "1"},
+        {"2", "Borea", "32.0", "+1.0", "=", "2"},
+        {"3", "Dusk", "22.0", "+1.0", "=", "4"}},
+       {{"Cirra", "40.0", "sat out since turn 11"}},
+       R"([[1,1,1,"continuing"],[2,2,2,"continuing"],[4,3,3,"continuing"]])",
+       R"([[3,10,11,2,40.0]])"},
+      {"the same, with the window of the last 2 turns: Cirra played before it, and is not listed",
+       satOut,
+       2,
+       {{"1", "Aster", "52.0", "+1.0", "=", "1"},
+        {"2", "Borea", "32.0", "+1.0", "=", "2"},
+        {"3", "Dusk", "22.0", "+1.0", "=", "4"}},
+       {},
+       R"([[1,1,1,"continuing"],[2,2,2,"continuing"],[4,3,3,"continuing"]])",
+       "[]"},
+      {"Cirra comes back in turn 13 between Borea and Dusk: its changes are against turn 10, "
+       "where it was second of the four, and Dusk stays third of the three that played on",
+       seasonOf({{10, turn10},
+                 {11, turn11},
+                 {12, turn12},
+                 {13, {{1, 530}, {2, 330}, {3, 250}, {4, 230}}}}),
+       100,
+       {{"1", "Aster", "53.0", "+1.0", "=", "1"},
+        {"2", "Borea", "33.0", "+1.0", "=", "2"},
+        {"3", "Cirra", "25.0", "back -15.0", down + "1", "3"},
+        {"4", "Dusk", "23.0", "+1.0", "=", "4"}},
+       {},
+       R"([[1,1,1,"continuing"],[2,2,2,"continuing"],[3,3,3,"back"],[4,4,4,"continuing"]])",
+       "[]"},
+      {"Borea sits out with the same scores all round: no one moves, nothing shows 0.0 with a move",
+       seasonOf(
+           {{1, {{1, 500}, {2, 400}, {3, 300}, {4, 200}}}, {2, {{1, 500}, {3, 300}, {4, 200}}}}),
+       100,
+       {{"1", "Aster", "50.0", "0.0", "=", "1"},
+        {"2", "Cirra", "30.0", "0.0", "=", "3"},
+        {"3", "Dusk", "20.0", "0.0", "=", "4"}},
+       {{"Borea", "40.0", "sat out since turn 2"}},
+       R"([[1,1,1,"continuing"],[3,2,2,"continuing"],[4,3,3,"continuing"]])",
+       R"([[2,1,2,2,40.0]])"},
+      {"Cirra and Dusk tie at 58.2 for second, Borea and Cirra tied the turn before: 1, =2, =2, 4",
+       seasonOf({{1, {{1, 600}, {2, 500}, {3, 500}, {4, 300}}},
+                 {2, {{1, 700}, {3, 582}, {4, 582}, {2, 100}}}}),
+       100,
+       {{"1", "Aster", "70.0", "+10.0", "=", "1"},
+        {"=2", "Cirra", "58.2", "+8.2", "=", "3"},
+        {"=2", "Dusk", "58.2", "+28.2", up + "2", "4"},
+        {"4", "Borea", "10.0", "-40.0", down + "2", "2"}},
+       {},
+       R"([[1,1,1,"continuing"],[3,2,2,"continuing"],[4,3,2,"continuing"],[2,4,4,"continuing"]])",
+       "[]"},
+      {"Ember joins in turn 6 at the top: new, and Borea keeps its place behind Aster",
+       seasonOf({{5, {{1, 300}, {2, 200}}}, {6, {{5, 900}, {1, 310}, {2, 190}}}}),
+       100,
+       {{"1", "Ember", "90.0", "new", "new", "5"},
+        {"2", "Aster", "31.0", "+1.0", "=", "1"},
+        {"3", "Borea", "19.0", "-1.0", "=", "2"}},
+       {},
+       R"([[5,1,1,"new"],[1,2,2,"continuing"],[2,3,3,"continuing"]])",
+       "[]"},
+      {"turn 8 recorded twice, Borea passing Aster the second time: its changes are against "
+       "turn 7, and no one is new or back",
+       seasonOf({{7, {{1, 300}, {2, 200}}}, {8, {{1, 320}, {2, 210}}}, {8, {{2, 350}, {1, 320}}}}),
+       100,
+       {{"1", "Borea", "35.0", "+15.0", up + "1", "2"},
+        {"2", "Aster", "32.0", "+2.0", down + "1", "1"}},
+       {},
+       R"([[2,1,1,"continuing"],[1,2,2,"continuing"]])",
+       "[]"},
+  };
+  for (const Season& season : seasons) {
+    SCOPED_TRACE(season.story);
+    const std::string page = standingsPage(season.history, PageOptions{"Game", season.chartTurns});
+    EXPECT_EQ(bodyCells(between(page, "<table class=\"standings\">", "</table>")), season.table);
+    EXPECT_EQ(bodyCells(between(page, "<table class=\"sat-out\">", "</table>")), season.satOut);
+    EXPECT_EQ(countOf(page, "<caption>Sat out</caption>"), season.satOut.empty() ? 0u : 1u);
+
+    std::vector<StandingsRow> current;
+    for (const StandingsRow& row : season.history) {
+      if (row.turn == season.history.back().turn) current.push_back(row);
+    }
+    const nlohmann::json document = nlohmann::json::parse(
+        standingsJson(current.front().turn, current, season.history, season.chartTurns));
+    nlohmann::json standings = nlohmann::json::array();
+    for (const nlohmann::json& s : document.at("standings")) {
+      standings.push_back({s.at("race"), s.at("rank"), s.at("place"), s.at("status")});
+    }
+    EXPECT_EQ(standings, nlohmann::json::parse(season.standings));
+    nlohmann::json absent = nlohmann::json::array();
+    for (const nlohmann::json& s : document.at("sat_out")) {
+      absent.push_back({s.at("race"), s.at("turn"), s.at("since"), s.at("place"), s.at("score")});
+    }
+    EXPECT_EQ(absent, nlohmann::json::parse(season.satOutJson));
+  }
+}
+
+// The place chart plots the table's places: two races of equal score stand level, and their
+// points say "=2" as the table does.
+TEST(StandingsPage, ThePlaceChartShowsEqualScoresLevel) {
+  const std::string page = standingsPage(
+      seasonOf({{1, {{1, 600}, {2, 500}, {3, 400}}}, {2, {{1, 700}, {2, 582}, {3, 582}}}}),
+      PageOptions{"Game", 100});
+  const std::string two = raceInChart(page, "places", 2);
+  const std::string three = raceInChart(page, "places", 3);
+  EXPECT_NE(two.find("Borea, turn 1: place 2<"), std::string::npos);
+  EXPECT_NE(three.find("Cirra, turn 1: place 3<"), std::string::npos);
+  EXPECT_NE(two.find("Borea, turn 2: place =2<"), std::string::npos);
+  EXPECT_NE(three.find("Cirra, turn 2: place =2<"), std::string::npos);
+  // The y of each race's last point.
+  const auto lastY = [](const std::string& group) {
+    const size_t use = group.rfind("<use ");
+    return between(group, " y=\"", "\"", use);
+  };
+  EXPECT_EQ(lastY(two), lastY(three));
+  EXPECT_NE(between(three, " y=\"", "\"", three.find("<use ")), lastY(three));
+  EXPECT_NE(page.find("<h2>Place by turn</h2>"), std::string::npos);
 }
 
 TEST(StandingsPage, AnEmptyHistoryGivesAPageWithoutStandings) {

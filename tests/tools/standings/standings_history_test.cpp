@@ -173,9 +173,108 @@ TEST(StandingsJson, HoldsTheTurnAndTheWholeHistoryAsRecorded) {
       }
     }
     EXPECT_EQ(next, rows.size());
-    EXPECT_EQ(document["standings"], turns[1]["standings"]);
+    // This turn's standings are its recorded ones, each with what the turn tells of it.
+    nlohmann::json standings = document["standings"];
+    for (nlohmann::json& entry : standings) {
+      EXPECT_EQ(entry["status"], "continuing");
+      entry.erase("status");
+    }
+    EXPECT_EQ(standings, turns[1]["standings"]);
   }
   EXPECT_EQ(historyRows(readFileBytes(dir.history)).size(), 6u);
+}
+
+// A game of races 1, 4 and 7 (Ashvari, Brennic Two, Corvane) and race 2 (Brennic), each owning
+// the planets given, 3.0 points each, with the races that take part.
+Game seasonTurn(int16_t turn, const std::vector<std::pair<int16_t, int>>& owned) {
+  Game game = smallGame(turn);
+  game.planets.clear();
+  std::fill(std::begin(game.active), std::end(game.active), int16_t{0});
+  for (const auto& [race, count] : owned) {
+    game.active[race - 1] = 1;
+    for (int i = 0; i < count; ++i) game.planets.push_back({race, 2500, 2000});
+  }
+  return game;
+}
+
+// The JSON's standings as [race, rank, place, status], and its sat_out as [race, turn, since,
+// place, score].
+nlohmann::json told(const nlohmann::json& document) {
+  nlohmann::json standings = nlohmann::json::array();
+  for (const nlohmann::json& s : document.at("standings")) {
+    standings.push_back({s.at("race"), s.at("rank"), s.at("place"), s.at("status")});
+  }
+  nlohmann::json satOut = nlohmann::json::array();
+  for (const nlohmann::json& s : document.at("sat_out")) {
+    satOut.push_back({s.at("race"), s.at("turn"), s.at("since"), s.at("place"), s.at("score")});
+  }
+  return {standings, satOut};
+}
+
+// A season as its players tell it: Brennic Two sits turn 2 out and comes back in turn 3 level with
+// Corvane, Brennic joins in turn 3 level with Ashvari, and turn 3 is recorded twice, first without
+// Brennic Two. Each turn's places are in the history's turns too, and a turn's recorded time and
+// game are text or null, null for the rows of a history that holds neither.
+TEST(StandingsJson, TellsWhoSatOutWhoCameBackWhoJoinedAndWhoShareAPlace) {
+  const GameDir dir;
+  writeFileBytes(dir.history, header + std::string("0,1,1,Ashvari,1.0,1\r\n"));
+  struct Turn {
+    Game game;
+    const char* told;       // [standings, sat_out] as told() gives them
+    const char* satOutRow;  // the page's row of a race that sat out, or ""
+  };
+  const Turn season[] = {
+      {seasonTurn(1, {{7, 3}, {4, 2}, {1, 1}}),
+       R"([[[7,1,1,"new"],[4,2,2,"new"],[1,3,3,"continuing"]],[]])", ""},
+      {seasonTurn(2, {{7, 3}, {1, 1}}),
+       R"([[[7,1,1,"continuing"],[1,2,2,"continuing"]],[[4,1,2,2,6.0]]])",
+       "Brennic Two</th><td>6.0</td><td>sat out since turn 2</td>"},
+      {seasonTurn(3, {{7, 3}, {1, 2}, {2, 1}}),
+       R"([[[7,1,1,"continuing"],[1,2,2,"continuing"],[2,3,3,"new"]],[[4,1,2,2,6.0]]])",
+       "Brennic Two</th><td>6.0</td><td>sat out since turn 2</td>"},
+      {seasonTurn(3, {{7, 3}, {4, 3}, {1, 1}, {2, 1}}),
+       R"([[[4,1,1,"back"],[7,2,1,"continuing"],[1,3,3,"continuing"],[2,4,3,"new"]],[]])", ""},
+  };
+  for (const Turn& turn : season) {
+    SCOPED_TRACE(turn.told);
+    const RunResult result = dir.record(turn.game, {"--json"});
+    ASSERT_EQ(result.exitStatus, 0) << result.err;
+    const nlohmann::json document = nlohmann::json::parse(result.out);
+    EXPECT_EQ(told(document), nlohmann::json::parse(turn.told));
+    const std::string page = readFileBytes(dir.page);
+    if (std::string(turn.satOutRow).empty()) {
+      EXPECT_EQ(page.find("sat out since"), std::string::npos);
+    } else {
+      EXPECT_NE(page.find(turn.satOutRow), std::string::npos) << turn.satOutRow;
+    }
+  }
+  const RunResult result = dir.record(season[3].game, {"--json", "--no-record", "--no-page"});
+  const nlohmann::json document = nlohmann::json::parse(result.out);
+  nlohmann::json places = nlohmann::json::array();
+  for (const nlohmann::json& turn : document.at("history")) {
+    EXPECT_EQ(turn.size(), 4u);
+    for (const char* field : {"recorded", "game"}) {
+      EXPECT_TRUE(turn.at(field).is_string() || turn.at(field).is_null()) << turn.at(field);
+      if (turn.at("turn") == 0) {
+        EXPECT_TRUE(turn.at(field).is_null());
+      }
+    }
+    nlohmann::json turnPlaces = nlohmann::json::array();
+    for (const nlohmann::json& s : turn.at("standings")) turnPlaces.push_back(s.at("place"));
+    places.push_back({turn.at("turn"), turnPlaces});
+  }
+  EXPECT_EQ(places, nlohmann::json::parse("[[0,[1]],[1,[1,2,3]],[2,[1,2]],[3,[1,1,3,3]]]"));
+  EXPECT_EQ(document.at("recorded"), document.at("history").back().at("recorded"));
+  EXPECT_EQ(document.at("game"), document.at("history").back().at("game"));
+  // The page, in the same words: "=1" for the two that share first place, "back" before the
+  // change of score of the race that missed turn 2, "new" for the one that joined.
+  const std::string page = readFileBytes(dir.page);
+  for (const char* row :
+       {"<tr><td>=1</td>",
+        "Brennic Two</th><td>9.0</td><td><span class=\"new\">back</span> +3.0</td>",
+        "Brennic</th><td>3.0</td><td class=\"new\">new</td>"}) {
+    EXPECT_NE(page.find(row), std::string::npos) << row;
+  }
 }
 
 std::string missingHostFile(const std::string& game, const std::string& name) {
@@ -248,8 +347,10 @@ TEST(StandingsFiles, ATurnInWhichNoRaceTakesPartRecordsNothing) {
   writeGame(game, noRace);
   RunResult result = runStandings({"--json", game});
   EXPECT_EQ(result.exitStatus, 0) << result.err;
-  EXPECT_EQ(result.out, R"({"version":1,"turn":5,"standings":[],"history":[]})"
-                        "\n");
+  EXPECT_EQ(result.out,
+            R"({"version":1,"turn":5,"recorded":null,"game":null,"standings":[],"sat_out":[],)"
+            R"("history":[]})"
+            "\n");
   std::set<std::string> written = hostFileNames;
   written.insert({"talmira-history.csv.lock", "talmira-standings.html"});
   EXPECT_EQ(entries(game), written);
