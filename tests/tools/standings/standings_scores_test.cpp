@@ -8,27 +8,31 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace talmira::test {
 namespace {
 
-// Version 1's header, which is read as it is for good: the history that a spreadsheet saved.
+// Version 1's header, which is read as it is for good: the history that a spreadsheet saved,
+// the score in quotes only where it holds a comma.
 std::string historyWithScore(const std::string& score) {
-  return "turn,rank,race,name,score,planets\r\n1,1,3,Lum\u00E9,\"" + score + "\",2\r\n";
+  const std::string field = score.find(',') == std::string::npos ? score : '"' + score + '"';
+  return "turn,rank,race,name,score,planets\r\n1,1,3,Lum\u00E9," + field + ",2\r\n";
 }
 
 struct Recorded {
   TempDir scratch;
   std::string game = scratch.at("game");
   std::string history = scratch.at("history.csv");
+  RunResult result;
 
+  // Turn 8 recorded onto a history of turn 1 whose one score is the field given.
   explicit Recorded(const std::string& score) {
     writeGame(game, smallGame(8));
     writeFileBytes(history, historyWithScore(score));
     result = runStandings({"--no-page", "--history", history, game});
   }
-  RunResult result;
 };
 
 TEST(StandingsScores, AWholeScoreReadsWithItsPointAndIsWrittenBackWithIt) {
