@@ -78,6 +78,11 @@ bool numberOf(const Field& field, Reading reading, int64_t& value) {
 
 bool tenthsOf(const Field& field, Reading reading, int64_t& tenths) {
   const std::string& text = field.text;
+  if (reading == Reading::accepted && text.find('.') == std::string::npos) {
+    if (!numberOf(field, reading, tenths)) return false;
+    tenths *= 10;
+    return true;
+  }
   const bool negative = !text.empty() && text[0] == '-';
   const size_t start = negative ? 1 : 0;
   if (text.size() < start + 3 || text[text.size() - 2] != '.') return false;

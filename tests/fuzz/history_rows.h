@@ -25,10 +25,11 @@ struct CsvRow {
 };
 
 // How strictly the bytes are read: as a history may stand (a byte-order mark, lines ending in
-// 10 alone or 13 10, any field quoted, numbers with leading zeros, the last line end left out,
-// the header of version 1 or of version 2, which adds the recorded time and the game) or as the
-// program writes one (no mark, every line ending in 13 10, version 2, numbers as their shortest
-// text, a name quoted exactly when it holds a comma or a quote, no other field quoted).
+// 10 alone or 13 10, any field quoted, numbers with leading zeros, a whole score without its
+// point, the last line end left out, the header of version 1 or of version 2, which adds the
+// recorded time and the game) or as the program writes one (no mark, every line ending in 13 10,
+// version 2, numbers as their shortest text, a name quoted exactly when it holds a comma or a
+// quote, no other field quoted).
 enum class Reading { accepted, written };
 
 // The rows after the header, in the file's order; false when the bytes do not read so.

@@ -56,6 +56,10 @@ printf '%s\n' $head_row 1,1,2,Basalt,3.0,1 2,1,1,Amber,1.2,1 |
   seed byte-order-mark 0 0x17 2 100 'BOM'
 printf '%s\n' $head_row 5,1,2,Basalt,3.0,1 2,1,1,Amber,1.2,1 5,2,3,Cinder,0.0,0 | crlf |
   seed unsorted-no-race-takes-part 0 0 6 100 'Unsorted'
+# As a spreadsheet saves a history again: whole scores without their point, lines ending in 10,
+# the last one in nothing.
+printf '%s\n' $head_row 1,1,2,Basalt,3,1 1,2,1,Amber,-0.5,1 2,1,3,Cinder,0,0 | head -c -1 |
+  seed spreadsheet-saved 0 0x17 3 100 'Saved'
 printf '%s\n' $head_row 1,1,2,Basalt,3.0,1 | crlf |
   seed no-record-no-json-no-title $((1 | 2 | 8 | 16)) 0x7FF -32768 1 ''
 printf '%s\n' turn,rank,race,name,score 1,1,2,Basalt,3.0,1 | crlf |

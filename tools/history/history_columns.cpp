@@ -56,6 +56,18 @@ bool tenthsIn(const std::string& text, std::int16_t& tenths) {
   return true;
 }
 
+// "6", "-12": a whole score as a spreadsheet saves one back, its point and tenth dropped. Only
+// its digits, then: no zero before them and no "-0", which a spreadsheet never writes.
+bool wholeTenthsIn(const std::string& text, std::int16_t& tenths) {
+  const bool negative = !text.empty() && text[0] == '-';
+  const std::string digits = text.substr(negative ? 1 : 0);
+  const bool spreadsheets = digits == "0" ? !negative : !digits.empty() && digits[0] != '0';
+  std::int32_t units = 0;
+  if (!spreadsheets || !integerIn(digits, 0, 3276, units)) return false;
+  tenths = static_cast<std::int16_t>((negative ? -units : units) * 10);
+  return true;
+}
+
 // Well-formed UTF-8 holding no control character.
 bool screenText(std::string_view text) {
   std::size_t at = 0;
@@ -137,9 +149,12 @@ const HistoryColumn columns[] = {
      },
      "the name is not UTF-8 text without control characters",
      [](const StandingsRow& row) { return row.name; }},
-    // Tenths as a decimal with one digit after the point, "-" before a negative one.
+    // Tenths as a decimal with one digit after the point, "-" before a negative one; read back
+    // from a spreadsheet without the point of a whole score too.
     {"score", 1,
-     [](const std::string& field, StandingsRow& row) { return tenthsIn(field, row.score); },
+     [](const std::string& field, StandingsRow& row) {
+       return tenthsIn(field, row.score) || wholeTenthsIn(field, row.score);
+     },
      "the score is not a number from -3276.8 to 3276.7 with one digit after the point",
      [](const StandingsRow& row) { return tenthsText(row.score); }},
     // The planets the race owns.
