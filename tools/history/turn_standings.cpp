@@ -21,7 +21,7 @@ namespace {
 // here.
 std::int32_t ownedPlanets[raceCount + 1] = {};
 std::uint8_t mapPairs[planetCount * 4] = {};
-int pairsKept = 0;
+std::size_t pairsKept = 0;
 
 void scoreAndCount(Standings& standings, std::int16_t owner, std::int16_t x, std::int16_t y) {
   addPlanetPoints(standings, owner, x, y);
