@@ -84,6 +84,15 @@ std::string defaultTitle(const DataDirectory& directory, const std::string& type
   return printableUtf8(found.empty() ? typed : found);
 }
 
+// When the history recorded the turn, "" when it holds no such turn or no time for it.
+const std::string& recordedTimeOf(const std::vector<StandingsRow>& history, std::int16_t turn) {
+  static const std::string none;
+  for (const StandingsRow& row : history) {
+    if (row.turn == turn) return row.recorded;
+  }
+  return none;
+}
+
 std::string summaryLine(const TurnStandings& turn, const StandingsOptions& options,
                         const RunFiles& files) {
   std::string line = "turn " + std::to_string(turn.turn);
@@ -155,7 +164,6 @@ int record(const StandingsOptions& options, OsFile& lock, std::ostream& out, std
       return 1;
     }
     TurnStandings turn = readTurnStandings(directory);
-    for (StandingsRow& row : turn.rows) row.recorded = time;
     const std::string& history = pathOf(files, RunFile::history);
 
     const bool writes = options.record || options.writePage;
@@ -187,6 +195,9 @@ int record(const StandingsOptions& options, OsFile& lock, std::ostream& out, std
       return 1;
     }
     const bool recorded = options.record && !turn.rows.empty();
+    // A turn shown and not recorded keeps the time that the history gives it, or none.
+    const std::string& when = recorded ? time : recordedTimeOf(rows, turn.turn);
+    for (StandingsRow& row : turn.rows) row.recorded = when;
     if (turn.rows.empty()) {
       sortHistory(rows);
     } else {

@@ -184,6 +184,28 @@ TEST(StandingsJson, HoldsTheTurnAndTheWholeHistoryAsRecorded) {
   EXPECT_EQ(historyRows(readFileBytes(dir.history)).size(), 6u);
 }
 
+// A turn shown but not recorded tells no time of its own: the time it was recorded at where the
+// history holds it, none where it does not, whatever the clock says now.
+TEST(StandingsJson, ATurnNotRecordedNowKeepsTheTimeItWasRecordedAt) {
+  const GameDir dir;
+  ASSERT_EQ(dir.record(smallGame(4), {"--no-page"}).exitStatus, 0);  // at recordedTime
+  for (const int16_t turn : {int16_t{4}, int16_t{9}}) {
+    SCOPED_TRACE(turn);
+    removeTree(dir.game);
+    writeGame(dir.game, smallGame(turn));
+    const RunResult result =
+        runStandings({"--json", "--no-record", "--no-page", "--history", dir.history, dir.game},
+                     {{"SOURCE_DATE_EPOCH", "1893456000"}});  // 2030-01-01T00:00:00Z
+    ASSERT_EQ(result.exitStatus, 0) << result.err;
+    const nlohmann::json document = nlohmann::json::parse(result.out);
+    const nlohmann::json expected =
+        turn == 4 ? nlohmann::json(std::string(recordedTime)) : nlohmann::json(nullptr);
+    EXPECT_EQ(document.at("recorded"), expected);
+    EXPECT_EQ(document.at("history").back().at("recorded"), expected);
+    EXPECT_EQ(document.at("history").front().at("recorded"), std::string(recordedTime));
+  }
+}
+
 // A game of races 1, 4 and 7 (Ashvari, Brennic Two, Corvane) and race 2 (Brennic), each owning
 // the planets given, 3.0 points each, with the races that take part.
 Game seasonTurn(int16_t turn, const std::vector<std::pair<int16_t, int>>& owned) {
