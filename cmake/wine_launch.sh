@@ -31,18 +31,28 @@ trap 'exit 129' HUP
 trap 'exit 130' INT
 trap 'exit 143' TERM
 
+# Wine also gives up now and then without a word. A test program that has started writes before
+# it ends (GoogleTest's first line, flushed at any exit but abort()'s), and a crash has Wine's
+# "Unhandled" on standard error: a failed launch with no output at all on either stream did not
+# start, unless its status is the 3 of abort(), whose unflushed output is lost.
+abort_status=3
+
 launch=1
 while :; do
   "$@" > "$out" 2> "$err"
   status=$?
   # Started again only if it failed, wrote nothing but Wine's words, and Wine said it could not
-  # start it.
-  if [ "$status" -eq 0 ] || [ "$launch" -ge "$launches" ] ||
-     LC_ALL=C grep -Evq "$wine_output" "$out" || ! LC_ALL=C grep -Eq "$start_failure" "$err"; then
+  # start it or said nothing at all.
+  [ "$status" -eq 0 ] || [ "$launch" -ge "$launches" ] || LC_ALL=C grep -Evq "$wine_output" "$out" &&
     break
+  if [ -s "$out" ] || [ -s "$err" ] || [ "$status" -eq "$abort_status" ]; then
+    LC_ALL=C grep -Eq "$start_failure" "$err" || break
+    why=$(LC_ALL=C grep -E -m 1 "$start_failure" "$err")
+  else
+    why="no output at all"
   fi
   note="wine_launch: Wine did not start $* (launch $launch of $launches, status $status):"
-  note="$note $(LC_ALL=C grep -E -m 1 "$start_failure" "$err"); starting it again"
+  note="$note $why; starting it again"
   printf '%s\n' "$note" >&2
   printf '%s\n' "$note" >> "$retry_log"
   launch=$((launch + 1))

@@ -26,6 +26,8 @@ case $(awk -v n="$count" '{ print $n }' "$work/launches") in
     exit 1 ;;
   aborts)
     exit 3 ;;
+  silent)
+    exit 1 ;;
   crashes)
     echo 'wine: Unhandled page fault on read access to 0000000000000000 at address' \
       '0000000140001000 (thread 0024), starting debugger...' >&2
@@ -93,8 +95,11 @@ expect 'unstarted passes' 0 2
 expect 'unopened unserved passes' 0 3
 expect 'unserved fails' 1 2
 expect 'unstarted aborts' 3 2
+expect 'silent passes' 0 2
+expect 'silent unserved fails' 1 3
 # Three launches at most.
 expect 'unstarted unopened unstarted passes' 1 3
+expect 'silent silent silent passes' 1 3
 
 if [ "$failures" -gt 0 ]; then
   echo "$failures cases failed"
