@@ -1,6 +1,7 @@
 // The standings fuzzer's own view of a game's identity, apart from the program's: the game that
-// the history names for a map, "map-" and the first 16 hexadecimal digits of the SHA-256 (FIPS
-// 180-4, written here again) of its 500 (x, y) pairs as 16-bit little-endian words, x first.
+// the history names for a map, "map-" and the first 16 hexadecimal digits of the SHA-256 of its
+// 500 (x, y) pairs as 16-bit little-endian words, x first. The digest is the tools' own, which
+// its tests hold to the published vectors; which bytes it is taken of is the fuzzer's.
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,5 @@
-// SHA-256 (FIPS 180-4), for the hash of the page's style element that its
-// Content-Security-Policy names.
+// SHA-256 (FIPS 180-4): the hash of the page's style element that its Content-Security-Policy
+// names, and the game of a map.
 #pragma once
 #include <array>
 #include <cstdint>
