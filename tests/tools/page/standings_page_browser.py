@@ -22,6 +22,8 @@ import subprocess
 import sys
 import tempfile
 
+import outside_checks
+
 CHROMIUM = "/usr/bin/chromium"
 CHROMEDRIVER = "/usr/bin/chromedriver"
 SKIPPED = 77
@@ -339,6 +341,7 @@ def check_page(driver, path, rows, chart_turns, shots):
         errors = open_page(driver, path)
         look = driver.execute_script(LOOK)
         looks[(width, scheme)] = look
+        outside_checks.check_axe(driver, f"{width} px {scheme}", failures)
         failures["console"] += [f"{width} px {scheme}: {e['message']}" for e in errors]
         if look["scrollWidth"] > look["clientWidth"] or look["right"] > look["clientWidth"] + 0.5:
             failures["no sideways scroll"].append(
@@ -491,6 +494,7 @@ BREAKAGES = [
     ("text the colour of the ground", "dark and light",
      lambda p: restyled(p, lambda s: s.replace("--fg:#e8e8e8", "--fg:#15171a"))),
 ]
+BREAKAGES += outside_checks.axe_breakages(restyled)
 
 
 def main():
@@ -501,6 +505,7 @@ def main():
         missing = [path for path in (CHROMIUM, CHROMEDRIVER) if not os.access(path, os.X_OK)]
     except ImportError:
         missing = ["python3-selenium"]
+    missing += outside_checks.missing()
     if missing:
         under_ci = os.environ.get("CI") == "true"
         print("standings page browser test: no " + ", ".join(missing) +
@@ -523,6 +528,8 @@ def main():
                 for failure in failures:
                     print(f"FAIL {name}: {check}: {failure}")
             print(f"{name}: {'failed' if found else 'passed'}; screenshots {path[:-5]}-*.png")
+        failed = outside_checks.nu_checks_failed(
+            outdir, [os.path.join(outdir, name + ".html") for name, *_ in pages]) or failed
 
         for what, check, breakage in BREAKAGES:
             # The page of races joining and leaving for its gaps and the races that sat out, the

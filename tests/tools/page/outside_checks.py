@@ -1,0 +1,140 @@
+"""The page as two outside checkers judge it, for standings_page_browser.py.
+
+axe-core runs inside the page as Chromium shows it, in each view the browser test opens; the Nu
+Html Checker reads the page files, all in one run, as its start takes seconds. Both come from the
+repository's package-lock.json (`npm ci` at the repository's root), the checker run by Java.
+"""
+
+import json
+import os
+import re
+import shutil
+import subprocess
+
+ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", "..", ".."))
+AXE_PACKAGE = os.path.join(ROOT, "node_modules", "axe-core")
+AXE = os.path.join(AXE_PACKAGE, "axe.min.js")
+VNU = os.path.join(ROOT, "node_modules", "vnu-jar", "build", "dist", "vnu.jar")
+# WCAG 2.0 and 2.1 at levels A and AA, and axe's own best practices.
+AXE_TAGS = ["wcag2a", "wcag2aa", "wcag21a", "wcag21aa", "best-practice"]
+
+
+def missing():
+    """What the outside checks need and this machine lacks, each as one installs it."""
+    lacking = [] if shutil.which("java") else ["java (default-jre-headless)"]
+    return lacking + [os.path.relpath(path, ROOT) + " (npm ci)" for path in (AXE, VNU)
+                      if not os.path.isfile(path)]
+
+
+# ---------------------------------------------------------------- axe-core
+
+AXE_RUN = """
+const done = arguments[arguments.length - 1];
+axe.run(document, {runOnly: {type: 'tag', values: arguments[0]}, resultTypes: ['violations']})
+  .then(result => done(result.violations.map(
+          v => ({id: v.id, impact: v.impact, targets: v.nodes.map(n => n.target.join(' '))}))),
+        error => done(String(error)));
+"""
+
+
+def check_axe(driver, view, failures):
+    """Adds to failures["axe"] each violation that axe finds on the page open in driver."""
+    found = failures.setdefault("axe", [])
+    with open(AXE, encoding="utf-8") as script:
+        source = script.read()
+    with open(os.path.join(AXE_PACKAGE, "package.json"), encoding="utf-8") as package:
+        version = json.load(package)["version"]
+    # The page's policy allows no script, and rightly: the DevTools protocol evaluates this one in
+    # the page's own scope all the same, as a debugger would.
+    driver.execute_cdp_cmd("Runtime.evaluate", {"expression": source})
+    loaded = driver.execute_script("return window.axe ? window.axe.version : null")
+    if loaded != version:
+        found.append(f"{view}: axe {version} is not in the page (it has {loaded!r})")
+        return
+    violations = driver.execute_async_script(AXE_RUN, AXE_TAGS)
+    if not isinstance(violations, list):
+        found.append(f"{view}: axe failed: {violations}")
+        return
+    for v in violations:
+        found.append(f"{view}: {v['id']} ({v['impact']}) at {len(v['targets'])} nodes: "
+                     + ", ".join(v["targets"]))
+
+
+def axe_breakages(restyled):
+    """Pages broken in one way each, that axe must fail; restyled(page, change) changes the
+    page's style sheet and its hash."""
+    return [
+        ("no language", "axe", lambda p: p.replace('<html lang="en">', "<html>", 1)),
+        # Seen in the dark view alone, where the muted text sinks into the ground.
+        ("faint muted text in dark", "axe",
+         lambda p: restyled(p, lambda s: s.replace("--muted:#a8a8a8", "--muted:#3a3d43", 1))),
+    ]
+
+
+# ---------------------------------------------------------------- the Nu Html Checker
+
+# Each warning the checker gives on a good page: what it says, and why it stands.
+EXPECTED_WARNINGS = [
+    (r"^Inline style violates Content Security Policy \(meta tag\): blocked by .style-src. "
+     r"directive \(missing .‘unsafe-inline’. or nonce/hash\)\.$",
+     "the checker computes no hash of a style sheet: it flags any sheet under a style-src without "
+     "'unsafe-inline'; Chromium applies the page's sheet by the hash its policy gives, and the "
+     "console check fails a page whose sheet it blocks"),
+]
+
+# Pages broken in one way each, that the checker must fail: (what, change).
+NU_BREAKAGES = [
+    ("a block in the heading", lambda p: p.replace("<h1>", "<h1><div>x</div>", 1)),
+    ("an identifier used twice", lambda p: p.replace("<h1>", '<p id="twice">a</p><p id="twice">b'
+                                                     "</p><h1>", 1)),
+    ("an unexpected warning", lambda p: p.replace("<h1>", "<section><p>x</p></section><h1>", 1)),
+]
+
+
+def nu_findings(paths):
+    """{path: [failure, ...]} of every path, from one run of the checker: each error, and each
+    warning that EXPECTED_WARNINGS does not name."""
+    run = subprocess.run(["java", "-jar", VNU, "--format", "json", "--stdout"] + paths,
+                         capture_output=True, text=True, check=False)
+    try:
+        messages = json.loads(run.stdout)["messages"]
+    except (ValueError, KeyError):
+        return {path: [f"the checker gave no report (exit status {run.returncode}): "
+                       f"{run.stderr.strip()[:300]}"] for path in paths}
+    found = {path: [] for path in paths}
+    for m in messages:
+        path = os.path.abspath(m.get("url", "").removeprefix("file:"))
+        where = f"line {m.get('lastLine', '?')}: {m['message']}"
+        if m["type"] != "info":
+            found.setdefault(path, []).append(f"{m['type']}: {where}")
+        elif not any(re.search(pattern, m["message"]) for pattern, _ in EXPECTED_WARNINGS):
+            found.setdefault(path, []).append(f"unexpected {m.get('subType', 'note')}: {where}")
+    return found
+
+
+def nu_checks_failed(outdir, paths):
+    """Checks the pages of paths, and beside them one page broken by each of NU_BREAKAGES,
+    which must fail; prints what it finds and says whether anything failed."""
+    with open(paths[0], encoding="utf-8") as page:
+        good = page.read()
+    broken = {}
+    for number, (what, breakage) in enumerate(NU_BREAKAGES):
+        path = os.path.join(outdir, f"nu-broken-{number + 1}.html")
+        with open(path, "w", encoding="utf-8") as out:
+            out.write(breakage(good))
+        broken[path] = what
+    found = nu_findings(paths + list(broken))
+    failed = False
+    for path in paths:
+        name = os.path.basename(path)
+        for failure in found[path]:
+            failed = True
+            print(f"FAIL {name}: nu checker: {failure}")
+        print(f"{name}: {'failed' if found[path] else 'passed'} the Nu Html Checker")
+    for path, what in broken.items():
+        if not found[path]:
+            failed = True
+            print(f"FAIL: a page with {what} passes the Nu Html Checker")
+        else:
+            print(f"a page with {what} fails the Nu Html Checker: {found[path][0][:120]}")
+    return failed
