@@ -119,9 +119,10 @@ def nu_findings(paths):
     return found
 
 
-def nu_checks_failed(outdir, paths):
-    """Checks the pages of paths, and beside them one page broken by each of NU_BREAKAGES,
+def nu_checks_failed(outdir, pages):
+    """Checks the pages, {name: path}, and beside them one page broken by each of NU_BREAKAGES,
     which must fail; prints what it finds and says whether anything failed."""
+    paths = list(pages.values())
     with open(paths[0], encoding="utf-8") as page:
         good = page.read()
     broken = {}
@@ -132,8 +133,7 @@ def nu_checks_failed(outdir, paths):
         broken[path] = what
     found = nu_findings(paths + list(broken))
     failed = False
-    for path in paths:
-        name = os.path.basename(path)
+    for name, path in pages.items():
         for failure in found[path]:
             failed = True
             print(f"FAIL {name}: nu checker: {failure}")

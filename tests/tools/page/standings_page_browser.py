@@ -1,6 +1,6 @@
 """The standings page in headless Chromium, as a player opens it.
 
-  standings_page_browser.py MAKER WRITER OUTDIR
+  standings_page_browser.py MAKER WRITER OUTDIR SAMPLE TALMIRA STANDINGS
 
 Makes its own rows, has MAKER (standings_history_maker) write their history and WRITER
 (standings_page_writer) its page into OUTDIR, opens the page through WebDriver and checks what it
@@ -22,6 +22,7 @@ import subprocess
 import sys
 import tempfile
 
+import demo_season
 import outside_checks
 
 CHROMIUM = "/usr/bin/chromium"
@@ -520,8 +521,11 @@ def main():
     driver = start_browser(webdriver, Service)
     try:
         pages = made_pages(rng)
-        for name, title, chart_turns, rows in pages:
-            path = write_page(maker, writer, outdir, name, title, chart_turns, rows)
+        written = [(name, write_page(maker, writer, outdir, name, title, chart_turns, rows),
+                    chart_turns, rows) for name, title, chart_turns, rows in pages]
+        # The demo's season, played by SAMPLE, TALMIRA and STANDINGS as a host plays its turns.
+        written.append(demo_season.season_page(*sys.argv[4:7], outdir))
+        for name, path, chart_turns, rows in written:
             found = check_page(driver, path, rows, chart_turns, shots=True)
             for check, failures in found.items():
                 failed = True
@@ -529,7 +533,7 @@ def main():
                     print(f"FAIL {name}: {check}: {failure}")
             print(f"{name}: {'failed' if found else 'passed'}; screenshots {path[:-5]}-*.png")
         failed = outside_checks.nu_checks_failed(
-            outdir, [os.path.join(outdir, name + ".html") for name, *_ in pages]) or failed
+            outdir, {name: path for name, path, *_ in written}) or failed
 
         for what, check, breakage in BREAKAGES:
             # The page of races joining and leaving for its gaps and the races that sat out, the
