@@ -5,11 +5,13 @@ Html Checker reads the page files, all in one run, as its start takes seconds. B
 repository's package-lock.json (`npm ci` at the repository's root), the checker run by Java.
 """
 
+import functools
 import json
 import os
 import re
 import shutil
 import subprocess
+import urllib.parse
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", "..", ".."))
 AXE_PACKAGE = os.path.join(ROOT, "node_modules", "axe-core")
@@ -40,13 +42,19 @@ axe.run(document, {runOnly: {type: 'tag', values: arguments[0]}, resultTypes: ['
 """
 
 
-def check_axe(driver, view, failures):
-    """Adds to failures["axe"] each violation that axe finds on the page open in driver."""
-    found = failures.setdefault("axe", [])
+@functools.cache
+def axe_package():
+    """(the script, its version) of the axe-core package installed."""
     with open(AXE, encoding="utf-8") as script:
         source = script.read()
     with open(os.path.join(AXE_PACKAGE, "package.json"), encoding="utf-8") as package:
-        version = json.load(package)["version"]
+        return source, json.load(package)["version"]
+
+
+def check_axe(driver, view, failures):
+    """Adds to failures["axe"] each violation that axe finds on the page open in driver."""
+    found = failures.setdefault("axe", [])
+    source, version = axe_package()
     # The page's policy allows no script, and rightly: the DevTools protocol evaluates this one in
     # the page's own scope all the same, as a debugger would.
     driver.execute_cdp_cmd("Runtime.evaluate", {"expression": source})
@@ -89,28 +97,34 @@ EXPECTED_WARNINGS = [
      "console check fails a page whose sheet it blocks"),
 ]
 
-# Pages broken in one way each, that the checker must fail: (what, change).
+# Pages broken in one way each, that the checker must fail: (what, the failure's first word,
+# change).
 NU_BREAKAGES = [
-    ("a block in the heading", lambda p: p.replace("<h1>", "<h1><div>x</div>", 1)),
-    ("an identifier used twice", lambda p: p.replace("<h1>", '<p id="twice">a</p><p id="twice">b'
-                                                     "</p><h1>", 1)),
-    ("an unexpected warning", lambda p: p.replace("<h1>", "<section><p>x</p></section><h1>", 1)),
+    ("a block in the heading", "error", lambda p: p.replace("<h1>", "<h1><div>x</div>", 1)),
+    ("an identifier used twice", "error",
+     lambda p: p.replace("<h1>", '<p id="twice">a</p><p id="twice">b</p><h1>', 1)),
+    ("a section without a heading", "unexpected",
+     lambda p: p.replace("<h1>", "<section><p>x</p></section><h1>", 1)),
 ]
 
 
 def nu_findings(paths):
-    """{path: [failure, ...]} of every path, from one run of the checker: each error, and each
-    warning that EXPECTED_WARNINGS does not name."""
-    run = subprocess.run(["java", "-jar", VNU, "--format", "json", "--stdout"] + paths,
+    """{path: [failure, ...]} of every path, from one run of the checker: each error, each
+    warning that EXPECTED_WARNINGS does not name, and a page that it did not check."""
+    # --verbose names on standard output each file checked, as a file that is not there passes
+    # unreported without it; the report goes to standard error.
+    run = subprocess.run(["java", "-jar", VNU, "--format", "json", "--verbose"] + paths,
                          capture_output=True, text=True, check=False)
     try:
-        messages = json.loads(run.stdout)["messages"]
+        messages = json.JSONDecoder().raw_decode(run.stderr[run.stderr.index("{"):])[0]["messages"]
     except (ValueError, KeyError):
         return {path: [f"the checker gave no report (exit status {run.returncode}): "
                        f"{run.stderr.strip()[:300]}"] for path in paths}
-    found = {path: [] for path in paths}
+    checked = set(run.stdout.splitlines())
+    found = {path: [] if path in checked else ["unchecked: the checker did not read it"]
+             for path in paths}
     for m in messages:
-        path = os.path.abspath(m.get("url", "").removeprefix("file:"))
+        path = urllib.parse.unquote(m.get("url", "").removeprefix("file:"))
         where = f"line {m.get('lastLine', '?')}: {m['message']}"
         if m["type"] != "info":
             found.setdefault(path, []).append(f"{m['type']}: {where}")
@@ -126,22 +140,29 @@ def nu_checks_failed(outdir, pages):
     with open(paths[0], encoding="utf-8") as page:
         good = page.read()
     broken = {}
-    for number, (what, breakage) in enumerate(NU_BREAKAGES):
+    for number, (what, kind, breakage) in enumerate(NU_BREAKAGES):
         path = os.path.join(outdir, f"nu-broken-{number + 1}.html")
         with open(path, "w", encoding="utf-8") as out:
             out.write(breakage(good))
-        broken[path] = what
+        broken[path] = what, kind
     found = nu_findings(paths + list(broken))
     failed = False
+    # A message that names no page given, which would otherwise pass unseen.
+    for path in sorted(set(found) - set(paths) - set(broken)):
+        for failure in found[path]:
+            failed = True
+            print(f"FAIL {path!r}: nu checker: {failure}")
     for name, path in pages.items():
         for failure in found[path]:
             failed = True
             print(f"FAIL {name}: nu checker: {failure}")
         print(f"{name}: {'failed' if found[path] else 'passed'} the Nu Html Checker")
-    for path, what in broken.items():
-        if not found[path]:
+    for path, (what, kind) in broken.items():
+        seen = [failure for failure in found[path] if failure.startswith(kind)]
+        if not seen:
             failed = True
-            print(f"FAIL: a page with {what} passes the Nu Html Checker")
+            print(f"FAIL: a page with {what} gives the Nu Html Checker no {kind} finding: "
+                  f"{found[path]}")
         else:
-            print(f"a page with {what} fails the Nu Html Checker: {found[path][0][:120]}")
+            print(f"a page with {what} fails the Nu Html Checker: {seen[0][:120]}")
     return failed
