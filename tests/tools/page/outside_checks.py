@@ -51,39 +51,78 @@ def axe_package():
         return source, json.load(package)["version"]
 
 
-def check_axe(driver, view, failures):
-    """Adds to failures["axe"] each violation that axe finds on the page open in driver."""
-    found = failures.setdefault("axe", [])
+def axe_violations(driver):
+    """The violations that axe finds on the page open in driver, each {id, impact, targets}; or
+    the text of why it could not look."""
     source, version = axe_package()
     # The page's policy allows no script, and rightly: the DevTools protocol evaluates this one in
     # the page's own scope all the same, as a debugger would.
     driver.execute_cdp_cmd("Runtime.evaluate", {"expression": source})
     loaded = driver.execute_script("return window.axe ? window.axe.version : null")
     if loaded != version:
-        found.append(f"{view}: axe {version} is not in the page (it has {loaded!r})")
-        return
+        return f"axe {version} is not in the page (it has {loaded!r})"
     violations = driver.execute_async_script(AXE_RUN, AXE_TAGS)
-    if not isinstance(violations, list):
-        found.append(f"{view}: axe failed: {violations}")
+    return violations if isinstance(violations, list) else f"axe failed: {violations}"
+
+
+def check_axe(driver, view, failures):
+    """Adds to failures["axe"] each violation that axe finds on the page open in driver."""
+    found = failures.setdefault("axe", [])
+    violations = axe_violations(driver)
+    if isinstance(violations, str):
+        found.append(f"{view}: {violations}")
         return
     found += [f"{view}: {rule} is no longer found: take it out of AWAITED"
               for rule in sorted(AWAITED - {v["id"] for v in violations})]
-    for v in violations:
-        if v["id"] in AWAITED:
-            continue
-        found.append(f"{view}: {v['id']} ({v['impact']}) at {len(v['targets'])} nodes: "
-                     + ", ".join(v["targets"]))
+    found += [f"{view}: {v['id']} ({v['impact']}) at {len(v['targets'])} nodes: "
+              + ", ".join(v["targets"]) for v in violations if v["id"] not in AWAITED]
 
 
-def axe_breakages(restyled):
-    """Pages broken in one way each, that axe must fail; restyled(page, change) changes the
-    page's style sheet and its hash."""
-    return [
-        ("no language", "axe", lambda p: p.replace('<html lang="en">', "<html>", 1)),
-        # Seen in the dark view alone, where the muted text sinks into the ground.
-        ("faint muted text in dark", "axe",
-         lambda p: restyled(p, lambda s: s.replace("--muted:#a8a8a8", "--muted:#3a3d43", 1))),
-    ]
+# Pages broken in one way each, that axe must fail by one rule in the views named and in no
+# other view: (what, change, rule, views); restyled(page, change) changes the page's style
+# sheet and its hash.
+AXE_BREAKAGES = [
+    ("no language", lambda p, restyled: p.replace('<html lang="en">', "<html>", 1),
+     "html-has-lang", {"1280 px light", "360 px light", "1280 px dark"}),
+    # Where the muted text sinks into the ground of the dark scheme.
+    ("faint muted text in dark",
+     lambda p, restyled: restyled(p, lambda s: s.replace("--muted:#a8a8a8", "--muted:#3a3d43", 1)),
+     "color-contrast", {"1280 px dark"}),
+]
+
+
+def axe_breakages_failed(driver, outdir, good_path, restyled, set_width, set_scheme):
+    """Opens the page of good_path broken by each of AXE_BREAKAGES in each of the browser test's
+    views; prints what axe finds and says whether a breakage went unseen."""
+    with open(good_path, encoding="utf-8") as page:
+        good = page.read()
+    failed = False
+    for number, (what, breakage, rule, views) in enumerate(AXE_BREAKAGES):
+        broken = breakage(good, restyled)
+        assert broken != good, what
+        path = os.path.join(outdir, f"axe-broken-{number + 1}.html")
+        with open(path, "w", encoding="utf-8") as out:
+            out.write(broken)
+        seen = set()
+        for width, mobile, scheme in [(1280, False, "light"), (360, True, "light"),
+                                      (1280, False, "dark")]:
+            set_width(driver, width, mobile)
+            set_scheme(driver, scheme)
+            driver.get("file://" + path)
+            view = f"{width} px {scheme}"
+            violations = axe_violations(driver)
+            if isinstance(violations, str):
+                failed = True
+                print(f"FAIL: a page with {what}: {view}: {violations}")
+                continue
+            seen |= {view for v in violations if v["id"] == rule}
+        if seen != views:
+            failed = True
+            print(f"FAIL: a page with {what} breaks axe's rule {rule} in {sorted(seen)}, "
+                  f"not in {sorted(views)}")
+        else:
+            print(f"a page with {what} fails axe's rule {rule} in {sorted(views)}")
+    return failed
 
 
 # ---------------------------------------------------------------- the Nu Html Checker

@@ -342,7 +342,8 @@ def check_page(driver, path, rows, chart_turns, shots):
         errors = open_page(driver, path)
         look = driver.execute_script(LOOK)
         looks[(width, scheme)] = look
-        outside_checks.check_axe(driver, f"{width} px {scheme}", failures)
+        if shots:  # a page as made: axe's own broken pages are outside_checks'
+            outside_checks.check_axe(driver, f"{width} px {scheme}", failures)
         failures["console"] += [f"{width} px {scheme}: {e['message']}" for e in errors]
         if look["scrollWidth"] > look["clientWidth"] or look["right"] > look["clientWidth"] + 0.5:
             failures["no sideways scroll"].append(
@@ -495,7 +496,6 @@ BREAKAGES = [
     ("text the colour of the ground", "dark and light",
      lambda p: restyled(p, lambda s: s.replace("--fg:#e8e8e8", "--fg:#15171a"))),
 ]
-BREAKAGES += outside_checks.axe_breakages(restyled)
 
 
 def main():
@@ -534,6 +534,8 @@ def main():
             print(f"{name}: {'failed' if found else 'passed'}; screenshots {path[:-5]}-*.png")
         failed = outside_checks.nu_checks_failed(
             outdir, {name: path for name, path, *_ in written}) or failed
+        failed = outside_checks.axe_breakages_failed(
+            driver, outdir, written[3][1], restyled, set_width, set_scheme) or failed
 
         for what, check, breakage in BREAKAGES:
             # The page of races joining and leaving for its gaps and the races that sat out, the
