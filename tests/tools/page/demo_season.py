@@ -12,6 +12,9 @@ import subprocess
 
 TURNS = 30
 TITLE = "A demo season"
+# A turn a day at 13:05 UTC from 2027-01-01, which SOURCE_DATE_EPOCH tells talmira-standings in
+# place of its clock, so that the page, and its screenshots, are the same on every run.
+FIRST_RECORDING = 1798808700
 
 
 def tenths_of(text):
@@ -29,12 +32,13 @@ def season_page(sample_maker, talmira, standings, outdir):
     subprocess.run([sample_maker, "--turns", str(TURNS), turns], check=True,
                    stdout=subprocess.DEVNULL)
     os.makedirs(game)
-    for turn in sorted(os.listdir(turns)):
+    for day, turn in enumerate(sorted(os.listdir(turns))):
         for name in os.listdir(os.path.join(turns, turn)):
             shutil.copy(os.path.join(turns, turn, name), game)
         subprocess.run([talmira, game], check=True, stdin=subprocess.DEVNULL,
                        stdout=subprocess.DEVNULL)
-        subprocess.run([standings, "--title", TITLE, game], check=True,
+        clock = dict(os.environ, SOURCE_DATE_EPOCH=str(FIRST_RECORDING + day * 86400))
+        subprocess.run([standings, "--title", TITLE, game], check=True, env=clock,
                        stdout=subprocess.DEVNULL)
     with open(os.path.join(game, "talmira-history.csv"), encoding="utf-8", newline="") as history:
         rows = [dict(turn=int(r["turn"]), rank=int(r["rank"]), race=int(r["race"]),
