@@ -75,12 +75,13 @@ std::string standingsTable(const std::vector<StandingsRow>& history, int32_t win
   std::string html =
       "<table class=\"standings\">\n<caption>Places after turn " +
       std::to_string(history.back().turn) +
-      ", with each race's form</caption>\n<thead><tr><th scope=\"col\">Place</th>"
+      ", with each race's form</caption>\n<thead><tr><th scope=\"col\"><span "
+      "class=\"wide\">Place</span><span class=\"narrow\">#</span></th>"
       "<th scope=\"col\" class=\"race\">Race</th><th scope=\"col\">Score</th>"
       "<th scope=\"col\"><span class=\"wide\">Score change</span><span "
       "class=\"narrow\">+/-</span></th>"
       "<th scope=\"col\"><span class=\"wide\">Place change</span><span "
-      "class=\"narrow\">Move</span></th>"
+      "class=\"narrow\">Mv</span></th>"
       "<th scope=\"col\"><span class=\"wide\">Planets</span><span "
       "class=\"narrow\">Pl.</span></th><th scope=\"col\">Form</th><th scope=\"col\">Best</th>"
       "<th scope=\"col\"><span class=\"wide\">At top</span><span "

@@ -251,10 +251,11 @@ ANCHORS_PUT_IN = []  # noted once
 def check_follow(driver):
     """Following the first and then the last race's name in the table marks that race's row
     alone: its background differs from every other row's, which keep theirs."""
-    before = dict(driver.execute_script(MARKS))
+    marks = driver.execute_script(MARKS)
+    if not marks or any(race is None for race, _ in marks):
+        return [f"rows of the table without their race's data-race: {marks}"]
+    before = dict(marks)
     races = list(before)
-    if len(races) < 2:
-        return []
     failures = []
     for race in (races[0], races[-1]):
         links = driver.find_elements(
