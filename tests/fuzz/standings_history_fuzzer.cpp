@@ -645,8 +645,8 @@ void learnMarkup() {
   for (const std::vector<StandingsRow>& history : histories) {
     for (const int32_t chartTurns : {0, 2, 100}) {
       PageMarkup markup;
-      const std::string wrong =
-          talmira::fuzz::scanPage(standingsPage(history, {"Plain title", chartTurns}), markup);
+      const std::string wrong = talmira::fuzz::scanPage(
+          standingsPage(history, {"Plain title", chartTurns, "history.csv", "feed.atom"}), markup);
       if (!wrong.empty()) std::fprintf(stderr, "standings_history_fuzzer: %s\n", wrong.c_str());
       check(wrong.empty(), "a page for harmless names does not scan");
       allowedMarkup.elements.insert(markup.elements.begin(), markup.elements.end());

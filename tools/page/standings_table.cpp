@@ -75,7 +75,7 @@ std::string standingsTable(const std::vector<StandingsRow>& history, int32_t win
   std::string html =
       "<table class=\"standings\">\n<caption>Places after turn " +
       std::to_string(history.back().turn) +
-      ", with each race's form</caption>\n<thead><tr><th scope=\"col\"><span "
+      " and the form of each race</caption>\n<thead><tr><th scope=\"col\"><span "
       "class=\"wide\">Place</span><span class=\"narrow\">#</span></th>"
       "<th scope=\"col\" class=\"race\">Race</th><th scope=\"col\">Score</th>"
       "<th scope=\"col\"><span class=\"wide\">Score change</span><span "

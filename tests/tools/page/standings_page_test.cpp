@@ -583,7 +583,9 @@ TEST(StandingsPage, AFormLineShowsTheScoresOfTheRaceLastTenTurnsTakenPart) {
     ASSERT_EQ(points.size(), scores.size());
     for (size_t i = 0; i < points.size(); ++i) {
       for (size_t j = 0; j < points.size(); ++j) {
-        if (i < j) EXPECT_LT(points[i].first, points[j].first) << i << " " << j;
+        if (i < j) {
+          EXPECT_LT(points[i].first, points[j].first) << i << " " << j;
+        }
         // SVG's y grows downwards.
         EXPECT_EQ(scores[i] > scores[j], points[i].second < points[j].second) << i << " " << j;
         EXPECT_EQ(scores[i] == scores[j], points[i].second == points[j].second) << i << " " << j;
@@ -672,13 +674,17 @@ TEST(StandingsPage, ItLinksTheHistoryAndTheFeedOnlyWhereTheirAddressesAreGiven) 
       PageOptions options{"Game", 100, c.historyHref, c.feedHref};
       const std::string page = standingsPage(history, options);
       EXPECT_EQ(countOf(page, "<p class=\"files\">"), c.files.empty() ? 0u : 1u);
-      if (!c.files.empty()) EXPECT_NE(page.find(c.files), std::string::npos);
+      if (!c.files.empty()) {
+        EXPECT_NE(page.find(c.files), std::string::npos);
+      }
       const std::string head = between(page, "<head>", "</head>");
       const std::string alternate =
           "<link rel=\"alternate\" type=\"application/atom+xml\" href=\"" + escapeHtml(c.feedHref) +
           "\">";
       EXPECT_EQ(countOf(head, "<link rel=\"alternate\""), c.feedHref.empty() ? 0u : 1u);
-      if (!c.feedHref.empty()) EXPECT_NE(head.find(alternate), std::string::npos);
+      if (!c.feedHref.empty()) {
+        EXPECT_NE(head.find(alternate), std::string::npos);
+      }
       EXPECT_EQ(page.find("a&b"), std::string::npos);
     }
   }
