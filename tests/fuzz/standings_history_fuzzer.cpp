@@ -622,12 +622,13 @@ StandingsRow plainRow(int16_t turn, int32_t rank, int32_t race, int16_t score) {
           .race = race,
           .name = "Plain " + std::to_string(race),
           .score = score,
-          .planets = rank * 3};
+          .planets = rank * 3,
+          .recorded = "2027-01-01T13:05:00Z"};
 }
 
-// The markup of the program's pages for harmless names: no turn, one turn of one race, turns
-// in which races rise, fall, stay, tie, come, sit out and come back, and turns so many that the
-// markers shrink.
+// The markup of the program's pages for harmless names, their turns recorded and the history
+// and the feed beside them: no turn, one turn of one race, turns in which races rise, fall, stay,
+// tie, come, sit out and come back, and turns so many that the markers shrink.
 void learnMarkup() {
   std::vector<std::vector<StandingsRow>> histories(5);
   histories[1] = {plainRow(4, 1, 2, 15)};

@@ -28,7 +28,7 @@ svg.form{display:block;width:2.5rem;height:0.75rem;margin-left:auto}
 .form polyline{fill:none;stroke:var(--fg);stroke-width:4;stroke-linecap:round;stroke-linejoin:round}
 summary{font-size:1.2rem;font-weight:600;margin:1.5rem 0 0.5rem;cursor:pointer}
 .scroll{overflow-x:auto}
-.every-turn td{white-space:nowrap}
+.every-turn{font-size:0.85rem}.every-turn td{white-space:nowrap}.every-turn th+th{overflow-wrap:anywhere}
 @media (max-width:30rem){svg.form{width:1.75rem}thead th{font-size:0.75rem}}
 body:has(#race-1:target) tr[data-race="1"],body:has(#race-2:target) tr[data-race="2"],body:has(#race-3:target) tr[data-race="3"],body:has(#race-4:target) tr[data-race="4"],body:has(#race-5:target) tr[data-race="5"],body:has(#race-6:target) tr[data-race="6"],body:has(#race-7:target) tr[data-race="7"],body:has(#race-8:target) tr[data-race="8"],body:has(#race-9:target) tr[data-race="9"],body:has(#race-10:target) tr[data-race="10"],body:has(#race-11:target) tr[data-race="11"]{background:var(--mark)}
 .race{text-align:left;overflow-wrap:anywhere;font-weight:normal}
