@@ -189,7 +189,7 @@ bool readStartTag(Scan& scan) {
   if (closed) {
     return scan.inside("svg") || scan.fail("a closing slash outside an svg");
   }
-  if (element.name == "meta") return true;
+  if (element.name == "meta" || element.name == "link") return true;
   startCapture(scan, element, attributes);
   scan.open.push_back(std::move(element));
   return scan.open.back().name != "style" || readStyle(scan);

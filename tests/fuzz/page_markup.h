@@ -1,6 +1,7 @@
 // The standings fuzzer's own scanner of a page, strict to the markup that the program writes:
-// the doctype, then elements nested properly (meta void, a closing slash only inside an svg),
-// attributes in double quotes, no tag inside a title, and in text and attribute values no <, no
+// the doctype, then elements nested properly (meta and link void, a closing slash only inside an
+// svg), attributes in double quotes, no tag inside a title, and in text and attribute values no <,
+// no
 // >, no quote and no & but in one of the five references that the program writes; no apostrophe
 // in text either (the program's own stand in attribute values). The style element's content is
 // kept as it is. What a page is made of is compared with what the program writes for harmless

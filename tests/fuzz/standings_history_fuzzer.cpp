@@ -622,12 +622,13 @@ StandingsRow plainRow(int16_t turn, int32_t rank, int32_t race, int16_t score) {
           .race = race,
           .name = "Plain " + std::to_string(race),
           .score = score,
-          .planets = rank * 3};
+          .planets = rank * 3,
+          .recorded = "2027-01-01T13:05:00Z"};
 }
 
-// The markup of the program's pages for harmless names: no turn, one turn of one race, turns
-// in which races rise, fall, stay, tie, come, sit out and come back, and turns so many that the
-// markers shrink.
+// The markup of the program's pages for harmless names, their turns recorded and the history
+// and the feed beside them: no turn, one turn of one race, turns in which races rise, fall, stay,
+// tie, come, sit out and come back, and turns so many that the markers shrink.
 void learnMarkup() {
   std::vector<std::vector<StandingsRow>> histories(5);
   histories[1] = {plainRow(4, 1, 2, 15)};
@@ -645,8 +646,8 @@ void learnMarkup() {
   for (const std::vector<StandingsRow>& history : histories) {
     for (const int32_t chartTurns : {0, 2, 100}) {
       PageMarkup markup;
-      const std::string wrong =
-          talmira::fuzz::scanPage(standingsPage(history, {"Plain title", chartTurns}), markup);
+      const std::string wrong = talmira::fuzz::scanPage(
+          standingsPage(history, {"Plain title", chartTurns, "history.csv", "feed.atom"}), markup);
       if (!wrong.empty()) std::fprintf(stderr, "standings_history_fuzzer: %s\n", wrong.c_str());
       check(wrong.empty(), "a page for harmless names does not scan");
       allowedMarkup.elements.insert(markup.elements.begin(), markup.elements.end());

@@ -19,6 +19,18 @@ table{border-collapse:collapse;width:100%;font-variant-numeric:tabular-nums}
 th,td{padding:0.3rem 0.4rem;border-bottom:1px solid var(--rule);text-align:right;vertical-align:top}
 thead th{font-size:0.85rem;color:var(--muted);font-weight:600}
 caption{text-align:left;font-weight:600;padding:1rem 0 0.25rem}
+:root{--link:#0b57d0;--mark:#fff0b3}
+@media (prefers-color-scheme:dark){:root{--link:#8ab4f8;--mark:#433b14}}
+a{color:var(--link)}
+.race a{color:inherit}
+.fresh,.files{margin:0;color:var(--muted)}
+svg.form{display:block;width:2.5rem;height:0.75rem;margin-left:auto}
+.form polyline{fill:none;stroke:var(--fg);stroke-width:4;stroke-linecap:round;stroke-linejoin:round}
+summary{font-size:1.2rem;font-weight:600;margin:1.5rem 0 0.5rem;cursor:pointer}
+.scroll{overflow-x:auto}
+.every-turn{font-size:0.85rem}.every-turn td{white-space:nowrap}.every-turn th+th{overflow-wrap:anywhere}
+@media (max-width:30rem){svg.form{width:1.75rem}thead th{font-size:0.75rem}}
+body:has(#race-1:target) tr[data-race="1"],body:has(#race-2:target) tr[data-race="2"],body:has(#race-3:target) tr[data-race="3"],body:has(#race-4:target) tr[data-race="4"],body:has(#race-5:target) tr[data-race="5"],body:has(#race-6:target) tr[data-race="6"],body:has(#race-7:target) tr[data-race="7"],body:has(#race-8:target) tr[data-race="8"],body:has(#race-9:target) tr[data-race="9"],body:has(#race-10:target) tr[data-race="10"],body:has(#race-11:target) tr[data-race="11"]{background:var(--mark)}
 .race{text-align:left;overflow-wrap:anywhere;font-weight:normal}
 .up{color:var(--up)}
 .down{color:var(--down)}
@@ -42,6 +54,7 @@ svg.key{width:0.9em;height:0.9em;vertical-align:-0.1em;margin-right:0.35em}
 @media print{:root{--bg:#ffffff;--fg:#000000;--muted:#333333;--rule:#999999;--up:#000000;--down:#000000}
 .c9{--c:#882255}.c11{--c:#332288}body{max-width:none}html{print-color-adjust:exact}
 section,figure{break-inside:avoid}}
+@media print{:root{--link:#000000;--mark:#dddddd}}
 )css";
 
 }  // namespace talmira::tools

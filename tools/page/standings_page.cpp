@@ -3,24 +3,93 @@
 #include "common/base64.h"
 #include "common/sha256.h"
 #include "page/chart_window.h"
+#include "page/every_turn_table.h"
 #include "page/html_text.h"
 #include "page/page_style.h"
 #include "page/standings_charts.h"
 #include "page/standings_table.h"
 
+#include <algorithm>
+
 namespace talmira::tools {
 
 namespace {
 
-std::string head(const std::string& title) {
+// One sentence for a search engine or a link's preview: the title, the last turn and who leads
+// it, with the race behind them.
+std::string description(const std::string& title, const std::vector<StandingsRow>& history) {
+  if (history.empty()) return title + ": no turn has been recorded yet.";
+  const int16_t turn = history.back().turn;
+  size_t first = history.size();
+  while (first > 0 && history[first - 1].turn == turn) --first;
+  int16_t top = history[first].score;
+  for (size_t i = first; i < history.size(); ++i) top = std::max(top, history[i].score);
+  std::vector<const StandingsRow*> leaders;
+  const StandingsRow* next = nullptr;
+  for (size_t i = first; i < history.size(); ++i) {
+    const StandingsRow& row = history[i];
+    if (row.score == top) {
+      leaders.push_back(&row);
+    } else if (next == nullptr || row.score > next->score) {
+      next = &row;
+    }
+  }
+  std::string text = title + " after turn " + std::to_string(turn) + ": led by ";
+  for (size_t i = 0; i < leaders.size(); ++i) {
+    if (i > 0) text += i + 1 == leaders.size() ? " and " : ", ";
+    text += leaders[i]->name;
+  }
+  text += " with " + tenthsText(top);
+  if (next != nullptr) text += ", ahead of " + next->name + " with " + tenthsText(next->score);
+  return text + ".";
+}
+
+std::string head(const std::string& title, const std::vector<StandingsRow>& history,
+                 const PageOptions& options) {
   const auto digest = sha256(pageStyle);
-  return "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
-         "<meta name=\"viewport\" content=\"width=device-width\">\n"
-         "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; style-src "
-         "'sha256-" +
-         base64Text(digest.data(), digest.size()) +
-         "'\">\n<meta name=\"color-scheme\" content=\"light dark\">\n<title>" + escapeHtml(title) +
-         "</title>\n<style>" + std::string(pageStyle) + "</style>\n</head>\n";
+  std::string html =
+      "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+      "<meta name=\"viewport\" content=\"width=device-width\">\n"
+      "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; style-src "
+      "'sha256-" +
+      base64Text(digest.data(), digest.size()) +
+      "'\">\n<meta name=\"color-scheme\" content=\"light dark\">\n<title>" + escapeHtml(title) +
+      "</title>\n<meta name=\"description\" content=\"" + escapeHtml(description(title, history)) +
+      "\">\n";
+  if (!options.feedHref.empty()) {
+    html += "<link rel=\"alternate\" type=\"application/atom+xml\" href=\"" +
+            escapeHtml(options.feedHref) + "\">\n";
+  }
+  return html + "<style>" + std::string(pageStyle) + "</style>\n</head>\n";
+}
+
+// How fresh the standings are: the last turn, and when it was recorded where the history knows.
+std::string freshness(const std::vector<StandingsRow>& history) {
+  if (history.empty()) return {};
+  const StandingsRow& last = history.back();
+  std::string html = "<p class=\"fresh\">after turn " + std::to_string(last.turn);
+  if (!last.recorded.empty()) {
+    // The history holds UTC as 2027-01-01T13:05:00Z; a player reads 2027-01-01 13:05 UTC.
+    html += ", recorded <time datetime=\"" + escapeHtml(last.recorded) + "\">" +
+            escapeHtml(last.recorded.substr(0, 10) + ' ' + last.recorded.substr(11, 5)) +
+            " UTC</time>";
+  }
+  return html + "</p>\n";
+}
+
+// The files beside the page that a player may fetch: the history and the feed, where given.
+std::string fileLinks(const PageOptions& options) {
+  if (options.historyHref.empty() && options.feedHref.empty()) return {};
+  std::string html = "<p class=\"files\">";
+  if (!options.historyHref.empty()) {
+    html += "<a href=\"" + escapeHtml(options.historyHref) + "\">history (CSV)</a>";
+  }
+  if (!options.feedHref.empty()) {
+    if (!options.historyHref.empty()) html += ' ';
+    html += "<a href=\"" + escapeHtml(options.feedHref) +
+            "\" type=\"application/atom+xml\">feed (Atom)</a>";
+  }
+  return html + "</p>\n";
 }
 
 std::string turnsCaption(const ChartWindow& window) {
@@ -35,9 +104,10 @@ std::string turnsCaption(const ChartWindow& window) {
 
 std::string standingsPage(const std::vector<StandingsRow>& history, const PageOptions& options) {
   const std::string title = options.title.empty() ? "Standings" : options.title;
-  std::string html = head(title) + "<body>\n<h1>" + escapeHtml(title) + "</h1>\n";
+  std::string html = head(title, history, options) + "<body>\n<main>\n<h1>" + escapeHtml(title) +
+                     "</h1>\n" + freshness(history) + fileLinks(options);
   if (history.empty()) {
-    return html + "<p>No turn has been recorded yet.</p>\n</body>\n</html>\n";
+    return html + "<p>No turn has been recorded yet.</p>\n</main>\n</body>\n</html>\n";
   }
   const ChartWindow window = chartWindow(history, options.chartTurns);
   html += "<section>\n<h2>Standings after turn " + std::to_string(history.back().turn) + "</h2>\n" +
@@ -46,7 +116,8 @@ std::string standingsPage(const std::vector<StandingsRow>& history, const PageOp
           chartLegend(window) + turnsCaption(window) + "</figure>\n</section>\n";
   html += "<section>\n<h2>Place by turn</h2>\n<figure>\n" + placeChart(window) +
           turnsCaption(window) + "</figure>\n</section>\n";
-  return html + "</body>\n</html>\n";
+  html += everyTurnTable(window);
+  return html + "</main>\n</body>\n</html>\n";
 }
 
 }  // namespace talmira::tools

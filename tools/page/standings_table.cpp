@@ -2,6 +2,7 @@
 
 #include "history/standings_story.h"
 #include "page/html_text.h"
+#include "page/race_form.h"
 #include "page/race_marks.h"
 #include "page/standings_figures.h"
 
@@ -16,14 +17,25 @@ std::string placeChangeCell(int32_t places) {
   return "<td class=\"same\">=</td>";
 }
 
-std::string raceCell(const StandingsRow& row) {
-  return "<th scope=\"row\" class=\"race\">" + raceKeySvg(row.race) + escapeHtml(row.name) +
-         "</th>";
+// A race's row, which the style marks while the race's anchor is the target.
+std::string raceRowStart(const StandingsRow& row) {
+  return "<tr data-race=\"" + std::to_string(row.race) + "\">";
 }
 
-std::string rankedRow(const RankedRace& race) {
+// The race's name links to the race's anchor at the charts.
+std::string raceCell(const StandingsRow& row) {
+  return "<th scope=\"row\" class=\"race\">" + raceKeySvg(row.race) + "<a href=\"#race-" +
+         std::to_string(row.race) + "\">" + escapeHtml(row.name) + "</a></th>";
+}
+
+std::string formCells(const RaceForm& form) {
+  return "<td>" + formSvg(form.scores) + "</td><td>" + (form.bestShared ? "=" : "") +
+         std::to_string(form.bestPlace) + "</td><td>" + std::to_string(form.turnsAtTop) + "</td>";
+}
+
+std::string rankedRow(const RankedRace& race, const RaceForm& form) {
   const StandingsRow& row = *race.row;
-  std::string html = "<tr><td>" + std::string(race.sharedPlace ? "=" : "") +
+  std::string html = raceRowStart(row) + "<td>" + std::string(race.sharedPlace ? "=" : "") +
                      std::to_string(race.place) + "</td>" + raceCell(row) + "<td>" +
                      tenthsText(row.score) + "</td>";
   switch (race.status) {
@@ -37,7 +49,7 @@ std::string rankedRow(const RankedRace& race) {
           "<td>" + tenthsChangeText(race.scoreChange) + "</td>" + placeChangeCell(race.placeChange);
       break;
   }
-  return html + "<td>" + std::to_string(row.planets) + "</td></tr>\n";
+  return html + "<td>" + std::to_string(row.planets) + "</td>" + formCells(form) + "</tr>\n";
 }
 
 std::string satOutTable(const std::vector<SatOutRace>& satOut) {
@@ -47,8 +59,9 @@ std::string satOutTable(const std::vector<SatOutRace>& satOut) {
       "<th scope=\"col\" class=\"race\">Race</th><th scope=\"col\">Last score</th>"
       "<th scope=\"col\">Absent</th></tr></thead>\n<tbody>\n";
   for (const SatOutRace& race : satOut) {
-    html += "<tr>" + raceCell(*race.last) + "<td>" + tenthsText(race.last->score) +
-            "</td><td>sat out since turn " + std::to_string(race.since) + "</td></tr>\n";
+    html += raceRowStart(*race.last) + raceCell(*race.last) + "<td>" +
+            tenthsText(race.last->score) + "</td><td>sat out since turn " +
+            std::to_string(race.since) + "</td></tr>\n";
   }
   return html + "</tbody>\n</table>\n";
 }
@@ -58,15 +71,24 @@ std::string satOutTable(const std::vector<SatOutRace>& satOut) {
 std::string standingsTable(const std::vector<StandingsRow>& history, int32_t windowTurns) {
   if (history.empty()) return {};
   const TurnStory story = turnStory(history, history.back().turn, windowTurns);
+  const std::vector<TurnPlace> places = historyPlaces(history);
   std::string html =
-      "<table class=\"standings\">\n<thead><tr><th scope=\"col\">Place</th>"
+      "<table class=\"standings\">\n<caption>Places after turn " +
+      std::to_string(history.back().turn) +
+      " and the form of each race</caption>\n<thead><tr><th scope=\"col\"><span "
+      "class=\"wide\">Place</span><span class=\"narrow\">#</span></th>"
       "<th scope=\"col\" class=\"race\">Race</th><th scope=\"col\">Score</th>"
       "<th scope=\"col\"><span class=\"wide\">Score change</span><span "
       "class=\"narrow\">+/-</span></th>"
       "<th scope=\"col\"><span class=\"wide\">Place change</span><span "
-      "class=\"narrow\">Move</span></th>"
-      "<th scope=\"col\">Planets</th></tr></thead>\n<tbody>\n";
-  for (const RankedRace& race : story.ranked) html += rankedRow(race);
+      "class=\"narrow\">Mv</span></th>"
+      "<th scope=\"col\"><span class=\"wide\">Planets</span><span "
+      "class=\"narrow\">Pl.</span></th><th scope=\"col\">Form</th><th scope=\"col\">Best</th>"
+      "<th scope=\"col\"><span class=\"wide\">At top</span><span "
+      "class=\"narrow\">Top</span></th></tr></thead>\n<tbody>\n";
+  for (const RankedRace& race : story.ranked) {
+    html += rankedRow(race, raceForm(history, places, race.row->race));
+  }
   html += "</tbody>\n</table>\n";
   return html + satOutTable(story.satOut);
 }

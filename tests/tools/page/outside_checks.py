@@ -19,11 +19,6 @@ AXE = os.path.join(AXE_PACKAGE, "axe.min.js")
 VNU = os.path.join(ROOT, "node_modules", "vnu-jar", "build", "dist", "vnu.jar")
 # WCAG 2.0 and 2.1 at levels A and AA, and axe's own best practices.
 AXE_TAGS = ["wcag2a", "wcag2aa", "wcag21a", "wcag21aa", "best-practice"]
-# The two findings of a page whose content is not yet held in a main element: allowed until it
-# is, and each must still be found in every view, so that they go from here once it is.
-AWAITED = {"landmark-one-main", "region"}
-
-
 def missing():
     """What the outside checks need and this machine lacks, each as one installs it."""
     lacking = [] if shutil.which("java") else ["java (default-jre-headless)"]
@@ -72,10 +67,8 @@ def check_axe(driver, view, failures):
     if isinstance(violations, str):
         found.append(f"{view}: {violations}")
         return
-    found += [f"{view}: {rule} is no longer found: take it out of AWAITED"
-              for rule in sorted(AWAITED - {v["id"] for v in violations})]
     found += [f"{view}: {v['id']} ({v['impact']}) at {len(v['targets'])} nodes: "
-              + ", ".join(v["targets"]) for v in violations if v["id"] not in AWAITED]
+              + ", ".join(v["targets"]) for v in violations]
 
 
 # Pages broken in one way each, that axe must fail by one rule in the views named and in no

@@ -23,6 +23,7 @@ import sys
 import tempfile
 
 import demo_season
+import frame_checks
 import outside_checks
 
 CHROMIUM = "/usr/bin/chromium"
@@ -35,6 +36,7 @@ PAGE_ELEMENTS = {
     "figcaption", "table", "caption", "thead", "tbody", "tr", "th", "td", "span", "ul", "li", "svg", "defs",
     "path", "g", "polyline", "use", "text", "line",
 }
+PAGE_ELEMENTS |= frame_checks.ELEMENTS
 
 HOSTILE_NAMES = ["<script>alert(1)</script>", '"><img src=x onerror=alert(1)>', "&amp;"]
 # Code page 437 letters and screen glyphs as the history holds them, decoded to UTF-8.
@@ -99,10 +101,10 @@ def made_pages(rng):
          history_of(rng, range(1, 61), everyone, lambda race, turn: True)),
         ("one-turn", "One turn", 100,
          history_of(rng, [1], everyone, lambda race, turn: True)),
-        ("joining-leaving", "Races join & leave", 100,
-         history_of(rng, range(1, 31), everyone, joining_leaving)),
-        ("hostile-names", '<script>alert("title")</script> & co', 100,
-         history_of(rng, range(5, 25), hostile, lambda race, turn: True)),
+        ("joining-leaving", "Races join & leave", 100, frame_checks.with_recorded_times(
+            history_of(rng, range(1, 31), everyone, joining_leaving), last_too=False)),
+        ("hostile-names", '<script>alert("title")</script> & co', 100, frame_checks.with_recorded_times(
+            history_of(rng, range(5, 25), hostile, lambda race, turn: True))),
         # The last 40 turns held: 19 of every turn, then 21 recorded every 10th turn, with turn
         # 20 and the first turn of all left out.
         ("chart-window", "The last 40 turns", 40,
@@ -287,8 +289,11 @@ for (const svg of document.querySelectorAll('svg.chart')) {
   }
   charts[svg.id] = races;
 }
-const right = Math.max(...[...document.querySelectorAll('body *')].map(
-    e => e.getBoundingClientRect().right));
+// What scrolls inside an element of its own does not widen the page.
+const scrollers = [...document.querySelectorAll('body *')].filter(
+    e => ['auto', 'scroll'].includes(getComputedStyle(e).overflowX));
+const right = Math.max(...[...document.querySelectorAll('body *')].filter(
+    e => !scrollers.some(s => s !== e && s.contains(e))).map(e => e.getBoundingClientRect().right));
 return {
   alerts: window.__alerts,
   tags: [...new Set([...document.querySelectorAll('*')].map(e => e.localName))],
@@ -358,6 +363,9 @@ def check_page(driver, path, rows, chart_turns, shots):
             driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
                 "width": width, "height": height, "deviceScaleFactor": 1, "mobile": mobile})
             driver.save_screenshot(f"{path[:-5]}-{width}-{scheme}.png")
+        if width == 360:
+            set_width(driver, width, mobile)
+            failures.update(frame_checks.check_frame(driver, rows, chart_turns))
     light, dark = looks[(1280, "light")], looks[(1280, "dark")]
     if not luminance(dark["ground"]) < 0.2 < 0.8 < luminance(light["ground"]):
         failures["dark and light"].append(
@@ -377,7 +385,7 @@ def check_page(driver, path, rows, chart_turns, shots):
             f"{look['styled']} style attributes, {look['styles']} style elements with "
             f"{look['rules']} rules applied, policy {look['policy']!r}, viewport {look['viewport']!r}")
 
-    table = [[cell.strip() for cell in row] for row in look["table"]]
+    table = [[cell.strip() for cell in row][:6] for row in look["table"]]  # the form's: frame_checks
     if table != expected_table(rows):
         failures["table"].append(f"the table holds {table}, the history {expected_table(rows)}")
     sat_out = [[cell.strip() for cell in row] for row in look["satOut"]]
@@ -474,9 +482,9 @@ BREAKAGES = [
      lambda p: p.replace("figure{margin:0}", "figure{margin:1px}")),
     ("a wrong score", "table", lambda p: p.replace("<td>", "<td>1", 3)),
     ("a shared place shown as a place of its own", "table",
-     lambda p: p.replace("<tr><td>=", "<tr><td>", 1)),
+     lambda p: re.sub(r"(<tr[^>]*><td>)=", r"\1", p, count=1)),
     ("a race that sat out left out", "sat out",
-     lambda p: re.sub(r"(<table class=\"sat-out\">.*?<tbody>\n)<tr>.*?</tr>\n", r"\1", p,
+     lambda p: re.sub(r"(<table class=\"sat-out\">.*?<tbody>\n)<tr[^>]*>.*?</tr>\n", r"\1", p,
                       count=1, flags=re.S)),
     ("no caption over the races that sat out", "sat out",
      lambda p: p.replace("<caption>Sat out</caption>", "")),
@@ -496,6 +504,7 @@ BREAKAGES = [
     ("text the colour of the ground", "dark and light",
      lambda p: restyled(p, lambda s: s.replace("--fg:#e8e8e8", "--fg:#15171a"))),
 ]
+BREAKAGES += frame_checks.BREAKAGES
 
 
 def main():

@@ -103,14 +103,16 @@ TEST(StandingsPage, NamesAndTitleReachThePageOnlyEscaped) {
   EXPECT_EQ(page.find(title), std::string::npos);
   EXPECT_EQ(countOf(page, "<title>" + escapeHtml(title) + "</title>"), 1u);
   EXPECT_EQ(countOf(page, "<h1>" + escapeHtml(title) + "</h1>"), 1u);
-  for (const std::string& name : names) {
+  for (size_t i = 0; i < names.size(); ++i) {
+    const std::string& name = names[i];
     const std::string escaped = escapeHtml(name);
     if (name.find_first_of("<\"") != std::string::npos) {
       EXPECT_EQ(page.find(name), std::string::npos) << name;
     }
-    // The table, the legend and the four points' titles; the labels at the line ends too where
-    // the name fits them (up to 24 glyphs).
-    EXPECT_EQ(countOf(page, escaped), name.size() > 24 ? 6u : 8u) << name;
+    // The table, the legend, the head of the table of every turn and the four points' titles;
+    // the labels at the line ends too where the name fits them (up to 24 glyphs), and the
+    // description where it names the race, the first or the second.
+    EXPECT_EQ(countOf(page, escaped), (name.size() > 24 ? 7u : 9u) + (i < 2 ? 1u : 0u)) << name;
   }
   EXPECT_EQ(page.find("<img"), std::string::npos);
 }
@@ -178,7 +180,7 @@ TEST(StandingsPage, TheChartsShowTheLastChartTurnsAndTheTableTheLastTurn) {
       EXPECT_EQ(countOf(raceInChart(page, "places", race), "<use"), w.points);
     }
     EXPECT_NE(page.find("Standings after turn 150"), std::string::npos);
-    EXPECT_EQ(countOf(between(page, "<tbody>", "</tbody>"), "<tr>"), 3u);
+    EXPECT_EQ(countOf(between(page, "<tbody>", "</tbody>"), "<tr "), 3u);
   }
 }
 
@@ -287,7 +289,7 @@ std::vector<std::vector<std::string>> bodyCells(const std::string& table) {
   const std::string body = between(table, "<tbody>", "</tbody>");
   std::vector<std::vector<std::string>> rows;
   for (size_t at = 0; (at = body.find("<t", at)) != std::string::npos; ++at) {
-    if (body.compare(at, 4, "<tr>") == 0) {
+    if (body.compare(at, 3, "<tr") == 0) {
       rows.emplace_back();
       continue;
     }
@@ -305,6 +307,23 @@ std::vector<std::vector<std::string>> bodyCells(const std::string& table) {
   return rows;
 }
 
+// The columns of a table's rows from `first`, `count` of them.
+std::vector<std::vector<std::string>> columns(const std::vector<std::vector<std::string>>& rows,
+                                              size_t first, size_t count) {
+  std::vector<std::vector<std::string>> picked;
+  for (const std::vector<std::string>& row : rows) {
+    picked.emplace_back(
+        row.begin() + static_cast<std::ptrdiff_t>(std::min(first, row.size())),
+        row.begin() + static_cast<std::ptrdiff_t>(std::min(first + count, row.size())));
+  }
+  return picked;
+}
+
+// Place, race, score, changes and planets: the current standing, before the race's form.
+std::vector<std::vector<std::string>> standingCells(const std::string& table) {
+  return columns(bodyCells(table), 0, 6);
+}
+
 TEST(StandingsPage, TheTableShowsEachRaceChangeSinceTheTurnBefore) {
   const std::vector<StandingsRow> history = {
       {7, 1, 4, "Four", 300, 9}, {7, 2, 2, "Two", 250, 5},  {7, 3, 9, "Nine", 100, 2},
@@ -316,7 +335,7 @@ TEST(StandingsPage, TheTableShowsEachRaceChangeSinceTheTurnBefore) {
       {"2", "Four", "29.5", "-0.5", "\xe2\x96\xbc 1", "9"},
       {"3", "Nine", "10.0", "0.0", "=", "2"},
       {"4", "Five", "-0.5", "new", "new", "0"}};
-  EXPECT_EQ(bodyCells(standingsPage(history, PageOptions{"Game", 100})), expected);
+  EXPECT_EQ(standingCells(standingsPage(history, PageOptions{"Game", 100})), expected);
 }
 
 // One race's standing in a season of the tests below: the race's slot names it.
@@ -446,7 +465,8 @@ TEST(StandingsPage, TheTableTellsWhoSatOutWhoCameBackAndWhoShareAPlace) {
   for (const Season& season : seasons) {
     SCOPED_TRACE(season.story);
     const std::string page = standingsPage(season.history, PageOptions{"Game", season.chartTurns});
-    EXPECT_EQ(bodyCells(between(page, "<table class=\"standings\">", "</table>")), season.table);
+    EXPECT_EQ(standingCells(between(page, "<table class=\"standings\">", "</table>")),
+              season.table);
     EXPECT_EQ(bodyCells(between(page, "<table class=\"sat-out\">", "</table>")), season.satOut);
     EXPECT_EQ(countOf(page, "<caption>Sat out</caption>"), season.satOut.empty() ? 0u : 1u);
 
@@ -466,6 +486,234 @@ TEST(StandingsPage, TheTableTellsWhoSatOutWhoCameBackAndWhoShareAPlace) {
       absent.push_back({s.at("race"), s.at("turn"), s.at("since"), s.at("place"), s.at("score")});
     }
     EXPECT_EQ(absent, nlohmann::json::parse(season.satOutJson));
+  }
+}
+
+// Best place and turns at the top count every turn of the history, a shared first place among
+// them, and none that the race sat out.
+TEST(StandingsPage, TheTableGivesEachRaceItsBestPlaceAndItsTurnsAtTheTop) {
+  const std::vector<StandingsRow> history =
+      seasonOf({{1, {{1, 500}, {2, 500}, {3, 300}, {4, 200}, {5, 50}}},
+                {2, {{2, 600}, {1, 400}, {4, 350}, {5, 40}}},
+                {3, {{1, 710}, {3, 700}, {2, 640}, {4, 100}, {5, 30}}},
+                {4, {{1, 700}, {3, 700}, {2, 650}}},
+                {5, {{1, 800}, {2, 700}, {3, 690}, {4, 300}}}});
+  const std::string page = standingsPage(history, PageOptions{"Game", 100});
+  const std::string table = between(page, "<table class=\"standings\">", "</table>");
+  // Race, then best place and turns at the top.
+  const std::vector<std::vector<std::string>> expected = {
+      {"Aster", "1", "4"}, {"Borea", "1", "2"}, {"Cirra", "=1", "1"}, {"Dusk", "3", "0"}};
+  std::vector<std::vector<std::string>> shown = columns(bodyCells(table), 1, 1);
+  const std::vector<std::vector<std::string>> figures = columns(bodyCells(table), 7, 2);
+  for (size_t i = 0; i < shown.size() && i < figures.size(); ++i) {
+    shown[i].insert(shown[i].end(), figures[i].begin(), figures[i].end());
+  }
+  EXPECT_EQ(shown, expected);
+  EXPECT_NE(table.find("<th scope=\"col\">Best</th>"), std::string::npos);
+  EXPECT_NE(table.find("<caption>"), std::string::npos);
+  // Each row names its race and links its name to the race's anchor, in the table of those
+  // that sat out too.
+  for (const int32_t race : {1, 2, 3, 4}) {
+    const std::string row =
+        between(table, "<tr data-race=\"" + std::to_string(race) + "\">", "</tr>");
+    EXPECT_NE(row.find("<a href=\"#race-" + std::to_string(race) + "\">" + nameOf(race) + "</a>"),
+              std::string::npos)
+        << race;
+  }
+  const std::string satOut = between(page, "<table class=\"sat-out\">", "</table>");
+  EXPECT_NE(between(satOut, "<tr data-race=\"5\">", "</tr>").find("<a href=\"#race-5\">Ember</a>"),
+            std::string::npos);
+}
+
+// The points of a race's form line, as x,y pairs in the order they are drawn.
+std::vector<std::pair<int, int>> formPoints(const std::string& row) {
+  const std::string svg = between(row, "<svg class=\"form\"", "</svg>");
+  std::vector<std::pair<int, int>> points;
+  std::string list = between(svg, "points=\"", "\"");
+  for (size_t at = 0; at < list.size();) {
+    const size_t comma = list.find(',', at);
+    size_t end = list.find(' ', comma);
+    if (end == std::string::npos) end = list.size();
+    points.emplace_back(std::stoi(list.substr(at, comma - at)),
+                        std::stoi(list.substr(comma + 1, end - comma - 1)));
+    at = end + 1;
+  }
+  return points;
+}
+
+// A race's form is the line of its scores in its last 10 turns taken part in, oldest left: as
+// many points as those turns (a lone one drawn as a dot), left to right, a higher score higher
+// (the scores here stand far enough apart to be drawn apart), equal scores level.
+TEST(StandingsPage, AFormLineShowsTheScoresOfTheRaceLastTenTurnsTakenPart) {
+  struct Race {
+    int32_t race;
+    std::vector<int16_t> scores;  // of its turns taken part in, oldest first
+  };
+  // Aster plays all 14 turns, its four oldest out of the form's reach and below its others;
+  // Borea only turns 2, 7 and 14; Cirra only the last; Dusk all, at one score.
+  std::vector<std::pair<int16_t, std::vector<Standing>>> turns;
+  const std::vector<int16_t> aster = {-90, -80, -95, -99, 50, 70, 60, 60, 40, 90, 80, 75, 65, 85};
+  std::vector<int16_t> borea;
+  for (int16_t turn = 1; turn <= 14; ++turn) {
+    std::vector<Standing> standings = {{1, aster[static_cast<size_t>(turn - 1)]}};
+    if (turn == 2 || turn == 7 || turn == 14) {
+      borea.push_back(turn == 2 ? -100 : turn == 7 ? -180 : -150);
+      standings.push_back({2, borea.back()});
+    }
+    if (turn == 14) standings.push_back({3, -300});
+    standings.push_back({4, -400});
+    turns.emplace_back(turn, standings);
+  }
+  const std::string page = standingsPage(seasonOf(turns), PageOptions{"Game", 100});
+  const Race races[] = {{1, std::vector<int16_t>(aster.end() - 10, aster.end())},
+                        {2, borea},
+                        {3, {-300}},
+                        {4, std::vector<int16_t>(14, -400)}};
+  for (const Race& r : races) {
+    SCOPED_TRACE("race " + std::to_string(r.race));
+    const std::string row =
+        between(page, "<tr data-race=\"" + std::to_string(r.race) + "\">", "</tr>");
+    EXPECT_NE(row.find("<svg class=\"form\" aria-hidden=\"true\""), std::string::npos);
+    std::vector<std::pair<int, int>> points = formPoints(row);
+    // A lone point is drawn as a line from it to itself.
+    if (points.size() == 2 && points[0] == points[1]) points.pop_back();
+    const std::vector<int16_t> scores(
+        r.scores.end() - static_cast<std::ptrdiff_t>(std::min<size_t>(r.scores.size(), 10)),
+        r.scores.end());
+    ASSERT_EQ(points.size(), scores.size());
+    for (size_t i = 0; i < points.size(); ++i) {
+      for (size_t j = 0; j < points.size(); ++j) {
+        if (i < j) {
+          EXPECT_LT(points[i].first, points[j].first) << i << " " << j;
+        }
+        // SVG's y grows downwards.
+        EXPECT_EQ(scores[i] > scores[j], points[i].second < points[j].second) << i << " " << j;
+        EXPECT_EQ(scores[i] == scores[j], points[i].second == points[j].second) << i << " " << j;
+      }
+    }
+  }
+}
+
+// The table of every turn: a row for each turn of the chart window, newest first, a column for
+// each race of the window by slot, and its score and place in each turn it took part in.
+TEST(StandingsPage, TheTableOfEveryTurnGivesEachRaceScoreAndPlaceNewestFirst) {
+  const std::vector<StandingsRow> history = seasonOf({{1, {{2, 100}, {1, 50}}},
+                                                      {2, {{1, 300}, {4, 300}, {2, 200}}},
+                                                      {3, {{4, 410}, {1, 400}}},
+                                                      {5, {{1, 500}, {2, 480}, {4, -5}}}});
+  const std::string page = standingsPage(history, PageOptions{"Game", 3});
+  const std::string details = between(page, "<details id=\"every-turn\">", "</details>");
+  EXPECT_NE(details.find("<summary>Every turn</summary>"), std::string::npos);
+  EXPECT_NE(details.find("<div class=\"scroll\" tabindex=\"0\" role=\"region\" aria-label=\""),
+            std::string::npos);
+  const std::string table = between(details, "<table class=\"every-turn\">", "</table>");
+  EXPECT_NE(table.find("<caption>"), std::string::npos);
+  EXPECT_EQ(
+      between(table, "<thead>", "</thead>"),
+      "<tr><th scope=\"col\">Turn</th><th scope=\"col\">Aster</th><th scope=\"col\">Borea</th>"
+      "<th scope=\"col\">Dusk</th></tr>");
+  const std::vector<std::vector<std::string>> expected = {
+      {"5", "50.0 (1)", "48.0 (2)", "-0.5 (3)"},
+      {"3", "40.0 (2)", "", "41.0 (1)"},
+      {"2", "30.0 (=1)", "20.0 (3)", "30.0 (=1)"}};
+  EXPECT_EQ(bodyCells(table), expected);
+  EXPECT_EQ(countOf(table, "<th scope=\"row\">"), 3u);
+}
+
+// Under the heading: the last turn and when it was recorded, where the history knows.
+TEST(StandingsPage, UnderTheHeadingTheLastTurnAndWhenItWasRecorded) {
+  struct Case {
+    const char* lastRecorded;
+    const char* fresh;
+  };
+  const Case cases[] = {
+      {"2027-01-01T13:05:00Z",
+       "<p class=\"fresh\">after turn 8, recorded <time datetime=\"2027-01-01T13:05:00Z\">"
+       "2027-01-01 13:05 UTC</time></p>"},
+      {"2030-12-31T23:59:59Z",
+       "<p class=\"fresh\">after turn 8, recorded <time datetime=\"2030-12-31T23:59:59Z\">"
+       "2030-12-31 23:59 UTC</time></p>"},
+      {"", "<p class=\"fresh\">after turn 8</p>"},
+  };
+  for (const Case& c : cases) {
+    std::vector<StandingsRow> history =
+        seasonOf({{7, {{1, 300}, {2, 200}}}, {8, {{2, 350}, {1, 320}}}});
+    for (StandingsRow& row : history)
+      row.recorded = row.turn == 7 ? "2026-12-30T08:00:00Z" : c.lastRecorded;
+    const std::string page = standingsPage(history, PageOptions{"Game", 100});
+    EXPECT_NE(page.find("<h1>Game</h1>\n" + std::string(c.fresh) + "\n"), std::string::npos)
+        << c.lastRecorded;
+    EXPECT_EQ(countOf(page, "class=\"fresh\""), 1u);
+    EXPECT_EQ(page.find("2026-12-30"), std::string::npos);
+  }
+  EXPECT_EQ(standingsPage({}, PageOptions{"Game", 100}).find("class=\"fresh\""), std::string::npos);
+}
+
+// Links to the history and the feed where the run gives their addresses, escaped as attributes.
+TEST(StandingsPage, ItLinksTheHistoryAndTheFeedOnlyWhereTheirAddressesAreGiven) {
+  struct Case {
+    std::string historyHref;
+    std::string feedHref;
+    std::string files;  // the paragraph of links, "" for none
+  };
+  const Case cases[] = {
+      {"", "", ""},
+      {"talmira-standings.csv", "",
+       "<p class=\"files\"><a href=\"talmira-standings.csv\">history (CSV)</a></p>"},
+      {"", "feed%20one.atom",
+       "<p class=\"files\"><a href=\"feed%20one.atom\" type=\"application/atom+xml\">feed "
+       "(Atom)</a></p>"},
+      {"a&b\"<c>.csv", "x'&y.atom",
+       "<p class=\"files\"><a href=\"a&amp;b&quot;&lt;c&gt;.csv\">history (CSV)</a> <a "
+       "href=\"x&#39;&amp;y.atom\" type=\"application/atom+xml\">feed (Atom)</a></p>"},
+  };
+  const std::vector<StandingsRow> season = seasonOf({{1, {{1, 300}, {2, 200}}}});
+  for (const Case& c : cases) {
+    for (const std::vector<StandingsRow>& history : {season, std::vector<StandingsRow>{}}) {
+      SCOPED_TRACE(c.historyHref + " " + c.feedHref + (history.empty() ? ", no turn" : ""));
+      PageOptions options{"Game", 100, c.historyHref, c.feedHref};
+      const std::string page = standingsPage(history, options);
+      EXPECT_EQ(countOf(page, "<p class=\"files\">"), c.files.empty() ? 0u : 1u);
+      if (!c.files.empty()) {
+        EXPECT_NE(page.find(c.files), std::string::npos);
+      }
+      const std::string head = between(page, "<head>", "</head>");
+      const std::string alternate =
+          "<link rel=\"alternate\" type=\"application/atom+xml\" href=\"" + escapeHtml(c.feedHref) +
+          "\">";
+      EXPECT_EQ(countOf(head, "<link rel=\"alternate\""), c.feedHref.empty() ? 0u : 1u);
+      if (!c.feedHref.empty()) {
+        EXPECT_NE(head.find(alternate), std::string::npos);
+      }
+      EXPECT_EQ(page.find("a&b"), std::string::npos);
+    }
+  }
+}
+
+// All that the page shows sits in its main landmark, and its head describes it in a sentence.
+TEST(StandingsPage, ItsContentSitsInMainAndItsHeadDescribesIt) {
+  struct Case {
+    std::vector<StandingsRow> history;
+    std::string description;
+  };
+  const Case cases[] = {
+      {{}, "&lt;Game&gt; &amp; co: no turn has been recorded yet."},
+      {seasonOf({{1, {{1, 300}, {2, 200}}}, {2, {{3, 310}, {1, 300}, {2, 210}}}}),
+       "&lt;Game&gt; &amp; co after turn 2: led by Cirra with 31.0, ahead of Aster with 30.0."},
+      {seasonOf({{4, {{2, 500}, {1, 500}, {3, 500}, {4, 20}, {5, 30}}}}),
+       "&lt;Game&gt; &amp; co after turn 4: led by Borea, Aster and Cirra with 50.0, ahead of "
+       "Ember with 3.0."},
+      {seasonOf({{4, {{5, 500}}}}), "&lt;Game&gt; &amp; co after turn 4: led by Ember with 50.0."},
+  };
+  for (const Case& c : cases) {
+    const std::string page = standingsPage(c.history, PageOptions{"<Game> & co", 100});
+    EXPECT_EQ(countOf(between(page, "<head>", "</head>"),
+                      "<meta name=\"description\" content=\"" + c.description + "\">"),
+              1u);
+    const size_t main = page.find("<body>\n<main>\n<h1>");
+    EXPECT_NE(main, std::string::npos);
+    EXPECT_EQ(page.substr(page.size() - 24), "</main>\n</body>\n</html>\n");
+    EXPECT_EQ(countOf(page, "<main>"), 1u);
   }
 }
 

@@ -250,10 +250,10 @@ TEST(StandingsJson, TellsWhoSatOutWhoCameBackWhoJoinedAndWhoShareAPlace) {
        R"([[[7,1,1,"new"],[4,2,2,"new"],[1,3,3,"continuing"]],[]])", ""},
       {seasonTurn(2, {{7, 3}, {1, 1}}),
        R"([[[7,1,1,"continuing"],[1,2,2,"continuing"]],[[4,1,2,2,6.0]]])",
-       "Brennic Two</th><td>6.0</td><td>sat out since turn 2</td>"},
+       "Brennic Two</a></th><td>6.0</td><td>sat out since turn 2</td>"},
       {seasonTurn(3, {{7, 3}, {1, 2}, {2, 1}}),
        R"([[[7,1,1,"continuing"],[1,2,2,"continuing"],[2,3,3,"new"]],[[4,1,2,2,6.0]]])",
-       "Brennic Two</th><td>6.0</td><td>sat out since turn 2</td>"},
+       "Brennic Two</a></th><td>6.0</td><td>sat out since turn 2</td>"},
       {seasonTurn(3, {{7, 3}, {4, 3}, {1, 1}, {2, 1}}),
        R"([[[4,1,1,"back"],[7,2,1,"continuing"],[1,3,3,"continuing"],[2,4,3,"new"]],[]])", ""},
   };
@@ -292,9 +292,9 @@ TEST(StandingsJson, TellsWhoSatOutWhoCameBackWhoJoinedAndWhoShareAPlace) {
   // change of score of the race that missed turn 2, "new" for the one that joined.
   const std::string page = readFileBytes(dir.page);
   for (const char* row :
-       {"<tr><td>=1</td>",
-        "Brennic Two</th><td>9.0</td><td><span class=\"new\">back</span> +3.0</td>",
-        "Brennic</th><td>3.0</td><td class=\"new\">new</td>"}) {
+       {"<tr data-race=\"4\"><td>=1</td>",
+        "Brennic Two</a></th><td>9.0</td><td><span class=\"new\">back</span> +3.0</td>",
+        "Brennic</a></th><td>3.0</td><td class=\"new\">new</td>"}) {
     EXPECT_NE(page.find(row), std::string::npos) << row;
   }
 }
