@@ -42,6 +42,7 @@ def season_page(sample_maker, talmira, standings, outdir):
                        stdout=subprocess.DEVNULL)
     with open(os.path.join(game, "talmira-history.csv"), encoding="utf-8", newline="") as history:
         rows = [dict(turn=int(r["turn"]), rank=int(r["rank"]), race=int(r["race"]),
-                     name=r["name"], score=tenths_of(r["score"]), planets=int(r["planets"]))
+                     name=r["name"], score=tenths_of(r["score"]), planets=int(r["planets"]),
+                     recorded=r["recorded"], game=r["game"])
                 for r in csv.DictReader(history)]
     return "season", os.path.join(game, "talmira-standings.html"), 100, rows
