@@ -182,19 +182,22 @@ TEST(StandingsFeed, LinksThePageBesideIt) {
 TEST(StandingsFeed, IsNeverOneOfTheOtherFiles) {
   struct Case {
     const char* feed;  // "{H}" for the history, "{P}" for the page, "{G}" for the game
+    const char* page;
     int status;
     const char* said;  // after "talmira-standings: "
   };
   const std::vector<Case> cases = {
-      {"{H}", 2, "the history and the feed are one file, {H}"},
-      {"{P}", 2, "the page and the feed are one file, {P}"},
-      {"{H}.lock", 2, "the lock file and the feed are one file, {H}.lock"},
-      {"{H}.new", 2, "the history's new file and the feed are one file, {H}.new"},
-      {"{P}.new", 2, "the page's new file and the feed are one file, {P}.new"},
-      {"{G}/messpnt.ext", 1, "cannot write {G}/messpnt.ext: One of the game's files"},
-      {"{G}/Pdata.HST", 1, "cannot write {G}/Pdata.HST: One of the game's files"},
-      {"{G}/../h/race-link", 1, "cannot write {G}/../h/race-link: One of the game's files"},
-      {"{G}/../h/history-link", 1,
+      {"{H}", "{P}", 2, "the history and the feed are one file, {H}"},
+      {"{P}", "{P}", 2, "the page and the feed are one file, {P}"},
+      {"{H}.lock", "{P}", 2, "the lock file and the feed are one file, {H}.lock"},
+      {"{H}.new", "{P}", 2, "the history's new file and the feed are one file, {H}.new"},
+      {"{P}.new", "{P}", 2, "the page's new file and the feed are one file, {P}.new"},
+      {"{H}.atom", "{H}.atom.new", 2,
+       "the page and the feed's new file are one file, {H}.atom.new"},
+      {"{G}/messpnt.ext", "{P}", 1, "cannot write {G}/messpnt.ext: One of the game's files"},
+      {"{G}/Pdata.HST", "{P}", 1, "cannot write {G}/Pdata.HST: One of the game's files"},
+      {"{G}/../h/race-link", "{P}", 1, "cannot write {G}/../h/race-link: One of the game's files"},
+      {"{G}/../h/history-link", "{P}", 1,
        "cannot write {G}/../h/history-link: The same file as the history, {H}"},
   };
   for (const Case& c : cases) {
@@ -222,7 +225,7 @@ TEST(StandingsFeed, IsNeverOneOfTheOtherFiles) {
     for (const std::string& name : entries(scene.game)) {
       before[name] = readFileBytes(scene.game + "/" + name);
     }
-    const RunResult result = scene.run({"--html", scene.page, "--feed", expand(c.feed)});
+    const RunResult result = scene.run({"--html", expand(c.page), "--feed", expand(c.feed)});
     EXPECT_EQ(result.exitStatus, c.status);
     std::string said = "talmira-standings: " + expand(c.said) + "\n";
     if (c.status == 2) said += "usage: talmira-standings [options] DIR (--help for the options)\n";
