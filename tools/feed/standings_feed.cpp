@@ -4,6 +4,7 @@
 #include "feed/name_uuid.h"
 #include "history/standings_story.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string_view>
 
@@ -61,7 +62,7 @@ const std::string& firstKnown(const std::vector<StandingsRow>& rows, const FeedT
   return rows[turn.first].*field;
 }
 
-// The last feedTurns turns with a time and a game, oldest first.
+// The last feedTurns turns with a time and a game, newest first.
 std::vector<FeedTurn> feedTurnsOf(const std::vector<StandingsRow>& history) {
   std::vector<FeedTurn> turns;
   for (std::size_t first = 0; first < history.size();) {
@@ -73,6 +74,7 @@ std::vector<FeedTurn> feedTurnsOf(const std::vector<StandingsRow>& history) {
     first = turn.end;
   }
   if (turns.size() > feedTurns) turns.erase(turns.begin(), turns.end() - feedTurns);
+  std::reverse(turns.begin(), turns.end());
   return turns;
 }
 
@@ -107,10 +109,24 @@ std::string entryOf(const std::vector<StandingsRow>& history, const std::vector<
     const StandingsRow& row = history[i];
     const std::string place = std::to_string(places[i].place);
     const std::string score = tenthsText(row.score);
+    const std::string name = xmlText(row.name);
     if (i > turn.first) text += '\n';
-    text += place + ". " + xmlText(row.name) + ": " + score + ", " + planetsText(row.planets);
-    table += "<tr><td>" + place + "</td><td>" + xmlText(row.name) + "</td><td>" + score +
-             "</td><td>" + std::to_string(row.planets) + "</td></tr>";
+    text += place;
+    text += ". ";
+    text += name;
+    text += ": ";
+    text += score;
+    text += ", ";
+    text += planetsText(row.planets);
+    table += "<tr><td>";
+    table += place;
+    table += "</td><td>";
+    table += name;
+    table += "</td><td>";
+    table += score;
+    table += "</td><td>";
+    table += std::to_string(row.planets);
+    table += "</td></tr>";
   }
   table += "</table>";
   const std::string turnNumber = std::to_string(history[turn.first].turn);
@@ -149,7 +165,7 @@ std::string standingsFeed(const std::vector<StandingsRow>& history, const FeedOp
       title +
       "</title>\n"
       "  <updated>" +
-      (turns.empty() ? std::string("1970-01-01T00:00:00Z") : xmlText(turns.back().recorded)) +
+      (turns.empty() ? std::string("1970-01-01T00:00:00Z") : xmlText(turns.front().recorded)) +
       "</updated>\n"
       "  <author><name>" +
       title + "</name></author>\n";
@@ -157,8 +173,8 @@ std::string standingsFeed(const std::vector<StandingsRow>& history, const FeedOp
     feed += "  <link rel=\"alternate\" type=\"text/html\" href=\"" + xmlText(options.pageHref) +
             "\"/>\n";
   }
-  for (auto turn = turns.rbegin(); turn != turns.rend(); ++turn) {
-    feed += entryOf(history, places, *turn);
+  for (const FeedTurn& turn : turns) {
+    feed += entryOf(history, places, turn);
   }
   return feed + "</feed>\n";
 }

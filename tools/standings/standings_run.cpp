@@ -141,6 +141,43 @@ RunFiles runFiles(const StandingsOptions& options, const DataDirectory& director
   return files;
 }
 
+// What the page and the feed are made of beside the history's rows.
+struct Sources {
+  std::string title;  // the page's heading, the feed's title and author
+  std::string game;   // DIR's game, which the feed's id is made from
+  bool historyThere;  // the history is on disk once the run has written
+};
+
+// The page's and the feed's bytes, "" for one that the run does not write. Each links the others
+// that sit in its folder by path, the page the history and the feed, the feed the page.
+struct Published {
+  std::string page;
+  std::string feed;
+};
+
+Published publishedBytes(const StandingsOptions& options, const RunFiles& files,
+                         const std::vector<StandingsRow>& rows, const Sources& sources) {
+  const std::string& pagePath = pathOf(files, RunFile::page);
+  const std::string& feedPath = pathOf(files, RunFile::feed);
+  Published published;
+  if (options.writePage) {
+    PageOptions pageOptions{sources.title, options.chartTurns, "", ""};
+    if (!pagePath.empty()) {
+      if (sources.historyThere) {
+        pageOptions.historyHref = addressBeside(pagePath, pathOf(files, RunFile::history));
+      }
+      if (!feedPath.empty()) pageOptions.feedHref = addressBeside(pagePath, feedPath);
+    }
+    published.page = standingsPage(rows, pageOptions);
+  }
+  if (!feedPath.empty()) {
+    const FeedOptions feedOptions{sources.title, sources.game,
+                                  pagePath.empty() ? "" : addressBeside(feedPath, pagePath)};
+    published.feed = standingsFeed(rows, feedOptions);
+  }
+  return published;
+}
+
 // What the run does, which a failure of a file call names.
 struct Doing {
   const char* verb = "read";
@@ -221,30 +258,19 @@ int record(const StandingsOptions& options, OsFile& lock, std::ostream& out, std
     doing.verb = "write";
     const std::string title =
         options.title ? printableUtf8(*options.title) : defaultTitle(directory, options.directory);
-    const std::string& pagePath = pathOf(files, RunFile::page);
-    const std::string& feedPath = pathOf(files, RunFile::feed);
-    std::string page;
-    if (options.writePage) {
-      PageOptions pageOptions{title, options.chartTurns, "", ""};
-      if (!pagePath.empty()) {
-        if (historyThere || recorded) pageOptions.historyHref = addressBeside(pagePath, history);
-        if (!feedPath.empty()) pageOptions.feedHref = addressBeside(pagePath, feedPath);
-      }
-      page = standingsPage(rows, pageOptions);
-    }
-    std::string feed;
-    if (!feedPath.empty()) {
-      const FeedOptions feedOptions{title, turn.game,
-                                    pagePath.empty() ? "" : addressBeside(feedPath, pagePath)};
-      feed = standingsFeed(rows, feedOptions);
-    }
+    const Published published =
+        publishedBytes(options, files, rows, {title, turn.game, historyThere || recorded});
     const std::string historyBytes = recorded ? formatHistory(rows) : std::string();
     std::vector<WholeFileWrite> replaced;
     if (recorded) replaced.push_back({history, historyBytes});
-    if (!pagePath.empty()) replaced.push_back({pagePath, page});
-    if (!feedPath.empty()) replaced.push_back({feedPath, feed});
+    if (!pathOf(files, RunFile::page).empty()) {
+      replaced.push_back({pathOf(files, RunFile::page), published.page});
+    }
+    if (!pathOf(files, RunFile::feed).empty()) {
+      replaced.push_back({pathOf(files, RunFile::feed), published.feed});
+    }
     replaceWholeFiles(replaced);
-    if (options.writePage && options.pageToOutput()) out << page << std::flush;
+    if (options.writePage && options.pageToOutput()) out << published.page << std::flush;
 
     if (options.json) {
       out << standingsJson(turn.turn, turn.rows, rows, options.chartTurns) << std::flush;
