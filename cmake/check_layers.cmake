@@ -11,7 +11,7 @@ set(levels
   "run"
   "common"
   "history"
-  "page"
+  "page,feed"
   "standings,messages,sample_game")
 
 set(level 0)

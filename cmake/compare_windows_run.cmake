@@ -7,7 +7,7 @@
 # file of the two copies, the console of each run written to a file, and the listing of the
 # message viewer of each system must be identical, byte for byte. So must what talmira-standings
 # makes of the game with an earlier history (turns 40 and 41, names that need quotes and glyphs):
-# the history it records, its page, its summary line and its JSON document.
+# the history it records, its page, its feed, its summary line and its JSON document.
 #
 # Then both on a terminal, through script(1): under a pseudo-terminal Wine gives the program a
 # console, so talmira.exe writes with WriteConsoleW and Wine shows that text in UTF-8. The
@@ -135,6 +135,11 @@ endforeach()
 
 set(compared statuses standings standings-json console-1 console-2 console-missing listing)
 file(GLOB names RELATIVE ${work}/linux/game ${work}/linux/game/*)
+# The feed goes beside the page by default; compared with the rest of the game folder.
+if(NOT "talmira-standings.atom" IN_LIST names)
+  message(SEND_ERROR "${work}/linux/game holds no feed beside the page")
+  set(failed TRUE)
+endif()
 foreach(name ${names})
   list(APPEND compared game/${name})
 endforeach()

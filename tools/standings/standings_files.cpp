@@ -17,9 +17,10 @@ constexpr std::size_t roleCount = static_cast<std::size_t>(RunFile::count);
 
 // Each role as the messages name it.
 constexpr std::array<const char*, roleCount> roleNames = {
-    "the history", "the history's new file", "the lock file", "the page", "the page's new file"};
+    "the history", "the history's new file", "the lock file", "the page", "the page's new file",
+    "the feed",    "the feed's new file"};
 
-// The game's files that a history or a page may never be: the readers' five, then the files
+// The game's files that a history, a page or a feed may never be: the readers' five, then the files
 // that talmira writes.
 constexpr std::array<std::string_view, 8> gameFileNames = {
     "race.nm",    "gen.hst",     "nextturn.hst", "pdata.hst",
@@ -39,17 +40,19 @@ PlainFacts factsOf(const std::string& path) {
   return facts;
 }
 
-bool writtenWhole(RunFile role) { return role == RunFile::history || role == RunFile::page; }
+bool writtenWhole(RunFile role) {
+  return role == RunFile::history || role == RunFile::page || role == RunFile::feed;
+}
 
 std::string cannot(RunFile role, const std::string& path, std::string_view why) {
   return std::string(role == RunFile::lock ? "cannot lock " : "cannot write ") + visiblePath(path) +
          ": " + std::string(why);
 }
 
-// Why the file at `path` may not stand in its role, "" when it may. The history and the page
-// are read through a link and replaced by a file of their own, which is harmless only where the
-// link led to a regular file or to nothing; the lock file is opened where it stands, never
-// through a link; a new file is removed, never followed.
+// Why the file at `path` may not stand in its role, "" when it may. The history, the page and
+// the feed are read through a link and replaced by a file of their own, which is harmless only
+// where the link led to a regular file or to nothing; the lock file is opened where it stands,
+// never through a link; a new file is removed, never followed.
 std::string unsafeKind(const std::string& path, RunFile role, const PlainFacts& facts) {
   const bool special = facts.kind == PlainKind::other || facts.kind == PlainKind::descriptorLink;
   if (role == RunFile::lock && facts.isLink) return cannot(role, path, "Is a symbolic link");
@@ -61,7 +64,8 @@ std::string unsafeKind(const std::string& path, RunFile role, const PlainFacts& 
                     : "Not a link to a regular file");
 }
 
-// The game file that the history or the page at `key` is named as, by name in any letter case.
+// The game file that the history, the page or the feed at `key` is named as, by name in any letter
+// case.
 bool namedAsGameFile(const std::string& key, const DataDirectory& directory) {
   for (const std::string_view name : gameFileNames) {
     const std::string game = keyOf(normalizeFileName(dataFilePath(directory, name)).path);
@@ -136,7 +140,7 @@ std::string unsafeFile(const RunFiles& files, const DataDirectory& directory,
     }
   }
   const auto identities = gameIdentities(directory, read);
-  for (const RunFile role : {RunFile::history, RunFile::page}) {
+  for (const RunFile role : {RunFile::history, RunFile::page, RunFile::feed}) {
     const std::string& path = pathOf(files, role);
     if (path.empty()) continue;
     bool game = namedAsGameFile(keyOf(path), directory);

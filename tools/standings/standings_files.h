@@ -14,7 +14,7 @@
 namespace talmira::tools {
 
 // The files of a run, by role; a role that the run does not use has no path.
-enum class RunFile : std::size_t { history, historyNew, lock, page, pageNew, count };
+enum class RunFile : std::size_t { history, historyNew, lock, page, pageNew, feed, feedNew, count };
 
 struct RunFiles {
   std::string paths[static_cast<std::size_t>(RunFile::count)];
@@ -27,12 +27,12 @@ const std::string& pathOf(const RunFiles& files, RunFile role);
 // When two of the files are one by their names, how the command line is wrong; "" when none is.
 std::string sameNamedFiles(const RunFiles& files);
 
-// What makes one of the files unsafe to write, "" when none is: a history or a page that is not
-// a regular file nor a link that leads to one or to nothing, a lock file that is not a regular
-// file, two of the files that are one file by a link or a hard link, and a history or a page that
-// is one of the game's files in `directory`: the five host files that were read (`read`),
-// talmira's log and the two message files, by identity where they are there and by name in any
-// letter case where they are not. A file call that fails on the way raises its RunFailure.
+// What makes one of the files unsafe to write, "" when none is: a history, a page or a feed that
+// is not a regular file nor a link that leads to one or to nothing, a lock file that is not a
+// regular file, two of the files that are one file by a link or a hard link, and a history, a
+// page or a feed that is one of the game's files in `directory`: the five host files that were read
+// (`read`), talmira's log and the two message files, by identity where they are there and by name
+// in any letter case where they are not. A file call that fails on the way raises its RunFailure.
 std::string unsafeFile(const RunFiles& files, const DataDirectory& directory,
                        const HostFiles& read);
 

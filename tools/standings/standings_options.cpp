@@ -32,13 +32,15 @@ bool takeValue(const std::string& option, const std::string& value, StandingsOpt
     wrong = option + " needs a file name";
     return false;
   } else {
-    (option == "--history" ? options.history : options.page) = value;
+    (option == "--history" ? options.history
+     : option == "--html"  ? options.page
+                           : options.feed) = value;
   }
   return true;
 }
 
 bool takesValue(const std::string& option) {
-  return option == "--history" || option == "--html" || option == "--title" ||
+  return option == "--history" || option == "--html" || option == "--feed" || option == "--title" ||
          option == "--chart-turns";
 }
 
@@ -58,6 +60,8 @@ bool parseStandingsOptions(const std::vector<std::string>& arguments, StandingsO
       options.record = false;
     } else if (argument == "--no-page") {
       options.writePage = false;
+    } else if (argument == "--no-feed") {
+      options.defaultFeed = false;
     } else if (argument == "--json") {
       options.json = true;
     } else if (!takesValue(argument)) {
@@ -72,6 +76,14 @@ bool parseStandingsOptions(const std::vector<std::string>& arguments, StandingsO
   }
   if (options.page && !options.writePage) {
     wrong = "--html and --no-page contradict each other";
+    return false;
+  }
+  if (options.feed && !options.defaultFeed) {
+    wrong = "--feed and --no-feed contradict each other";
+    return false;
+  }
+  if (options.feed && *options.feed == "-") {
+    wrong = "--feed takes a file; - would be standard output";
     return false;
   }
   if (options.pageToOutput() && options.json) {

@@ -1,11 +1,12 @@
 // One run of talmira-standings, in order:
-// 1. DIR is found as talmira finds it; the history, its lock file and the page are named (by
-//    default in DIR as found on disk), and a command line that names one file in two of these
-//    places is refused (exit status 2).
+// 1. DIR is found as talmira finds it; the history, its lock file, the page and the feed are
+//    named (by default the first three in DIR as found on disk, the feed in the page's folder),
+//    and a command line that names one file in two of these places is refused (exit status 2).
 // 2. The time of the recording is taken (recording_time.h), and DIR's host files give the turn,
 //    its standings and its game (turn_standings.h); a SOURCE_DATE_EPOCH that is no time, or a
 //    host file that is missing or not a regular file, stops the run before anything is written.
-// 3. Unless nothing is to be written (--no-record with --no-page), the files to be written are
+// 3. Unless nothing is to be written (--no-record with --no-page and no feed), the files to be
+// written are
 //    checked (standings_files.h) and the lock file HISTORY.lock is taken, so that runs at once
 //    follow one another from here to the end.
 // 4. The history (standings_history.h), missing or empty for none yet, is read whole; one that is
@@ -14,10 +15,11 @@
 // 5. This turn's rows take the place of those the history holds for the turn; a turn in which
 //    no race takes part is not recorded, as it would take a recorded turn's rows away. Either
 //    way the rows are sorted by turn, then rank, as the page and the JSON take them.
-// 6. The history and the page are each written whole beside their file, and only then renamed
-//    over it, the history first (whole_files.h): no reader ever finds half of one, and a failure
-//    before the first rename leaves both as they were. With --html - the page then goes to
-//    standard output.
+// 6. The history, the page and the feed are each written whole beside their file, and only then
+//    renamed over it, the history first, the feed last (whole_files.h): no reader ever finds half
+//    of one, and a failure before the first rename leaves all as they were. The page links the
+//    history and the feed, and the feed the page, where they sit in one folder (file_links.h).
+//    With --html - the page then goes to standard output.
 // 7. One summary line, or with --json the document of standings_json.h, on standard output.
 //
 // A failure says on standard error what could not be done, to which file and why, as
@@ -28,6 +30,7 @@
 #include "base/run_failure.h"
 #include "common/utf8_text.h"
 #include "common/visible_bytes.h"
+#include "feed/standings_feed.h"
 #include "files/file_closing.h"
 #include "files/file_names.h"
 #include "files/whole_files.h"
@@ -37,6 +40,7 @@
 #include "hostdata/data_directory.h"
 #include "page/standings_page.h"
 #include "platform/platform.h"
+#include "standings/file_links.h"
 #include "standings/recording_time.h"
 #include "standings/standings_files.h"
 #include "standings/standings_options.h"
@@ -105,17 +109,19 @@ std::string summaryLine(const TurnStandings& turn, const StandingsOptions& optio
                            : "not recorded";
   }
   line += options.writePage ? "; page " + visiblePath(pathOf(files, RunFile::page)) : "; no page";
+  if (options.writesFeed()) line += "; feed " + visiblePath(pathOf(files, RunFile::feed));
   return line + "\n";
 }
 
 // The files of the run: the history, and its lock and new file where the run writes; the page
-// and its new file unless it goes to standard output or nowhere.
+// and its new file unless it goes to standard output or nowhere; the feed and its new file where
+// one is written, by default talmira-standings.atom in the page's folder as the page is named.
 RunFiles runFiles(const StandingsOptions& options, const DataDirectory& directory) {
   RunFiles files;
   const std::string history =
       options.history ? *options.history : fileInDirectory(directory, "talmira-history.csv");
   pathOf(files, RunFile::history) = history;
-  if (!options.record && !options.writePage) return files;
+  if (!options.record && !options.writePage && !options.writesFeed()) return files;
   pathOf(files, RunFile::lock) = history + ".lock";
   if (options.record) pathOf(files, RunFile::historyNew) = history + ".new";
   if (options.writePage && !options.pageToOutput()) {
@@ -124,7 +130,52 @@ RunFiles runFiles(const StandingsOptions& options, const DataDirectory& director
     pathOf(files, RunFile::page) = page;
     pathOf(files, RunFile::pageNew) = page + ".new";
   }
+  if (options.writesFeed()) {
+    const std::string& page = pathOf(files, RunFile::page);
+    const std::string feed =
+        options.feed ? *options.feed
+                     : page.substr(0, page.find_last_of("/\\:") + 1) + "talmira-standings.atom";
+    pathOf(files, RunFile::feed) = feed;
+    pathOf(files, RunFile::feedNew) = feed + ".new";
+  }
   return files;
+}
+
+// What the page and the feed are made of beside the history's rows.
+struct Sources {
+  std::string title;  // the page's heading, the feed's title and author
+  std::string game;   // DIR's game, which the feed's id is made from
+  bool historyThere;  // the history is on disk once the run has written
+};
+
+// The page's and the feed's bytes, "" for one that the run does not write. Each links the others
+// that sit in its folder by path, the page the history and the feed, the feed the page.
+struct Published {
+  std::string page;
+  std::string feed;
+};
+
+Published publishedBytes(const StandingsOptions& options, const RunFiles& files,
+                         const std::vector<StandingsRow>& rows, const Sources& sources) {
+  const std::string& pagePath = pathOf(files, RunFile::page);
+  const std::string& feedPath = pathOf(files, RunFile::feed);
+  Published published;
+  if (options.writePage) {
+    PageOptions pageOptions{sources.title, options.chartTurns, "", ""};
+    if (!pagePath.empty()) {
+      if (sources.historyThere) {
+        pageOptions.historyHref = addressBeside(pagePath, pathOf(files, RunFile::history));
+      }
+      if (!feedPath.empty()) pageOptions.feedHref = addressBeside(pagePath, feedPath);
+    }
+    published.page = standingsPage(rows, pageOptions);
+  }
+  if (!feedPath.empty()) {
+    const FeedOptions feedOptions{sources.title, sources.game,
+                                  pagePath.empty() ? "" : addressBeside(feedPath, pagePath)};
+    published.feed = standingsFeed(rows, feedOptions);
+  }
+  return published;
 }
 
 // What the run does, which a failure of a file call names.
@@ -166,7 +217,7 @@ int record(const StandingsOptions& options, OsFile& lock, std::ostream& out, std
     TurnStandings turn = readTurnStandings(directory);
     const std::string& history = pathOf(files, RunFile::history);
 
-    const bool writes = options.record || options.writePage;
+    const bool writes = options.record || options.writePage || options.writesFeed();
     if (writes) {
       doing.verb = "write";
       const std::string unsafe = unsafeFile(files, directory, turn.read);
@@ -179,7 +230,7 @@ int record(const StandingsOptions& options, OsFile& lock, std::ostream& out, std
     }
     doing.verb = "read";
     std::string bytes;
-    readWholeFile(history, bytes);
+    const bool historyThere = readWholeFile(history, bytes);
     std::vector<StandingsRow> rows;
     HistoryProblem problem;
     if (!parseHistory(bytes, rows, problem)) {
@@ -205,21 +256,21 @@ int record(const StandingsOptions& options, OsFile& lock, std::ostream& out, std
     }
 
     doing.verb = "write";
-    std::string page;
-    if (options.writePage) {
-      const PageOptions pageOptions{options.title ? printableUtf8(*options.title)
-                                                  : defaultTitle(directory, options.directory),
-                                    options.chartTurns};
-      page = standingsPage(rows, pageOptions);
-    }
+    const std::string title =
+        options.title ? printableUtf8(*options.title) : defaultTitle(directory, options.directory);
+    const Published published =
+        publishedBytes(options, files, rows, {title, turn.game, historyThere || recorded});
     const std::string historyBytes = recorded ? formatHistory(rows) : std::string();
     std::vector<WholeFileWrite> replaced;
     if (recorded) replaced.push_back({history, historyBytes});
     if (!pathOf(files, RunFile::page).empty()) {
-      replaced.push_back({pathOf(files, RunFile::page), page});
+      replaced.push_back({pathOf(files, RunFile::page), published.page});
+    }
+    if (!pathOf(files, RunFile::feed).empty()) {
+      replaced.push_back({pathOf(files, RunFile::feed), published.feed});
     }
     replaceWholeFiles(replaced);
-    if (options.writePage && options.pageToOutput()) out << page << std::flush;
+    if (options.writePage && options.pageToOutput()) out << published.page << std::flush;
 
     if (options.json) {
       out << standingsJson(turn.turn, turn.rows, rows, options.chartTurns) << std::flush;

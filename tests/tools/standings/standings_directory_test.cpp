@@ -43,10 +43,12 @@ TEST(StandingsDirectory, TheDefaultFilesGoInTheDirectoryAsFound) {
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(result.exitStatus, 0);
     EXPECT_EQ(result.out, "turn 7, 3 races: recorded in " + game + "/talmira-history.csv; page " +
-                              game + "/talmira-standings.html\n");
+                              game + "/talmira-standings.html; feed " + game +
+                              "/talmira-standings.atom\n");
     EXPECT_EQ(entries(scratch.path), std::set<std::string>{"Game1"});
     std::set<std::string> written = hostFileNames;
-    written.insert({"talmira-history.csv", "talmira-history.csv.lock", "talmira-standings.html"});
+    written.insert({"talmira-history.csv", "talmira-history.csv.lock", "talmira-standings.html",
+                    "talmira-standings.atom"});
     EXPECT_EQ(entries(game), written);
     EXPECT_EQ(readFileBytes(game + "/talmira-history.csv"),
               historyHeader2 + recordedRows(smallGameRows(7), recordedTime, smallGameMap));

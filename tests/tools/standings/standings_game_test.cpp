@@ -31,6 +31,7 @@ struct Season {
   std::string game = scratch.at("game");
   std::string history = scratch.at("history.csv");
   std::string page = scratch.at("page.html");
+  std::string feed = scratch.at("talmira-standings.atom");  // beside the page, by default
 
   // The game's files as writeGame makes them, then each one that `files` names replaced.
   RunResult record(const Game& host, std::vector<std::string> options = {},
@@ -159,6 +160,7 @@ TEST(StandingsGames, AnotherGamesTurnIsRefusedInEveryModeWithNothingWritten) {
                                 readFileBytes(season.history).substr(written.size());
     writeFileBytes(season.history, history);
     const std::string page = readFileBytes(season.page);
+    const std::string feed = readFileBytes(season.feed);
     const RunResult result = season.record(anotherGame(5), mode.options);
     EXPECT_EQ(result.exitStatus, 1);
     EXPECT_EQ(result.out, "");
@@ -168,8 +170,10 @@ TEST(StandingsGames, AnotherGamesTurnIsRefusedInEveryModeWithNothingWritten) {
                               "nothing recorded\n");
     EXPECT_EQ(readFileBytes(season.history), history);
     EXPECT_EQ(readFileBytes(season.page), page);
+    EXPECT_EQ(readFileBytes(season.feed), feed);
     EXPECT_EQ(entries(season.scratch.path),
-              (std::set<std::string>{"game", "history.csv", "history.csv.lock", "page.html"}));
+              (std::set<std::string>{"game", "history.csv", "history.csv.lock", "page.html",
+                                     "talmira-standings.atom"}));
     EXPECT_EQ(entries(season.game), hostFileNames);
   }
 }

@@ -33,6 +33,7 @@ struct GameDir {
   std::string game = scratch.at("game");
   std::string history = scratch.at("history.csv");
   std::string page = scratch.at("page.html");
+  std::string feed = scratch.at("talmira-standings.atom");  // beside the page, by default
 
   RunResult record(const Game& host, std::vector<std::string> options = {}) const {
     removeTree(game);
@@ -50,8 +51,8 @@ TEST(StandingsHistory, RecordsTheTurnWithItsHeaderAndSaysWhere) {
   const RunResult result = dir.record(smallGame(7));
   EXPECT_EQ(result.err, "");
   EXPECT_EQ(result.exitStatus, 0);
-  EXPECT_EQ(result.out,
-            "turn 7, 3 races: recorded in " + dir.history + "; page " + dir.page + "\n");
+  EXPECT_EQ(result.out, "turn 7, 3 races: recorded in " + dir.history + "; page " + dir.page +
+                            "; feed " + dir.feed + "\n");
   EXPECT_EQ(readFileBytes(dir.history), writtenHeader + recordedSmallRows(7));
   EXPECT_TRUE(fileExists(dir.page));
   EXPECT_FALSE(fileExists(dir.history + ".new"));
@@ -342,6 +343,7 @@ TEST(StandingsFiles, AMissingHostFileStopsTheRunBeforeAnythingIsWritten) {
     ASSERT_EQ(dir.record(smallGame(42)).exitStatus, 0);
     const std::string history = readFileBytes(dir.history);
     const std::string page = readFileBytes(dir.page);
+    const std::string feed = readFileBytes(dir.feed);
     Game backup = smallGame(42);
     backup.cutTo[name] = -1;
     const RunResult result = dir.record(backup, {"--json"});
@@ -350,11 +352,13 @@ TEST(StandingsFiles, AMissingHostFileStopsTheRunBeforeAnythingIsWritten) {
     EXPECT_EQ(result.err, missingHostFile(dir.game, name));
     EXPECT_EQ(readFileBytes(dir.history), history);
     EXPECT_EQ(readFileBytes(dir.page), page);
+    EXPECT_EQ(readFileBytes(dir.feed), feed);
     std::set<std::string> left = hostFileNames;
     left.erase(name);
     EXPECT_EQ(entries(dir.game), left);
     EXPECT_EQ(entries(dir.scratch.path),
-              (std::set<std::string>{"game", "history.csv", "history.csv.lock", "page.html"}));
+              (std::set<std::string>{"game", "history.csv", "history.csv.lock", "page.html",
+                                     "talmira-standings.atom"}));
   }
 }
 
@@ -374,7 +378,7 @@ TEST(StandingsFiles, ATurnInWhichNoRaceTakesPartRecordsNothing) {
             R"("history":[]})"
             "\n");
   std::set<std::string> written = hostFileNames;
-  written.insert({"talmira-history.csv.lock", "talmira-standings.html"});
+  written.insert({"talmira-history.csv.lock", "talmira-standings.html", "talmira-standings.atom"});
   EXPECT_EQ(entries(game), written);
   EXPECT_NE(readFileBytes(game + "/talmira-standings.html").find("no race &amp; game"),
             std::string::npos);
@@ -383,7 +387,7 @@ TEST(StandingsFiles, ATurnInWhichNoRaceTakesPartRecordsNothing) {
   const std::string nothing = "turn 5: no race takes part; nothing recorded; ";
   result = dir.record(noRace);
   EXPECT_EQ(result.exitStatus, 0) << result.err;
-  EXPECT_EQ(result.out, nothing + "page " + dir.page + "\n");
+  EXPECT_EQ(result.out, nothing + "page " + dir.page + "; feed " + dir.feed + "\n");
   EXPECT_FALSE(fileExists(dir.history));
   EXPECT_TRUE(fileExists(dir.page));
 
@@ -393,7 +397,7 @@ TEST(StandingsFiles, ATurnInWhichNoRaceTakesPartRecordsNothing) {
   const RunResult recorded = dir.record(smallGame(4), {"--json", "--no-record", "--no-page"});
   result = dir.record(noRace);
   EXPECT_EQ(result.exitStatus, 0) << result.err;
-  EXPECT_EQ(result.out, nothing + "page " + dir.page + "\n");
+  EXPECT_EQ(result.out, nothing + "page " + dir.page + "; feed " + dir.feed + "\n");
   EXPECT_EQ(readFileBytes(dir.history), history);
   EXPECT_EQ(readFileBytes(dir.page), page);
   result = dir.record(noRace, {"--no-page"});
@@ -429,7 +433,8 @@ TEST(StandingsFiles, TheFilesOfDirAreShownAsTheUserNamesThem) {
   EXPECT_EQ(recorded.err, "");
   EXPECT_EQ(recorded.out, "turn 7, 3 races: recorded in " + game + separator +
                               "talmira-history.csv; page " + game + separator +
-                              "talmira-standings.html\n");
+                              "talmira-standings.html; feed " + game + separator +
+                              "talmira-standings.atom\n");
 
   const std::string taken = scratch.at("taken");
   writeGame(taken, smallGame(7));
@@ -527,7 +532,7 @@ TEST(StandingsFiles, TheChartsShowTheLastChartTurnsThatTheHistoryHolds) {
     EXPECT_EQ(result.exitStatus, 0) << result.err;
     if (result.exitStatus != 0) continue;
     EXPECT_EQ(result.out, "turn " + std::to_string(run.turn) + ", 3 races: not recorded; page " +
-                              dir.page + "\n");
+                              dir.page + "; feed " + dir.feed + "\n");
     EXPECT_EQ(readFileBytes(dir.history), history);
     std::vector<int> held = run.recorded;
     held.push_back(run.turn);
