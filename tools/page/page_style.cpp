@@ -6,6 +6,10 @@ namespace talmira::tools {
 // the reader asks for it, black on white in print. The races' colours c1 to c8 are Okabe and
 // Ito's palette, the eighth (black) drawn in the text's colour; c9 to c11 are from Paul Tol's
 // muted scheme, the two dark ones swapped for lighter ones of the same scheme on a dark ground.
+// A race is followed by its anchor (#race-N:target, the anchors standing before the charts'
+// figures) or, with a pointer, by hovering its line or legend entry: its lines drawn thicker, the
+// others faded. The charts take the content's width and at least 624 px, at which their 13-unit
+// text is 11 px high: on a narrower screen each scrolls in its region rather than shrink.
 const std::string_view pageStyle = R"css(
 :root{--bg:#ffffff;--fg:#1a1a1a;--muted:#5c5c5c;--rule:#d6d6d6;--up:#006d3a;--down:#b3261e}
 @media (prefers-color-scheme:dark){:root{--bg:#15171a;--fg:#e8e8e8;--muted:#a8a8a8;--rule:#3a3d43;--up:#6fd39b;--down:#ff8a80}}
@@ -23,7 +27,8 @@ caption{text-align:left;font-weight:600;padding:1rem 0 0.25rem}
 .up{color:var(--up)}
 .down{color:var(--down)}
 .new,.same{color:var(--muted)}
-svg.chart{display:block;width:100%;height:auto;max-width:45rem}
+.scroll{overflow-x:auto}
+svg.chart{display:block;width:100%;height:auto;min-width:624px}
 .chart text{font-size:13px;fill:var(--fg)}
 .axis line{stroke:var(--muted);stroke-width:1}
 .axis line.grid{stroke:var(--rule)}
@@ -34,6 +39,13 @@ svg.chart{display:block;width:100%;height:auto;max-width:45rem}
 svg.key{width:0.9em;height:0.9em;vertical-align:-0.1em;margin-right:0.35em}
 .legend{list-style:none;padding:0;margin:0.5rem 0;display:flex;flex-wrap:wrap;gap:0.25rem 1rem}
 .legend li{overflow-wrap:anywhere}
+.charts a{color:inherit}
+.charts>:target~figure g.race{opacity:0.3}
+#race-1:target~figure g[data-race="1"],#race-2:target~figure g[data-race="2"],#race-3:target~figure g[data-race="3"],#race-4:target~figure g[data-race="4"],#race-5:target~figure g[data-race="5"],#race-6:target~figure g[data-race="6"],#race-7:target~figure g[data-race="7"],#race-8:target~figure g[data-race="8"],#race-9:target~figure g[data-race="9"],#race-10:target~figure g[data-race="10"],#race-11:target~figure g[data-race="11"]{opacity:1}
+#race-1:target~figure g[data-race="1"] polyline,#race-2:target~figure g[data-race="2"] polyline,#race-3:target~figure g[data-race="3"] polyline,#race-4:target~figure g[data-race="4"] polyline,#race-5:target~figure g[data-race="5"] polyline,#race-6:target~figure g[data-race="6"] polyline,#race-7:target~figure g[data-race="7"] polyline,#race-8:target~figure g[data-race="8"] polyline,#race-9:target~figure g[data-race="9"] polyline,#race-10:target~figure g[data-race="10"] polyline,#race-11:target~figure g[data-race="11"] polyline{stroke-width:4}
+@media (hover:hover){.charts:has([data-race]:hover) g.race{opacity:0.3}
+.charts:has([data-race="1"]:hover) g[data-race="1"],.charts:has([data-race="2"]:hover) g[data-race="2"],.charts:has([data-race="3"]:hover) g[data-race="3"],.charts:has([data-race="4"]:hover) g[data-race="4"],.charts:has([data-race="5"]:hover) g[data-race="5"],.charts:has([data-race="6"]:hover) g[data-race="6"],.charts:has([data-race="7"]:hover) g[data-race="7"],.charts:has([data-race="8"]:hover) g[data-race="8"],.charts:has([data-race="9"]:hover) g[data-race="9"],.charts:has([data-race="10"]:hover) g[data-race="10"],.charts:has([data-race="11"]:hover) g[data-race="11"]{opacity:1}
+.charts:has([data-race="1"]:hover) g[data-race="1"] polyline,.charts:has([data-race="2"]:hover) g[data-race="2"] polyline,.charts:has([data-race="3"]:hover) g[data-race="3"] polyline,.charts:has([data-race="4"]:hover) g[data-race="4"] polyline,.charts:has([data-race="5"]:hover) g[data-race="5"] polyline,.charts:has([data-race="6"]:hover) g[data-race="6"] polyline,.charts:has([data-race="7"]:hover) g[data-race="7"] polyline,.charts:has([data-race="8"]:hover) g[data-race="8"] polyline,.charts:has([data-race="9"]:hover) g[data-race="9"] polyline,.charts:has([data-race="10"]:hover) g[data-race="10"] polyline,.charts:has([data-race="11"]:hover) g[data-race="11"] polyline{stroke-width:4}}
 .c1{--c:#e69f00}.c2{--c:#56b4e9}.c3{--c:#009e73}.c4{--c:#f0e442}.c5{--c:#0072b2}.c6{--c:#d55e00}
 .c7{--c:#cc79a7}.c8{--c:var(--fg)}.c9{--c:#882255}.c10{--c:#999933}.c11{--c:#332288}
 @media (prefers-color-scheme:dark){.c9{--c:#cc6677}.c11{--c:#aa4499}}
