@@ -22,6 +22,8 @@ import subprocess
 import sys
 import tempfile
 
+import chart_checks
+
 CHROMIUM = "/usr/bin/chromium"
 CHROMEDRIVER = "/usr/bin/chromedriver"
 SKIPPED = 77
@@ -32,6 +34,7 @@ PAGE_ELEMENTS = {
     "figcaption", "table", "caption", "thead", "tbody", "tr", "th", "td", "span", "ul", "li", "svg", "defs",
     "path", "g", "polyline", "use", "text", "line",
 }
+PAGE_ELEMENTS |= {"a", "div"}  # the charts' links and scrolling regions
 
 HOSTILE_NAMES = ["<script>alert(1)</script>", '"><img src=x onerror=alert(1)>', "&amp;"]
 # Code page 437 letters and screen glyphs as the history holds them, decoded to UTF-8.
@@ -110,6 +113,8 @@ def made_pages(rng):
         ("every-turn", "Every turn", 2147483647,
          history_of(rng, [-32768, -32767] + list(range(-12, -2)), everyone,
                     lambda race, turn: True)),
+        ("wide-names", "Wide names", 100,
+         history_of(rng, range(1, 16), chart_checks.WIDE_NAMES, lambda race, turn: True)),
     ]
 
 
@@ -284,7 +289,8 @@ for (const svg of document.querySelectorAll('svg.chart')) {
   }
   charts[svg.id] = races;
 }
-const right = Math.max(...[...document.querySelectorAll('body *')].map(
+const right = Math.max(...[...document.querySelectorAll('body *')].filter(
+    e => !e.parentElement.closest('[role="region"]')).map(
     e => e.getBoundingClientRect().right));
 return {
   alerts: window.__alerts,
@@ -340,6 +346,8 @@ def check_page(driver, path, rows, chart_turns, shots):
         look = driver.execute_script(LOOK)
         looks[(width, scheme)] = look
         failures["console"] += [f"{width} px {scheme}: {e['message']}" for e in errors]
+        for check, found in chart_checks.checks(driver, path, chart_rows(rows, chart_turns), width).items():
+            failures.setdefault(check, []).extend(f"{width} px {scheme}: {f}" for f in found)
         if look["scrollWidth"] > look["clientWidth"] or look["right"] > look["clientWidth"] + 0.5:
             failures["no sideways scroll"].append(
                 f"at {width} px the page is {look['scrollWidth']} px wide, an element ends at "
@@ -491,6 +499,7 @@ BREAKAGES = [
     ("text the colour of the ground", "dark and light",
      lambda p: restyled(p, lambda s: s.replace("--fg:#e8e8e8", "--fg:#15171a"))),
 ]
+BREAKAGES += chart_checks.breakages(restyled)
 
 
 def main():
