@@ -21,8 +21,10 @@ constexpr int64_t top = 12;
 constexpr int64_t bottom = 38;        // the turn ticks and the axis' name
 constexpr int64_t labelGap = 15;      // the least distance between two labels' baselines
 constexpr int64_t widestLabel = 208;  // a longer label ends in an ellipsis
-constexpr int64_t highestLabel = 12;  // the least baseline of a label, less its 4 below
-constexpr int64_t labelBelow = 8;     // from a label's y to the foot of its descenders
+// A label's y is its key's centre, its text's baseline 4 below: the text rises some 12 above
+// the baseline and falls some 4 below it.
+constexpr int64_t highestLabel = 12;  // the least y of a label
+constexpr int64_t labelBelow = 8;     // from a label's y to the foot of its text
 
 std::string number(int64_t value) { return std::to_string(value); }
 

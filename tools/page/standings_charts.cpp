@@ -119,19 +119,25 @@ std::string chartLegend(const ChartWindow& window) {
   std::string html = "<ul class=\"legend\">\n";
   for (const RaceSeries& race : window.races) {
     const std::string slot = std::to_string(race.race);
-    html += "<li data-race=\"" + slot + "\"><a href=\"#race-" + slot + "\">" +
-            raceKeySvg(race.race) + escapeHtml(race.name) + "</a></li>\n";
+    html += "<li data-race=\"";
+    html += slot;
+    html += "\"><a href=\"#race-";
+    html += slot;
+    html += "\">";
+    html += raceKeySvg(race.race);
+    html += escapeHtml(race.name);
+    html += "</a></li>\n";
   }
-  return html + "</ul>\n<p class=\"follow\"><a href=\"#\">all races</a> \xc2\xb7 the figures: <a " +
-         "href=\"#every-turn\">Every turn</a></p>\n";
+  return html + "</ul>\n<p class=\"follow\"><a href=\"#\">all races</a> \xc2\xb7 figures in the " +
+         "table <a href=\"#every-turn\">Every turn</a></p>\n";
 }
 
-// A chart too wide for a narrow screen scrolls in a region of its own, which the keyboard
-// reaches and scrolls too.
-std::string chartFigure(const std::string& chart, const std::string& name, const std::string& more,
-                        const ChartWindow& window) {
+// The chart in its figure, what stands under it, and the caption of its turns. A chart too wide
+// for a narrow screen scrolls in a region of its own, which the keyboard reaches and scrolls.
+std::string chartFigure(const std::string& chart, const std::string& name,
+                        const std::string& underChart, const ChartWindow& window) {
   return "<figure>\n<div class=\"scroll\" tabindex=\"0\" role=\"region\" aria-label=\"" + name +
-         " chart\">\n" + chart + "</div>\n" + more + "<figcaption>" +
+         " chart\">\n" + chart + "</div>\n" + underChart + "<figcaption>" +
          turnsText(window, "Turn ", "Turns ") + "</figcaption>\n</figure>\n";
 }
 
