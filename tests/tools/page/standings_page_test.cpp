@@ -523,7 +523,7 @@ TEST(ChartScale, TheAxisEndsCloseBeyondTheValues) {
 }
 
 struct EndLabel {
-  int64_t y = 0;
+  int64_t y = 0;      // the text's baseline
   std::string title;  // "" where there is none
   std::string text;
 };
@@ -585,6 +585,37 @@ TEST(StandingsPage, EndLabelsFollowTheScoresAndFitTheChart) {
   for (int32_t race : {1, 5}) {
     EXPECT_EQ(labels[static_cast<size_t>(race - 1)].text, names[race - 1]);
     EXPECT_EQ(labels[static_cast<size_t>(race - 1)].title, "");
+  }
+}
+
+// Eleven races level in one turn: their labels stand apart in slot order, every one inside its
+// chart, which grows for them where its plot is too short.
+TEST(StandingsPage, EndLabelsOfLevelRacesStayInsideTheChart) {
+  std::vector<StandingsRow> history;
+  for (int32_t race = 1; race <= 11; ++race) {
+    history.push_back({.turn = 3,
+                       .rank = race,
+                       .race = race,
+                       .name = "Race " + std::to_string(race),
+                       .score = 250,
+                       .planets = 1});
+  }
+  const std::string page = standingsPage(history, PageOptions{"Game", 100});
+  for (const char* chart : {"scores", "places"}) {
+    const std::string svg = between(page, "<svg id=\"" + std::string(chart) + "\"", "</svg>");
+    const std::string box = between(svg, "viewBox=\"0 0 ", "\"");
+    const int64_t height = std::stoll(box.substr(box.find(' ') + 1));
+    int64_t above = 0;
+    for (int32_t race = 1; race <= 11; ++race) {
+      const EndLabel label = endLabelOf(raceInChart(page, chart, race));
+      // The text's top some 12 above its baseline, its foot 4 below.
+      EXPECT_GE(label.y - 12, 0) << chart << " race " << race;
+      EXPECT_LE(label.y + 4, height) << chart << " race " << race;
+      if (race > 1) {
+        EXPECT_GE(label.y - above, 15) << chart << " race " << race;
+      }
+      above = label.y;
+    }
   }
 }
 
