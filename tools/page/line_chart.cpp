@@ -136,7 +136,7 @@ LabelPlaces labelPlaces(const LineChart& chart, const Frame& frame,
   places.lowest =
       std::max(frame.plotBottom, highestLabel + static_cast<int64_t>(order.size() - 1) * labelGap);
   // Down from the top, each below the one above; up from the foot, each above the one below;
-  // down again from the least baseline, which the room above the foot leaves them.
+  // then down again from the highest place, which only labels too many for the plot reach.
   for (size_t k = 1; k < order.size(); ++k) {
     placed[order[k]] = std::max(placed[order[k]], placed[order[k - 1]] + labelGap);
   }

@@ -169,13 +169,14 @@ def check_end_labels(driver, rows):
     return failures
 
 
-def checks(driver, path, rows, width):
-    """{check: failures} of the page's charts at the window's width, rows those of its charts'
-    turns: following at a desktop's width, the text's size at a phone's, the labels at both."""
+def checks(driver, path, rows, width, scheme):
+    """{check: failures} of the page's charts at the window's width and in its colour scheme,
+    rows those of its charts' turns: following at a desktop's width in light (the styles that it
+    checks are the same in dark), the text's size at a phone's, the labels at both."""
     found = {"end labels": check_end_labels(driver, rows)}
-    if width >= 1000:
+    if width >= 1000 and scheme == "light":
         found["following"] = check_following(driver, path, rows)
-    else:
+    elif width < 1000:
         found["chart text"] = check_text_sizes(driver)
     return found
 

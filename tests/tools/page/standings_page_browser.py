@@ -346,7 +346,8 @@ def check_page(driver, path, rows, chart_turns, shots):
         look = driver.execute_script(LOOK)
         looks[(width, scheme)] = look
         failures["console"] += [f"{width} px {scheme}: {e['message']}" for e in errors]
-        for check, found in chart_checks.checks(driver, path, chart_rows(rows, chart_turns), width).items():
+        charts = chart_checks.checks(driver, path, chart_rows(rows, chart_turns), width, scheme)
+        for check, found in charts.items():
             failures.setdefault(check, []).extend(f"{width} px {scheme}: {f}" for f in found)
         if look["scrollWidth"] > look["clientWidth"] or look["right"] > look["clientWidth"] + 0.5:
             failures["no sideways scroll"].append(
