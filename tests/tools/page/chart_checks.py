@@ -2,7 +2,7 @@
 
 Each check takes the WebDriver with the page's window set, the page's path and the rows of its
 charts' turns (made by the test), and returns its failures; checks() runs those that the width
-calls for. BREAKAGES are pages broken in one way that each check must see.
+calls for. breakages() gives pages broken in one way that each check must see.
 """
 
 import re
@@ -14,6 +14,11 @@ WIDE_NAMES = {1: "W" * 20, 2: "M" * 20, 3: "\u6f22\u5b57" * 10, 4: "\uff37\uff29
                  "\u266a\u266b\u263c\u25ba\u25c4\u2195\u203c\u00b6",
               6: "\u2591\u2592\u2593\u2588" * 5, 7: "\u00c6\u00d8\u00c5 \u03a9mega \u221e\u2248" * 2,
               8: "Solar Federation", 9: "Evil Empire", 10: "Robotic Imperium", 11: "Lizards"}
+
+# The browser as one with a mouse, which headless Chromium is not: (hover:hover) holds, as on a
+# desktop, and the hover rules can be checked.
+MOUSE = ("--blink-settings=primaryHoverType=2,availableHoverTypes=2,primaryPointerType=4,"
+         "availablePointerTypes=4")
 
 STYLES = """
 const out = {};
@@ -59,8 +64,8 @@ def lines_of(rows):
 
 
 def followed_wrong(styles, race, how):
-    """What is wrong with the charts' styles while race is followed (None: nothing is)."""
-    wrong = []
+    """What is wrong with the charts' styles while race is followed (nothing: all is right)."""
+    wrong = [] if sorted(styles) == ["places", "scores"] else [f"{how}: charts {sorted(styles)}"]
     for chart, races in styles.items():
         mine = races.get(str(race))
         if mine is None:
@@ -82,7 +87,7 @@ def followed_wrong(styles, race, how):
 
 def plain_wrong(styles, how):
     """What is wrong with the charts' styles while no race is followed."""
-    wrong = []
+    wrong = [] if sorted(styles) == ["places", "scores"] else [f"{how}: charts {sorted(styles)}"]
     for chart, races in styles.items():
         widths = {width for _, width in races.values() if width is not None}
         faded = [race for race, (opacity, _) in races.items() if opacity != 1]
@@ -94,12 +99,27 @@ def plain_wrong(styles, how):
 
 def check_following(driver, path, rows):
     """A legend link followed by a click, and by the keyboard (focus, Enter), draws its race's
-    lines thicker and the others faded in both charts, and shows the charts; '#' clears it; on a
-    device with a pointer a hover over a legend entry does the same."""
+    lines thicker and the others faded in both charts, and shows the charts; '#' clears it; with
+    a mouse (the browser is started as one with it), pointing at a legend entry or at the end of a
+    race's line does the same."""
     # Selenium only here, so that the test that imports this module skips where it is missing.
     from selenium.webdriver.common.action_chains import ActionChains
+    from selenium.webdriver.common.actions.action_builder import ActionBuilder
     from selenium.webdriver.common.by import By
     from selenium.webdriver.common.keys import Keys
+
+    def styles_at_rest():
+        # The pointer in the window's corner, off every race, so that only the target counts.
+        rest = ActionBuilder(driver)
+        rest.pointer_action.move_to_location(0, 0)
+        rest.perform()
+        return driver.execute_script(STYLES)
+
+    def hover(element):
+        driver.execute_script("arguments[0].scrollIntoView({block: 'center'})", element)
+        ActionChains(driver).move_to_element(element).perform()
+        return driver.execute_script(STYLES)
+
     turns = lines_of(rows)
     # The race with the most points, which has a line where any race has one.
     race = max(sorted(turns), key=lambda r: len(turns[r]))
@@ -108,9 +128,9 @@ def check_following(driver, path, rows):
     driver.get("file://" + path)
     if not driver.find_elements(By.CSS_SELECTOR, link):
         return [f"no legend link {link}"]
-    failures += plain_wrong(driver.execute_script(STYLES), "as opened")
+    failures += plain_wrong(styles_at_rest(), "as opened")
     driver.find_element(By.CSS_SELECTOR, link).click()
-    failures += followed_wrong(driver.execute_script(STYLES), race, "clicked")
+    failures += followed_wrong(styles_at_rest(), race, "clicked")
     top = driver.execute_script(
         "const r = document.querySelector('svg.chart').getBoundingClientRect();"
         "return [r.top, window.innerHeight];")
@@ -122,25 +142,26 @@ def check_following(driver, path, rows):
         failures.append("no link 'all races' to # by the charts")
     else:
         clear[0].click()
-        failures += plain_wrong(driver.execute_script(STYLES), "'all races' clicked")
+        failures += plain_wrong(styles_at_rest(), "'all races' clicked")
 
     driver.get("file://" + path)
     driver.execute_script("document.querySelector(arguments[0]).focus()", link)
     focused = driver.switch_to.active_element
-    if focused.get_attribute("href") is None or not focused.get_attribute("href").endswith(
-            f"#race-{race}"):
+    if not (focused.get_attribute("href") or "").endswith(f"#race-{race}"):
         failures.append(f"the legend link of race {race} takes no focus")
     else:
         focused.send_keys(Keys.ENTER)
-        failures += followed_wrong(driver.execute_script(STYLES), race, "Enter pressed")
+        failures += followed_wrong(styles_at_rest(), race, "Enter pressed")
 
     driver.get("file://" + path)
-    if driver.execute_script("return matchMedia('(hover:hover)').matches"):
-        ActionChains(driver).move_to_element(
-            driver.find_element(By.CSS_SELECTOR, f'ul.legend li[data-race="{race}"]')).perform()
-        failures += followed_wrong(driver.execute_script(STYLES), race, "legend entry hovered")
-        # The pointer off the charts again, so that nothing stays followed by it.
-        ActionChains(driver).move_to_element(driver.find_element(By.TAG_NAME, "h1")).perform()
+    failures += followed_wrong(
+        hover(driver.find_element(By.CSS_SELECTOR, f'ul.legend li[data-race="{race}"]')), race,
+        "legend entry hovered")
+    # A line's end label, which no other race's line or label covers, stands for its line.
+    label = driver.find_element(By.CSS_SELECTOR, "svg.chart g.race > text")
+    labelled = int(label.find_element(By.XPATH, "..").get_attribute("data-race"))
+    failures += followed_wrong(hover(label), labelled, "end label hovered")
+    failures += plain_wrong(styles_at_rest(), "pointer moved off")
     return failures
 
 
@@ -157,8 +178,9 @@ def check_end_labels(driver, rows):
     """A label for each race of the last turn in each chart, every one inside its chart."""
     last = rows[-1]["turn"]
     expected = sorted(str(r["race"]) for r in rows if r["turn"] == last)
-    failures = []
-    for chart, labels in driver.execute_script(END_LABELS):
+    charts = driver.execute_script(END_LABELS)
+    failures = [] if len(charts) == 2 else [f"{len(charts)} charts"]
+    for chart, labels in charts:
         if sorted(race for race, *_ in labels) != expected:
             failures.append(f"the {chart} chart labels races "
                             f"{sorted(race for race, *_ in labels)}, the last turn's {expected}")
@@ -193,6 +215,8 @@ def breakages(restyled):
          lambda p: restyled(p, lambda s: s.replace("{stroke-width:4}", "{stroke-width:2}"))),
         ("no faded races while one is followed", "following",
          lambda p: restyled(p, lambda s: s.replace("{opacity:0.3}", "{opacity:1}"))),
+        ("no rules for a pointer", "following",
+         lambda p: restyled(p, lambda s: s.replace("@media (hover:hover){", "@media (hover:none){"))),
         ("legend names without links", "following",
          lambda p: re.sub(r'<a href="#race-\d+">(.*?)</a>', r"\1", p)),
         ("charts that shrink with the screen", "chart text",

@@ -243,6 +243,7 @@ def start_browser(webdriver, service_class):
         options.add_argument(flag)
     if os.geteuid() == 0:
         options.add_argument("--no-sandbox")
+    options.add_argument(chart_checks.MOUSE)
     options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
     driver = webdriver.Chrome(service=service_class(CHROMEDRIVER), options=options)
     # Any call of alert, whatever made it, leaves its mark where the checks look.
