@@ -10,7 +10,8 @@ namespace talmira::tools {
 // figures) or, with a pointer, by hovering its line or legend entry: its lines drawn thicker, the
 // others faded, and its legend entry underlined thicker while it is the target. The charts take the
 // content's width and at least 624 px, at which their 13-unit text is 11 px high: on a narrower
-// screen each scrolls in its region rather than shrink.
+// screen each scrolls in its region rather than shrink, and opens at its right end (the region
+// right to left, the chart in it left to right), where the last turns and the labels stand.
 const std::string_view pageStyle = R"css(
 :root{--bg:#ffffff;--fg:#1a1a1a;--muted:#5c5c5c;--rule:#d6d6d6;--up:#006d3a;--down:#b3261e}
 @media (prefers-color-scheme:dark){:root{--bg:#15171a;--fg:#e8e8e8;--muted:#a8a8a8;--rule:#3a3d43;--up:#6fd39b;--down:#ff8a80}}
@@ -28,8 +29,8 @@ caption{text-align:left;font-weight:600;padding:1rem 0 0.25rem}
 .up{color:var(--up)}
 .down{color:var(--down)}
 .new,.same{color:var(--muted)}
-.scroll{overflow-x:auto}
-svg.chart{display:block;width:100%;height:auto;min-width:624px}
+.scroll{overflow-x:auto;direction:rtl}
+svg.chart{display:block;width:100%;height:auto;min-width:624px;direction:ltr}
 .chart text{font-size:13px;fill:var(--fg)}
 .axis line{stroke:var(--muted);stroke-width:1}
 .axis line.grid{stroke:var(--rule)}
