@@ -110,14 +110,14 @@ def check_following(driver, path, rows):
 
     def styles_at_rest():
         # The pointer in the window's corner, off every race, so that only the target counts.
-        rest = ActionBuilder(driver)
+        rest = ActionBuilder(driver, duration=0)
         rest.pointer_action.move_to_location(0, 0)
         rest.perform()
         return driver.execute_script(STYLES)
 
     def hover(element):
         driver.execute_script("arguments[0].scrollIntoView({block: 'center'})", element)
-        ActionChains(driver).move_to_element(element).perform()
+        ActionChains(driver, duration=0).move_to_element(element).perform()
         return driver.execute_script(STYLES)
 
     turns = lines_of(rows)
