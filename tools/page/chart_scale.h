@@ -12,6 +12,16 @@ int64_t floorToStep(int64_t value, int64_t step);
 int64_t ceilToStep(int64_t value, int64_t step);
 // The multiples of step from low to high, both included.
 std::vector<int64_t> stepsBetween(int64_t low, int64_t high, int64_t step);
+// A value axis: from low at the foot to high at the top, with a tick at each multiple of step.
+struct ValueAxis {
+  int64_t low = 0;
+  int64_t high = 0;
+  int64_t step = 1;
+};
+// The axis of values from lowest to highest: each end lies within a tenth of the axis' span
+// beyond the values, so that the lines fill the plot. Equal values stand in the middle of an
+// axis 20 high.
+ValueAxis valueAxis(int64_t lowest, int64_t highest);
 // value's place from low to high on a length: 0 at low, length at high, rounded down.
 int64_t scaled(int64_t value, int64_t low, int64_t high, int64_t length);
 

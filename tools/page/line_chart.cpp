@@ -1,6 +1,7 @@
 #include "page/line_chart.h"
 
 #include "page/chart_scale.h"
+#include "page/chart_text.h"
 #include "page/html_text.h"
 #include "page/race_marks.h"
 
@@ -12,30 +13,18 @@ namespace talmira::tools {
 
 namespace {
 
-constexpr int64_t chartWidth = 540;
+// The style sheet draws the chart at the content's width, and no narrower than a width at which
+// this text stays 11 CSS px high: the units of the viewBox are about CSS px on a desktop.
+constexpr int64_t chartWidth = 720;
+constexpr int64_t textSize = 13;  // the style sheet's font-size of the charts' text
 constexpr int64_t top = 12;
 constexpr int64_t bottom = 38;        // the turn ticks and the axis' name
-constexpr int64_t glyphWidth = 8;     // an average glyph of the 13-unit text, to leave room for it
 constexpr int64_t labelGap = 15;      // the least distance between two labels' baselines
-constexpr int64_t longestLabel = 24;  // in glyphs; a longer one ends in an ellipsis
-
-int64_t glyphCount(const std::string& text) {
-  // UTF-8: every byte that is not a continuation byte begins a character.
-  return std::count_if(text.begin(), text.end(),
-                       [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; });
-}
-
-// The label as it fits the margin: a name longer than the host's 20 bytes can only come from an
-// edited history, and shows in full in the titles and the legend.
-std::string fittedLabel(const std::string& label) {
-  if (glyphCount(label) <= longestLabel) return label;
-  int64_t glyphs = 0;
-  size_t cut = 0;
-  for (; cut < label.size(); ++cut) {
-    if ((static_cast<unsigned char>(label[cut]) & 0xC0) != 0x80 && ++glyphs == longestLabel) break;
-  }
-  return label.substr(0, cut) + "\xe2\x80\xa6";
-}
+constexpr int64_t widestLabel = 208;  // a longer label ends in an ellipsis
+// A label's y is its key's centre, its text's baseline 4 below: the text rises some 12 above
+// the baseline and falls some 4 below it.
+constexpr int64_t highestLabel = 12;  // the least y of a label
+constexpr int64_t labelBelow = 8;     // from a label's y to the foot of its text
 
 std::string number(int64_t value) { return std::to_string(value); }
 
@@ -53,13 +42,15 @@ struct Frame {
 Frame frameOf(const LineChart& chart, const std::vector<PlottedSeries>& series) {
   int64_t widestTick = 1;
   for (const ValueTick& tick : chart.ticks) {
-    widestTick = std::max(widestTick, glyphCount(tick.label));
+    widestTick = std::max(widestTick, textWidth(tick.label, textSize));
   }
-  int64_t widestLabel = 1;
-  for (const PlottedSeries& s : series) widestLabel = std::max(widestLabel, glyphCount(s.label));
+  int64_t labels = 1;
+  for (const PlottedSeries& s : series) {
+    labels = std::max(labels, std::min(widestLabel, textWidth(s.label, textSize)));
+  }
   Frame frame;
-  frame.left = widestTick * glyphWidth + 14;
-  frame.right = chartWidth - 26 - std::min(widestLabel, longestLabel) * glyphWidth;
+  frame.left = widestTick + 14;
+  frame.right = chartWidth - 26 - labels;
   frame.plotBottom = top + chart.plotHeight;
   return frame;
 }
@@ -74,7 +65,7 @@ int64_t valueY(const LineChart& chart, const Frame& frame, int64_t value) {
 }
 
 std::string axes(const LineChart& chart, const Frame& frame) {
-  std::string svg = "<g class=\"axis\">\n";
+  std::string svg = "<g class=\"axis\" aria-hidden=\"true\">\n";
   for (const ValueTick& tick : chart.ticks) {
     const std::string y = number(valueY(chart, frame, tick.value));
     append(svg, {"<line class=\"grid\" x1=\"", number(frame.left), "\" y1=\"", y, "\" x2=\"",
@@ -119,34 +110,51 @@ bool endsEarly(const LineChart& chart, const PlottedSeries& s) {
   return s.points.back().turn != chart.lastTurn;
 }
 
-// The baselines of the labels in the margin, of the races at the last turn: each at its last
-// point, pushed apart to labelGap and kept within the plot's height.
-std::vector<int64_t> labelPositions(const LineChart& chart, const Frame& frame,
-                                    const std::vector<PlottedSeries>& series) {
+struct LabelPlaces {
+  std::vector<int64_t> y;  // by series; the labels' y, about their text's middle
+  int64_t lowest = 0;      // the greatest y that a label may take
+};
+
+// The labels in the margin, of the races at the last turn: in the order of their last values,
+// the highest on top and equal values in slot order (their points may round to one pixel), each
+// at its last point where it can be, pushed apart to labelGap, and all within the chart, which
+// grows below the plot where they are too many for its height.
+LabelPlaces labelPlaces(const LineChart& chart, const Frame& frame,
+                        const std::vector<PlottedSeries>& series) {
   std::vector<size_t> order;
-  std::vector<int64_t> wanted(series.size(), 0);
+  LabelPlaces places{std::vector<int64_t>(series.size(), 0), frame.plotBottom};
+  std::vector<int64_t>& placed = places.y;
   for (size_t i = 0; i < series.size(); ++i) {
     if (series[i].points.empty() || endsEarly(chart, series[i])) continue;
-    wanted[i] = valueY(chart, frame, series[i].points.back().value);
+    placed[i] = valueY(chart, frame, series[i].points.back().value);
     order.push_back(i);
   }
-  std::stable_sort(order.begin(), order.end(),
-                   [&](size_t a, size_t b) { return wanted[a] < wanted[b]; });
-  std::vector<int64_t> placed = wanted;
-  for (size_t k = 0; k < order.size(); ++k) {
-    if (k > 0) placed[order[k]] = std::max(placed[order[k]], placed[order[k - 1]] + labelGap);
+  if (order.empty()) return places;
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+    return series[a].points.back().value > series[b].points.back().value;
+  });
+  places.lowest =
+      std::max(frame.plotBottom, highestLabel + static_cast<int64_t>(order.size() - 1) * labelGap);
+  // Down from the top, each below the one above; up from the foot, each above the one below;
+  // then down again from the highest place, which only labels too many for the plot reach.
+  for (size_t k = 1; k < order.size(); ++k) {
+    placed[order[k]] = std::max(placed[order[k]], placed[order[k - 1]] + labelGap);
   }
   for (size_t k = order.size(); k-- > 0;) {
-    const int64_t limit = k + 1 < order.size() ? placed[order[k + 1]] - labelGap : frame.plotBottom;
+    const int64_t limit = k + 1 < order.size() ? placed[order[k + 1]] - labelGap : places.lowest;
     placed[order[k]] = std::min(placed[order[k]], limit);
   }
-  return placed;
+  for (size_t k = 0; k < order.size(); ++k) {
+    const int64_t limit = k > 0 ? placed[order[k - 1]] + labelGap : highestLabel;
+    placed[order[k]] = std::max(placed[order[k]], limit);
+  }
+  return places;
 }
 
 std::string seriesGroup(const LineChart& chart, const Frame& frame, const PlottedSeries& s,
                         int64_t labelY) {
-  std::string svg =
-      "<g class=\"race " + raceColourClass(s.race) + "\" data-race=\"" + number(s.race) + "\">\n";
+  std::string svg = "<g class=\"race " + raceColourClass(s.race) +
+                    "\" aria-hidden=\"true\" data-race=\"" + number(s.race) + "\">\n";
   // One polyline for each run of points at adjacent turns; a lone point is its marker alone.
   for (size_t begin = 0; begin < s.points.size();) {
     size_t end = begin + 1;
@@ -173,26 +181,28 @@ std::string seriesGroup(const LineChart& chart, const Frame& frame, const Plotte
   // A race gone before the last turn is named in the legend: a label where its line ends would
   // stand among the lines and the labels of those that go on.
   if (endsEarly(chart, s)) return svg + "</g>\n";
+  // A label cut short keeps the whole name in its title.
   const int64_t labelX = frame.right + 12;
-  svg += "<path class=\"key\" d=\"" + std::string(raceMarkerPath(s.race)) +
-         "\" transform=\"translate(" + number(labelX) + ' ' + number(labelY) + ")\"/><text x=\"" +
-         number(labelX + 10) + "\" y=\"" + number(labelY + 4) + "\">" +
-         escapeHtml(fittedLabel(s.label)) + "</text>\n</g>\n";
-  return svg;
+  const std::string fitted = fittedText(s.label, textSize, widestLabel);
+  append(svg, {"<path class=\"key\" d=\"", raceMarkerPath(s.race), "\" transform=\"translate(",
+               number(labelX), " ", number(labelY), ")\"/><text x=\"", number(labelX + 10),
+               "\" y=\"", number(labelY + 4), "\">"});
+  if (fitted != s.label) svg += "<title>" + escapeHtml(s.label) + "</title>";
+  return svg + escapeHtml(fitted) + "</text>\n</g>\n";
 }
 
 }  // namespace
 
 std::string lineChartSvg(const LineChart& chart, const std::vector<PlottedSeries>& series) {
   const Frame frame = frameOf(chart, series);
-  const int64_t height = frame.plotBottom + bottom;
+  const LabelPlaces labels = labelPlaces(chart, frame, series);
+  const int64_t height = std::max(frame.plotBottom + bottom, labels.lowest + labelBelow);
   std::string svg = "<svg id=\"" + chart.id + "\" class=\"chart\" viewBox=\"0 0 " +
                     number(chartWidth) + ' ' + number(height) + "\" role=\"img\" aria-label=\"" +
-                    chart.label + "\">\n" + markerDefinitions(chart, frame, series) +
+                    escapeHtml(chart.label) + "\">\n" + markerDefinitions(chart, frame, series) +
                     axes(chart, frame);
-  const std::vector<int64_t> labels = labelPositions(chart, frame, series);
   for (size_t i = 0; i < series.size(); ++i) {
-    if (!series[i].points.empty()) svg += seriesGroup(chart, frame, series[i], labels[i]);
+    if (!series[i].points.empty()) svg += seriesGroup(chart, frame, series[i], labels.y[i]);
   }
   return svg + "</svg>\n";
 }

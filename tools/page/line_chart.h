@@ -26,7 +26,7 @@ struct ValueTick {
 };
 struct LineChart {
   std::string id;     // the SVG's id, and the prefix of its markers' ids
-  std::string label;  // what the chart shows, for a screen reader
+  std::string label;  // UTF-8: the chart in one sentence, for a screen reader
   int16_t firstTurn = 0;
   int16_t lastTurn = 0;
   int64_t low = 0;  // the value axis, low at the bottom
@@ -35,7 +35,9 @@ struct LineChart {
   int32_t plotHeight = 0;
 };
 
-// The titles and labels are escaped here; the other strings are the caller's own ASCII.
+// The chart's label, the titles and the races' labels are escaped here; the other strings are
+// the caller's own ASCII. Every race's group is hidden from screen readers, whom the chart's
+// label and a table of the figures serve.
 std::string lineChartSvg(const LineChart& chart, const std::vector<PlottedSeries>& series);
 
 }  // namespace talmira::tools

@@ -6,6 +6,12 @@ namespace talmira::tools {
 // the reader asks for it, black on white in print. The races' colours c1 to c8 are Okabe and
 // Ito's palette, the eighth (black) drawn in the text's colour; c9 to c11 are from Paul Tol's
 // muted scheme, the two dark ones swapped for lighter ones of the same scheme on a dark ground.
+// A race is followed by its anchor (#race-N:target, the anchors standing before the charts'
+// figures) or, with a pointer, by hovering its line or legend entry: its lines drawn thicker, the
+// others faded, and its legend entry underlined thicker while it is the target. The charts take the
+// content's width and at least 624 px, at which their 13-unit text is 11 px high: on a narrower
+// screen each scrolls in its region rather than shrink, and opens at its right end (the region
+// right to left, the chart in it left to right), where the last turns and the labels stand.
 const std::string_view pageStyle = R"css(
 :root{--bg:#ffffff;--fg:#1a1a1a;--muted:#5c5c5c;--rule:#d6d6d6;--up:#006d3a;--down:#b3261e}
 @media (prefers-color-scheme:dark){:root{--bg:#15171a;--fg:#e8e8e8;--muted:#a8a8a8;--rule:#3a3d43;--up:#6fd39b;--down:#ff8a80}}
@@ -35,7 +41,8 @@ body:has(#race-1:target) tr[data-race="1"],body:has(#race-2:target) tr[data-race
 .up{color:var(--up)}
 .down{color:var(--down)}
 .new,.same{color:var(--muted)}
-svg.chart{display:block;width:100%;height:auto;max-width:45rem}
+.chart-scroll{overflow-x:auto;direction:rtl}
+svg.chart{display:block;width:100%;height:auto;min-width:624px;direction:ltr}
 .chart text{font-size:13px;fill:var(--fg)}
 .axis line{stroke:var(--muted);stroke-width:1}
 .axis line.grid{stroke:var(--rule)}
@@ -46,6 +53,14 @@ svg.chart{display:block;width:100%;height:auto;max-width:45rem}
 svg.key{width:0.9em;height:0.9em;vertical-align:-0.1em;margin-right:0.35em}
 .legend{list-style:none;padding:0;margin:0.5rem 0;display:flex;flex-wrap:wrap;gap:0.25rem 1rem}
 .legend li{overflow-wrap:anywhere}
+.charts a{color:inherit}
+.charts>:target~figure g.race{opacity:0.3}
+#race-1:target~figure g[data-race="1"],#race-2:target~figure g[data-race="2"],#race-3:target~figure g[data-race="3"],#race-4:target~figure g[data-race="4"],#race-5:target~figure g[data-race="5"],#race-6:target~figure g[data-race="6"],#race-7:target~figure g[data-race="7"],#race-8:target~figure g[data-race="8"],#race-9:target~figure g[data-race="9"],#race-10:target~figure g[data-race="10"],#race-11:target~figure g[data-race="11"]{opacity:1}
+#race-1:target~figure g[data-race="1"] polyline,#race-2:target~figure g[data-race="2"] polyline,#race-3:target~figure g[data-race="3"] polyline,#race-4:target~figure g[data-race="4"] polyline,#race-5:target~figure g[data-race="5"] polyline,#race-6:target~figure g[data-race="6"] polyline,#race-7:target~figure g[data-race="7"] polyline,#race-8:target~figure g[data-race="8"] polyline,#race-9:target~figure g[data-race="9"] polyline,#race-10:target~figure g[data-race="10"] polyline,#race-11:target~figure g[data-race="11"] polyline{stroke-width:4}
+#race-1:target~figure li[data-race="1"] a,#race-2:target~figure li[data-race="2"] a,#race-3:target~figure li[data-race="3"] a,#race-4:target~figure li[data-race="4"] a,#race-5:target~figure li[data-race="5"] a,#race-6:target~figure li[data-race="6"] a,#race-7:target~figure li[data-race="7"] a,#race-8:target~figure li[data-race="8"] a,#race-9:target~figure li[data-race="9"] a,#race-10:target~figure li[data-race="10"] a,#race-11:target~figure li[data-race="11"] a{text-decoration-thickness:0.2em}
+@media (hover:hover){.charts:has([data-race]:hover) g.race{opacity:0.3}
+.charts:has([data-race="1"]:hover) g[data-race="1"],.charts:has([data-race="2"]:hover) g[data-race="2"],.charts:has([data-race="3"]:hover) g[data-race="3"],.charts:has([data-race="4"]:hover) g[data-race="4"],.charts:has([data-race="5"]:hover) g[data-race="5"],.charts:has([data-race="6"]:hover) g[data-race="6"],.charts:has([data-race="7"]:hover) g[data-race="7"],.charts:has([data-race="8"]:hover) g[data-race="8"],.charts:has([data-race="9"]:hover) g[data-race="9"],.charts:has([data-race="10"]:hover) g[data-race="10"],.charts:has([data-race="11"]:hover) g[data-race="11"]{opacity:1}
+.charts:has([data-race="1"]:hover) g[data-race="1"] polyline,.charts:has([data-race="2"]:hover) g[data-race="2"] polyline,.charts:has([data-race="3"]:hover) g[data-race="3"] polyline,.charts:has([data-race="4"]:hover) g[data-race="4"] polyline,.charts:has([data-race="5"]:hover) g[data-race="5"] polyline,.charts:has([data-race="6"]:hover) g[data-race="6"] polyline,.charts:has([data-race="7"]:hover) g[data-race="7"] polyline,.charts:has([data-race="8"]:hover) g[data-race="8"] polyline,.charts:has([data-race="9"]:hover) g[data-race="9"] polyline,.charts:has([data-race="10"]:hover) g[data-race="10"] polyline,.charts:has([data-race="11"]:hover) g[data-race="11"] polyline{stroke-width:4}}
 .c1{--c:#e69f00}.c2{--c:#56b4e9}.c3{--c:#009e73}.c4{--c:#f0e442}.c5{--c:#0072b2}.c6{--c:#d55e00}
 .c7{--c:#cc79a7}.c8{--c:var(--fg)}.c9{--c:#882255}.c10{--c:#999933}.c11{--c:#332288}
 @media (prefers-color-scheme:dark){.c9{--c:#cc6677}.c11{--c:#aa4499}}

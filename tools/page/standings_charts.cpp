@@ -33,10 +33,40 @@ std::vector<PlottedSeries> plotted(const ChartWindow& window, bool byPlace) {
   return series;
 }
 
-}  // namespace
+std::string turnsText(const ChartWindow& window, const char* one, const char* many) {
+  const std::string first = std::to_string(window.turns.front());
+  const std::string last = std::to_string(window.turns.back());
+  return first == last ? one + last : many + first + " to " + last;
+}
+
+// The races first at the last turn: "A", "A and B", "A, B and C".
+std::string leaders(const ChartWindow& window) {
+  std::vector<const std::string*> names;
+  for (const RaceSeries& race : window.races) {
+    const ChartPoint& last = race.points.back();
+    if (last.turnIndex + 1 == window.turns.size() && last.place.place == 1) {
+      names.push_back(&race.name);
+    }
+  }
+  std::string text;
+  for (size_t i = 0; i < names.size(); ++i) {
+    if (i > 0) text += i + 1 == names.size() ? " and " : ", ";
+    text += *names[i];
+  }
+  return text;
+}
+
+// The chart in one sentence, for those who cannot see it, and where its figures are.
+std::string summary(const ChartWindow& window, const std::string& what, const std::string& range) {
+  const std::string lead = leaders(window);
+  const bool shared = lead.find(" and ") != std::string::npos;
+  return what + " by turn, " + turnsText(window, "turn ", "turns ") + ": " + lead +
+         (shared ? " share" : " has") + " the first place at turn " +
+         std::to_string(window.turns.back()) + ", and the " + range +
+         "; every turn's figures are in the table Every turn.";
+}
 
 std::string scoreChart(const ChartWindow& window) {
-  if (window.turns.empty()) return {};
   int64_t lowest = INT64_MAX;
   int64_t highest = INT64_MIN;
   for (const RaceSeries& race : window.races) {
@@ -45,28 +75,24 @@ std::string scoreChart(const ChartWindow& window) {
       highest = std::max<int64_t>(highest, point.row->score);
     }
   }
-  // A flat history still gets an axis of some height.
-  if (lowest == highest) {
-    lowest -= 10;
-    highest += 10;
-  }
-  const int64_t step = niceStep(highest - lowest, 5);
+  const ValueAxis axis = valueAxis(lowest, highest);
+  const std::string range = "scores run from " + tenthsText(static_cast<int32_t>(lowest)) + " to " +
+                            tenthsText(static_cast<int32_t>(highest));
   LineChart chart{"scores",
-                  "Score by turn",
+                  summary(window, "Score", range),
                   window.turns.front(),
                   window.turns.back(),
-                  floorToStep(lowest, step),
-                  ceilToStep(highest, step),
+                  axis.low,
+                  axis.high,
                   {},
                   scorePlotHeight};
-  for (int64_t value : stepsBetween(chart.low, chart.high, step)) {
+  for (int64_t value : stepsBetween(chart.low, chart.high, axis.step)) {
     chart.ticks.push_back(ValueTick{value, tenthsText(static_cast<int32_t>(value))});
   }
   return lineChartSvg(chart, plotted(window, false));
 }
 
 std::string placeChart(const ChartWindow& window) {
-  if (window.turns.empty()) return {};
   int64_t lastPlace = 1;
   for (const RaceSeries& race : window.races) {
     for (const ChartPoint& point : race.points) {
@@ -76,7 +102,7 @@ std::string placeChart(const ChartWindow& window) {
   // Place 1 alone stands in the middle of a short axis.
   const bool single = lastPlace == 1;
   LineChart chart{"places",
-                  "Place by turn",
+                  summary(window, "Place", "places run from 1 to " + std::to_string(lastPlace)),
                   window.turns.front(),
                   window.turns.back(),
                   single ? -2 : -lastPlace,
@@ -92,10 +118,41 @@ std::string placeChart(const ChartWindow& window) {
 std::string chartLegend(const ChartWindow& window) {
   std::string html = "<ul class=\"legend\">\n";
   for (const RaceSeries& race : window.races) {
-    html += "<li data-race=\"" + std::to_string(race.race) + "\">" + raceKeySvg(race.race) +
-            escapeHtml(race.name) + "</li>\n";
+    const std::string slot = std::to_string(race.race);
+    html += "<li data-race=\"";
+    html += slot;
+    html += "\"><a href=\"#race-";
+    html += slot;
+    html += "\">";
+    html += raceKeySvg(race.race);
+    html += escapeHtml(race.name);
+    html += "</a></li>\n";
   }
-  return html + "</ul>\n";
+  return html + "</ul>\n<p class=\"follow\"><a href=\"#\">all races</a> \xc2\xb7 figures in the " +
+         "table <a href=\"#every-turn\">Every turn</a></p>\n";
+}
+
+// The chart in its figure, what stands under it, and the caption of its turns. A chart too wide
+// for a narrow screen scrolls in a region of its own, which the keyboard reaches and scrolls.
+std::string chartFigure(const std::string& chart, const std::string& name,
+                        const std::string& underChart, const ChartWindow& window) {
+  return "<figure>\n<div class=\"chart-scroll\" tabindex=\"0\" role=\"region\" aria-label=\"" + name +
+         " chart\">\n" + chart + "</div>\n" + underChart + "<figcaption>" +
+         turnsText(window, "Turn ", "Turns ") + "</figcaption>\n</figure>\n";
+}
+
+}  // namespace
+
+std::string standingsCharts(const ChartWindow& window) {
+  if (window.turns.empty()) return {};
+  std::string html = "<section class=\"charts\">\n";
+  for (const RaceSeries& race : window.races) {
+    html += "<span id=\"race-" + std::to_string(race.race) + "\"></span>";
+  }
+  return html + "\n<h2>Score by turn</h2>\n" +
+         chartFigure(scoreChart(window), "Score by turn", chartLegend(window), window) +
+         "<h2>Place by turn</h2>\n" + chartFigure(placeChart(window), "Place by turn", "", window) +
+         "</section>\n";
 }
 
 }  // namespace talmira::tools

@@ -1,4 +1,5 @@
-// The page's two charts over the chart window and the legend of their races.
+// The page's charts over the chart window: every race's score and place by turn, the legend of
+// their races, and the anchors by which a reader follows one race without a script.
 #pragma once
 #include "page/chart_window.h"
 
@@ -6,12 +7,11 @@
 
 namespace talmira::tools {
 
-// Every race's score by turn, with a point for each turn that it took part in.
-std::string scoreChart(const ChartWindow& window);
-// Every race's place by turn, first at the top, equal scores level: a bump chart of the same
-// points.
-std::string placeChart(const ChartWindow& window);
-// One entry for each race of the window, by slot: its marker in its colour and its name.
-std::string chartLegend(const ChartWindow& window);
+// The charts' section: an empty element id="race-N" for each race of the window, at the top so
+// that following #race-N shows the charts; the score chart, with a point for each turn that a
+// race took part in, and under it the legend, each race's name a link to its anchor, and a link
+// that follows none; then the place chart, first at the top and equal scores level. Each chart
+// scrolls inside its figure where the screen is narrower than the chart's least width.
+std::string standingsCharts(const ChartWindow& window);
 
 }  // namespace talmira::tools

@@ -92,14 +92,6 @@ std::string fileLinks(const PageOptions& options) {
   return html + "</p>\n";
 }
 
-std::string turnsCaption(const ChartWindow& window) {
-  if (window.turns.empty()) return {};
-  const std::string first = std::to_string(window.turns.front());
-  const std::string last = std::to_string(window.turns.back());
-  return "<figcaption>" + (first == last ? "Turn " + last : "Turns " + first + " to " + last) +
-         "</figcaption>\n";
-}
-
 }  // namespace
 
 std::string standingsPage(const std::vector<StandingsRow>& history, const PageOptions& options) {
@@ -112,10 +104,7 @@ std::string standingsPage(const std::vector<StandingsRow>& history, const PageOp
   const ChartWindow window = chartWindow(history, options.chartTurns);
   html += "<section>\n<h2>Standings after turn " + std::to_string(history.back().turn) + "</h2>\n" +
           standingsTable(history, options.chartTurns) + "</section>\n";
-  html += "<section>\n<h2>Score by turn</h2>\n<figure>\n" + scoreChart(window) +
-          chartLegend(window) + turnsCaption(window) + "</figure>\n</section>\n";
-  html += "<section>\n<h2>Place by turn</h2>\n<figure>\n" + placeChart(window) +
-          turnsCaption(window) + "</figure>\n</section>\n";
+  html += standingsCharts(window);
   html += everyTurnTable(window);
   return html + "</main>\n</body>\n</html>\n";
 }

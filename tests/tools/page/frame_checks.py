@@ -210,6 +210,10 @@ const result = {role: region.getAttribute('role'), label: region.getAttribute('a
                 overflow: getComputedStyle(region).overflowX,
                 pageWidth: document.documentElement.scrollWidth,
                 window: document.documentElement.clientWidth};
+// Read left to right: each row's turn stands before its races.
+const row = details.querySelector('table.every-turn tbody tr');
+result.turnFirst = !row || row.cells.length < 2 ||
+    row.cells[0].getBoundingClientRect().left < row.cells[1].getBoundingClientRect().left;
 details.open = false;
 return result;
 """
@@ -227,6 +231,8 @@ def check_region(driver):
     if region["pageWidth"] > region["window"] or (
             region["scrolls"] and region["overflow"] not in ("auto", "scroll")):
         failures.append(f"the table of every turn open: {region}")
+    if not region["turnFirst"]:
+        failures.append("the table of every turn reads right to left")
     return failures
 
 
@@ -332,6 +338,9 @@ BREAKAGES = [
                       p, count=1, flags=re.S)),
     ("the table of every turn not scrolling in its region", "every turn",
      lambda p: restyled(p, lambda s: s.replace(".scroll{overflow-x:auto}", ""))),
+    ("the table of every turn right to left", "every turn",
+     lambda p: restyled(p, lambda s: s.replace(".scroll{overflow-x:auto}",
+                                               ".scroll{overflow-x:auto;direction:rtl}"))),
     ("no link on a race's name", "follow a race",
      lambda p: re.sub(r'<a href="#race-\d+">([^<]*)</a>', r"\1", p, count=1)),
     ("no mark on a followed race's row", "follow a race",

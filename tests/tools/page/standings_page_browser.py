@@ -25,6 +25,7 @@ import tempfile
 import demo_season
 import frame_checks
 import outside_checks
+import chart_checks
 
 CHROMIUM = "/usr/bin/chromium"
 CHROMEDRIVER = "/usr/bin/chromedriver"
@@ -115,6 +116,8 @@ def made_pages(rng):
         ("every-turn", "Every turn", 2147483647,
          history_of(rng, [-32768, -32767] + list(range(-12, -2)), everyone,
                     lambda race, turn: True)),
+        ("wide-names", "Wide names", 100,
+         history_of(rng, range(1, 16), chart_checks.WIDE_NAMES, lambda race, turn: True)),
     ]
 
 
@@ -243,6 +246,7 @@ def start_browser(webdriver, service_class):
         options.add_argument(flag)
     if os.geteuid() == 0:
         options.add_argument("--no-sandbox")
+    options.add_argument(chart_checks.MOUSE)
     options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
     driver = webdriver.Chrome(service=service_class(CHROMEDRIVER), options=options)
     # Any call of alert, whatever made it, leaves its mark where the checks look.
@@ -350,6 +354,9 @@ def check_page(driver, path, rows, chart_turns, shots):
         if shots:  # a page as made: axe's own broken pages are outside_checks'
             outside_checks.check_axe(driver, f"{width} px {scheme}", failures)
         failures["console"] += [f"{width} px {scheme}: {e['message']}" for e in errors]
+        charts = chart_checks.checks(driver, path, chart_rows(rows, chart_turns), width, scheme)
+        for check, found in charts.items():
+            failures.setdefault(check, []).extend(f"{width} px {scheme}: {f}" for f in found)
         if look["scrollWidth"] > look["clientWidth"] or look["right"] > look["clientWidth"] + 0.5:
             failures["no sideways scroll"].append(
                 f"at {width} px the page is {look['scrollWidth']} px wide, an element ends at "
@@ -505,6 +512,7 @@ BREAKAGES = [
      lambda p: restyled(p, lambda s: s.replace("--fg:#e8e8e8", "--fg:#15171a"))),
 ]
 BREAKAGES += frame_checks.BREAKAGES
+BREAKAGES += chart_checks.breakages(restyled)
 
 
 def main():

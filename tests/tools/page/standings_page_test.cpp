@@ -3,6 +3,7 @@
 #include "common/sha256.h"
 #include "history/standings_history.h"
 #include "history/standings_json.h"
+#include "page/chart_scale.h"
 #include "page/html_text.h"
 #include "page/standings_figures.h"
 
@@ -109,10 +110,12 @@ TEST(StandingsPage, NamesAndTitleReachThePageOnlyEscaped) {
     if (name.find_first_of("<\"") != std::string::npos) {
       EXPECT_EQ(page.find(name), std::string::npos) << name;
     }
-    // The table, the legend, the head of the table of every turn and the four points' titles;
-    // the labels at the line ends too where the name fits them (up to 24 glyphs), and the
-    // description where it names the race, the first or the second.
-    EXPECT_EQ(countOf(page, escaped), (name.size() > 24 ? 7u : 9u) + (i < 2 ? 1u : 0u)) << name;
+    // The table, the legend, the head of the table of every turn, the four points' titles and the
+    // labels at the line ends, whole in the label's title where the label is cut short; the
+    // leader in each chart's summary too, and the description where it names the race, the first
+    // or the second.
+    EXPECT_EQ(countOf(page, escaped), (name == names.front() ? 11u : 9u) + (i < 2 ? 1u : 0u))
+        << name;
   }
   EXPECT_EQ(page.find("<img"), std::string::npos);
 }
@@ -737,6 +740,155 @@ TEST(StandingsPage, ThePlaceChartShowsEqualScoresLevel) {
   EXPECT_EQ(lastY(two), lastY(three));
   EXPECT_NE(between(three, " y=\"", "\"", three.find("<use ")), lastY(three));
   EXPECT_NE(page.find("<h2>Place by turn</h2>"), std::string::npos);
+}
+
+// The value axis ends within a tenth of its span beyond the values, so the lines fill the plot;
+// equal values stand in the middle of an axis of their own.
+TEST(ChartScale, TheAxisEndsCloseBeyondTheValues) {
+  struct Case {
+    int64_t lowest, highest;  // tenths
+    int64_t low, high;        // the axis' foot and top
+  };
+  const Case cases[] = {
+      {0, 114, 0, 120},    {0, 1140, 0, 1200},         {-37, 52, -40, 60},
+      {-114, -3, -120, 0}, {-3000, 3001, -3000, 3500}, {500, 500, 490, 510},
+      {-5, -5, -15, 5},    {993, 1007, 992, 1008},     {-32768, 32767, -40000, 40000},
+      {7, 8, 7, 8},
+  };
+  for (const Case& c : cases) {
+    const ValueAxis axis = valueAxis(c.lowest, c.highest);
+    const std::string trace = std::to_string(c.lowest) + " to " + std::to_string(c.highest);
+    EXPECT_EQ(axis.low, c.low) << trace;
+    EXPECT_EQ(axis.high, c.high) << trace;
+    const int64_t span = axis.high - axis.low;
+    if (c.lowest != c.highest) {
+      EXPECT_LE((axis.high - c.highest) * 10, span) << trace;
+      EXPECT_LE((c.lowest - axis.low) * 10, span) << trace;
+    }
+    // Ticks at some 2 to 7 round values that the axis holds.
+    const std::vector<int64_t> ticks = stepsBetween(axis.low, axis.high, axis.step);
+    EXPECT_GE(ticks.size(), 2u) << trace;
+    EXPECT_LE(ticks.size(), 7u) << trace;
+  }
+}
+
+struct EndLabel {
+  int64_t y = 0;      // the text's baseline
+  std::string title;  // "" where there is none
+  std::string text;
+};
+
+// The label at the end of a race's line: the text after its key, and the title in it.
+EndLabel endLabelOf(const std::string& group) {
+  const size_t key = group.find("class=\"key\"");
+  if (key == std::string::npos) return {};
+  const std::string text = between(group, "<text ", "</text>", key);
+  EndLabel label{std::stoll(between(text, "y=\"", "\"")), between(text, "<title>", "</title>"),
+                 text.substr(text.rfind('>') + 1)};
+  return label;
+}
+
+// End labels stand in the order of the last scores, whatever pixel the points round to, the
+// highest on top and equal scores in slot order; a long name of wide glyphs is cut short with
+// an ellipsis, whole in the label's title.
+TEST(StandingsPage, EndLabelsFollowTheScoresAndFitTheChart) {
+  const std::string wide(20, 'W');
+  std::string cjk;
+  for (int i = 0; i < 20; ++i) cjk += "\xe6\xbc\xa2";  // U+6F22
+  std::string blocks;
+  for (int i = 0; i < 10; ++i) blocks += "\xe2\x96\x91\xe2\x98\xba";  // U+2591, U+263A
+  const std::string names[] = {"Aster", wide, cjk, blocks, "Ember"};
+  // Two turns; at the last, 300.1 twice and 300.0 stand on one pixel of an axis 700 points high.
+  const int16_t last[] = {3000, 3001, 3001, -3000, 2000};
+  std::vector<StandingsRow> history;
+  for (int16_t turn = 1; turn <= 2; ++turn) {
+    for (int32_t race = 1; race <= 5; ++race) {
+      history.push_back({.turn = turn,
+                         .rank = race,
+                         .race = race,
+                         .name = names[race - 1],
+                         .score = turn == 1 ? int16_t{0} : last[race - 1],
+                         .planets = 1});
+    }
+  }
+  const std::string page = standingsPage(history, PageOptions{"Game", 100});
+  std::vector<EndLabel> labels;
+  for (int32_t race = 1; race <= 5; ++race) {
+    labels.push_back(endLabelOf(raceInChart(page, "scores", race)));
+  }
+  // Races 2 and 3 (300.1), 1 (300.0), 5 (200.0), 4 (-300.0), from the top.
+  EXPECT_LT(labels[1].y, labels[2].y);
+  EXPECT_LT(labels[2].y, labels[0].y);
+  EXPECT_LT(labels[0].y, labels[4].y);
+  EXPECT_LT(labels[4].y, labels[3].y);
+  const std::string ellipsis = "\xe2\x80\xa6";
+  for (int32_t race : {2, 3, 4}) {
+    const EndLabel& label = labels[static_cast<size_t>(race - 1)];
+    const std::string& name = names[race - 1];
+    EXPECT_EQ(label.title, name) << race;
+    ASSERT_GT(label.text.size(), ellipsis.size()) << race;
+    const std::string kept = label.text.substr(0, label.text.size() - ellipsis.size());
+    EXPECT_EQ(label.text.substr(kept.size()), ellipsis) << race;
+    EXPECT_LT(kept.size(), name.size()) << race;
+    EXPECT_EQ(name.compare(0, kept.size(), kept), 0) << race;
+  }
+  for (int32_t race : {1, 5}) {
+    EXPECT_EQ(labels[static_cast<size_t>(race - 1)].text, names[race - 1]);
+    EXPECT_EQ(labels[static_cast<size_t>(race - 1)].title, "");
+  }
+}
+
+// Eleven races level in one turn: their labels stand apart in slot order, every one inside its
+// chart, which grows for them where its plot is too short.
+TEST(StandingsPage, EndLabelsOfLevelRacesStayInsideTheChart) {
+  std::vector<StandingsRow> history;
+  for (int32_t race = 1; race <= 11; ++race) {
+    history.push_back({.turn = 3,
+                       .rank = race,
+                       .race = race,
+                       .name = "Race " + std::to_string(race),
+                       .score = 250,
+                       .planets = 1});
+  }
+  const std::string page = standingsPage(history, PageOptions{"Game", 100});
+  for (const char* chart : {"scores", "places"}) {
+    const std::string svg = between(page, "<svg id=\"" + std::string(chart) + "\"", "</svg>");
+    const std::string box = between(svg, "viewBox=\"0 0 ", "\"");
+    const int64_t height = std::stoll(box.substr(box.find(' ') + 1));
+    int64_t above = 0;
+    for (int32_t race = 1; race <= 11; ++race) {
+      const EndLabel label = endLabelOf(raceInChart(page, chart, race));
+      // The text's top some 12 above its baseline, its foot 4 below.
+      EXPECT_GE(label.y - 12, 0) << chart << " race " << race;
+      EXPECT_LE(label.y + 4, height) << chart << " race " << race;
+      if (race > 1) {
+        EXPECT_GE(label.y - above, 15) << chart << " race " << race;
+      }
+      above = label.y;
+    }
+  }
+}
+
+// Each chart is one image to a screen reader: a sentence of its leader, its turns and its
+// values that points to the table of every turn, and nothing of its races below it.
+TEST(StandingsPage, EachChartIsAnImageThatSaysWhatItShows) {
+  const std::string page = standingsPage(
+      seasonOf({{4, {{1, 600}, {2, 500}, {3, -45}}}, {5, {{2, 700}, {1, 582}, {3, 582}}}}),
+      PageOptions{"Game", 100});
+  const std::string scores = between(page, "<svg id=\"scores\"", "</svg>");
+  const std::string places = between(page, "<svg id=\"places\"", "</svg>");
+  EXPECT_EQ(between(scores, "role=\"img\" aria-label=\"", "\""),
+            "Score by turn, turns 4 to 5: Borea has the first place at turn 5, and the scores "
+            "run from -4.5 to 70.0; every turn&#39;s figures are in the table Every turn.");
+  EXPECT_EQ(between(places, "role=\"img\" aria-label=\"", "\""),
+            "Place by turn, turns 4 to 5: Borea has the first place at turn 5, and the places "
+            "run from 1 to 3; every turn&#39;s figures are in the table Every turn.");
+  EXPECT_NE(page.find("<a href=\"#every-turn\">"), std::string::npos);
+  for (const std::string& svg : {scores, places}) {
+    EXPECT_EQ(countOf(svg, "<g "), 4u);
+    EXPECT_EQ(countOf(svg, "<g class=\"race c"), 3u);
+    EXPECT_EQ(countOf(svg, "aria-hidden=\"true\""), 4u);
+  }
 }
 
 TEST(StandingsPage, AnEmptyHistoryGivesAPageWithoutStandings) {
