@@ -323,6 +323,17 @@ TEST(StandingsJson, AHistoryOutOfOrderIsShownInTurnOrderWhenNothingIsRecorded) {
   EXPECT_EQ(readFileBytes(dir.history), history);
 }
 
+// A turn recorded again into a history put out of order by hand, its old rows apart: they give
+// way to the new ones, and the file is written in turn order.
+TEST(StandingsHistory, ATurnRecordedAgainReplacesItsRowsInAHistoryOutOfOrder) {
+  const GameDir dir;
+  writeFileBytes(dir.history,
+                 header + "5,3,7,Old,1.0,1\r\n2,1,1,Ashvari,3.0,1\r\n5,1,1,Old,2.0,1\r\n");
+  ASSERT_EQ(dir.record(smallGame(5)).exitStatus, 0);
+  EXPECT_EQ(readFileBytes(dir.history),
+            writtenHeader + "2,1,1,Ashvari,3.0,1,,\r\n" + recordedSmallRows(5));
+}
+
 // talmira creates a missing host file, so one that is missing here means a wrong directory or an
 // incomplete backup, whose zeros are no standings: the run stops before anything is written, and
 // a recorded turn keeps its rows.
@@ -606,11 +617,20 @@ INSTANTIATE_TEST_SUITE_P(
                    "line 3: the planets are not a number from 0 to 500"},
         Unreadable{"ANameWithAnEscape", good + "2,1,3,A\x1B[2J,5.0,2\r\n",
                    "line 3: the name is not UTF-8 text without control characters"},
+        Unreadable{"ANameWithADelete", good + "2,1,3,Lum\x7F,5.0,2\r\n",
+                   "line 3: the name is not UTF-8 text without control characters"},
         Unreadable{"ANameOfCodePage437", good + "2,1,3,Lum\x82,5.0,2\r\n",
                    "line 3: the name is not UTF-8 text without control characters"},
         Unreadable{"AQuoteThatDoesNotEnd", good + "2,1,3,\"A,5.0,2\r\n3,1,3,A,5.0,2\r\n",
                    "line 3: a quoted field has no closing quote"},
         Unreadable{"AQuoteInsideAField", good + "2,1,3,A\"B,5.0,2\r\n",
+                   "line 3: a quote inside a field that is not quoted"},
+        // A text that does not split into records is refused for that, before what its rows or
+        // its header hold.
+        Unreadable{"AQuoteThatDoesNotEndAfterARowOutOfRange",
+                   good + "2,0,3,A,5.0,2\r\n3,1,3,\"A,5.0,2\r\n",
+                   "line 4: a quoted field has no closing quote"},
+        Unreadable{"AQuoteInsideAFieldAfterAnotherHeader", "turn,rank\r\n1,1\r\n2,A\"B\r\n",
                    "line 3: a quote inside a field that is not quoted"},
         Unreadable{"TextAfterAClosingQuote", good + "2,1,3,\"A\"B,5.0,2\r\n",
                    "line 3: text after the closing quote of a field"},
@@ -621,6 +641,12 @@ INSTANTIATE_TEST_SUITE_P(
                    "line 2: the name is not UTF-8 text without control characters"},
         Unreadable{"ARaceTwiceInATurn", good + "1,2,3,B,1.0,1\r\n",
                    "line 3: race 3 is in turn 1 twice"},
+        Unreadable{"ARaceTwiceInATurnAmongTheFarthestTurns",
+                   good + "-32768,1,3,A,5.0,2\r\n32767,1,3,A,5.0,2\r\n1,2,3,B,1.0,1\r\n",
+                   "line 5: race 3 is in turn 1 twice"},
+        Unreadable{"ARankTwiceInTheFirstTurnAfterTheLast",
+                   good + "32767,1,3,A,5.0,2\r\n-32768,1,3,A,5.0,2\r\n-32768,1,4,B,1.0,1\r\n",
+                   "line 5: rank 1 is in turn -32768 twice"},
         Unreadable{"ARankTwiceInATurn", good + "1,1,4,B,1.0,1\r\n",
                    "line 3: rank 1 is in turn 1 twice"},
         Unreadable{"ARowOfVersion1InVersion2", good2 + "2,1,3,A,5.0,2\r\n",
