@@ -3,6 +3,7 @@
 #include "history/history_columns.h"
 
 #include <algorithm>
+#include <array>
 #include <iterator>
 #include <span>
 #include <utility>
@@ -59,8 +60,15 @@ bool readQuotedField(Reading& reading, RawField& field, HistoryProblem& problem)
   }
 }
 
-// A byte that ends a field that is not quoted, or that such a field may not hold.
-bool endsPlainField(char c) { return c == ',' || c == '\r' || c == '\n' || c == '"'; }
+// The bytes that end a field that is not quoted, or that such a field may not hold: a table, so
+// that the scan of a field costs one look-up a byte.
+constexpr std::array<bool, 256> plainFieldEnds = [] {
+  std::array<bool, 256> ends{};
+  for (const char c : std::string_view(",\r\n\"")) ends[static_cast<unsigned char>(c)] = true;
+  return ends;
+}();
+
+bool endsPlainField(char c) { return plainFieldEnds[static_cast<unsigned char>(c)]; }
 
 bool readField(Reading& reading, RawField& field, HistoryProblem& problem) {
   const std::string_view text = reading.text;
@@ -189,14 +197,17 @@ std::uint32_t& markOf(TurnsSeen& seen, std::int16_t turn) {
     seen.marks.resize(1);
   } else if (turn < seen.first) {
     const std::int32_t first = std::max(std::min<std::int32_t>(turn, seen.first - size), -32768);
-    seen.marks.insert(seen.marks.begin(), static_cast<std::size_t>(seen.first - first), 0);
+    const std::int32_t added = seen.first - first;
+    seen.marks.insert(seen.marks.begin(), static_cast<std::size_t>(added), 0);
     seen.first = first;
   } else if (turn - seen.first >= size) {
     const std::int32_t last =
         std::min(std::max<std::int32_t>(turn, seen.first + 2 * size - 1), 32767);
-    seen.marks.resize(static_cast<std::size_t>(last - seen.first + 1));
+    const std::int32_t spanned = last - seen.first + 1;
+    seen.marks.resize(static_cast<std::size_t>(spanned));
   }
-  return seen.marks[static_cast<std::size_t>(turn - seen.first)];
+  const std::int32_t index = turn - seen.first;
+  return seen.marks[static_cast<std::size_t>(index)];
 }
 
 // Marks the bit of the turn, false where it was marked already.
