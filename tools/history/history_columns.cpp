@@ -85,6 +85,25 @@ bool screenText(std::string_view text) {
   return true;
 }
 
+// An integer that integerIn took, as appendInteger writes its value: no zero before its digits
+// and no "-0".
+bool integerAsWritten(std::string_view text) {
+  const std::string_view digits = text.substr(text[0] == '-' ? 1 : 0);
+  return digits[0] != '0' || (digits.size() == 1 && text[0] != '-');
+}
+
+// A score that tenthsIn or wholeTenthsIn took, as appendTenths writes its value: with its point,
+// its whole part an integer as written (0 too, as in "-0.5"), and not "-0.0".
+bool tenthsAsWritten(std::string_view text) {
+  if (text.size() < 3 || text[text.size() - 2] != '.' || text == "-0.0") return false;
+  const std::string_view whole = text.substr(0, text.size() - 2);
+  const std::string_view digits = whole.substr(whole[0] == '-' ? 1 : 0);
+  return digits[0] != '0' || digits.size() == 1;
+}
+
+// A text that read keeps as it is.
+bool textAsWritten(std::string_view /*text*/) { return true; }
+
 // Appends a number's decimal digits, "-" before a negative one.
 void appendInteger(std::int32_t value, std::string& out) {
   char digits[16];
@@ -138,21 +157,24 @@ const HistoryColumn columns[] = {
                         std::numeric_limits<std::int16_t>::max(), row.turn);
      },
      "the turn is not a number from -32768 to 32767",
-     [](const StandingsRow& row, std::string& out) { appendInteger(row.turn, out); }},
+     [](const StandingsRow& row, std::string& out) { appendInteger(row.turn, out); },
+     integerAsWritten},
     // The place in the report's order, 1 first.
     {"rank", 1,
      [](std::string_view field, StandingsRow& row) {
        return integerIn(field, 1, raceCount, row.rank);
      },
      "the rank is not a number from 1 to 11",
-     [](const StandingsRow& row, std::string& out) { appendInteger(row.rank, out); }},
+     [](const StandingsRow& row, std::string& out) { appendInteger(row.rank, out); },
+     integerAsWritten},
     // The race's slot.
     {"race", 1,
      [](std::string_view field, StandingsRow& row) {
        return integerIn(field, 1, raceCount, row.race);
      },
      "the race is not a number from 1 to 11",
-     [](const StandingsRow& row, std::string& out) { appendInteger(row.race, out); }},
+     [](const StandingsRow& row, std::string& out) { appendInteger(row.race, out); },
+     integerAsWritten},
     // The race's name as a PC screen shows it (screenName).
     {"name", 1,
      [](std::string_view field, StandingsRow& row) {
@@ -161,7 +183,7 @@ const HistoryColumn columns[] = {
        return true;
      },
      "the name is not UTF-8 text without control characters",
-     [](const StandingsRow& row, std::string& out) { out += row.name; }},
+     [](const StandingsRow& row, std::string& out) { out += row.name; }, textAsWritten},
     // Tenths as a decimal with one digit after the point, "-" before a negative one; read back
     // from a spreadsheet without the point of a whole score too.
     {"score", 1,
@@ -169,14 +191,16 @@ const HistoryColumn columns[] = {
        return tenthsIn(field, row.score) || wholeTenthsIn(field, row.score);
      },
      "the score is not a number from -3276.8 to 3276.7 with one digit after the point",
-     [](const StandingsRow& row, std::string& out) { appendTenths(row.score, out); }},
+     [](const StandingsRow& row, std::string& out) { appendTenths(row.score, out); },
+     tenthsAsWritten},
     // The planets the race owns.
     {"planets", 1,
      [](std::string_view field, StandingsRow& row) {
        return integerIn(field, 0, planetCount, row.planets);
      },
      "the planets are not a number from 0 to 500",
-     [](const StandingsRow& row, std::string& out) { appendInteger(row.planets, out); }},
+     [](const StandingsRow& row, std::string& out) { appendInteger(row.planets, out); },
+     integerAsWritten},
     // When the turn was recorded, UTC; empty on a row read from version 1.
     {"recorded", 2,
      [](std::string_view field, StandingsRow& row) {
@@ -185,7 +209,7 @@ const HistoryColumn columns[] = {
        return true;
      },
      "the recorded time is neither empty nor a UTC time such as 2027-01-01T13:05:00Z",
-     [](const StandingsRow& row, std::string& out) { out += row.recorded; }},
+     [](const StandingsRow& row, std::string& out) { out += row.recorded; }, textAsWritten},
     // The game of the turn's map (gameOfMap); empty on a row read from version 1.
     {"game", 2,
      [](std::string_view field, StandingsRow& row) {
@@ -194,7 +218,7 @@ const HistoryColumn columns[] = {
        return true;
      },
      "the game is neither empty nor map- and 16 hexadecimal digits",
-     [](const StandingsRow& row, std::string& out) { out += row.game; }},
+     [](const StandingsRow& row, std::string& out) { out += row.game; }, textAsWritten},
 };
 
 }  // namespace

@@ -20,6 +20,10 @@ struct HistoryColumn {
   std::string_view refused;  // what is wrong with a field that read refuses
   // Appends the field's text, before any quoting, to `out`.
   void (*write)(const StandingsRow& row, std::string& out);
+  // Whether the text of a field that read took is the one that write gives back for it, so that
+  // the field may be copied rather than written again: a number without a zero before its
+  // digits nor "-0", a score with its point.
+  bool (*asWritten)(std::string_view field);
 };
 
 std::span<const HistoryColumn> historyColumns();

@@ -18,6 +18,7 @@ constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
 // not quoted. A quoted field may hold doubled quotes, each of which stands for one.
 struct RawField {
   std::string_view text;
+  bool quoted = false;
   bool doubledQuotes = false;
 };
 
@@ -40,6 +41,7 @@ bool readQuotedField(Reading& reading, RawField& field, HistoryProblem& problem)
   const std::string_view text = reading.text;
   const std::size_t opened = reading.line;
   const std::size_t start = ++reading.at;
+  field.quoted = true;
   for (;;) {
     if (reading.at >= text.size()) {
       problem = {opened, "a quoted field has no closing quote"};
@@ -150,6 +152,12 @@ std::string headerOf(int version) {
   return header;
 }
 
+// A loop of its own: find_first_of would search the four bytes once for every byte of a field.
+bool needsQuotes(std::string_view field) {
+  return std::any_of(field.begin(), field.end(),
+                     [](char c) { return c == ',' || c == '"' || c == '\r' || c == '\n'; });
+}
+
 // The version whose header the fields are, or 0 for none.
 int versionOfHeader(const std::vector<RawField>& fields) {
   std::string unquoted;
@@ -165,8 +173,10 @@ int versionOfHeader(const std::vector<RawField>& fields) {
   return 0;
 }
 
+// Reads the record's fields into the row; `asWritten` stays true while each field is as the
+// writer writes it, quoted where it needs quotes and only there.
 bool readRow(const Record& record, std::span<const HistoryColumn> columns, StandingsRow& row,
-             std::string& unquoted, HistoryProblem& problem) {
+             std::string& unquoted, bool& asWritten, HistoryProblem& problem) {
   const std::vector<RawField>& fields = record.fields;
   if (fields.size() != columns.size()) {
     problem = {record.line, std::to_string(fields.size()) + " fields where a row has " +
@@ -174,9 +184,13 @@ bool readRow(const Record& record, std::span<const HistoryColumn> columns, Stand
     return false;
   }
   for (std::size_t i = 0; i < columns.size(); ++i) {
-    if (!columns[i].read(fieldText(fields[i], unquoted), row)) {
+    const std::string_view text = fieldText(fields[i], unquoted);
+    if (!columns[i].read(text, row)) {
       problem = {record.line, std::string(columns[i].refused)};
       return false;
+    }
+    if (asWritten) {
+      asWritten = fields[i].quoted ? needsQuotes(text) : columns[i].asWritten(text);
     }
   }
   return true;
@@ -219,12 +233,18 @@ bool markOnce(TurnsSeen& seen, std::int16_t turn, int bit) {
   return true;
 }
 
+bool turnThenRank(const StandingsRow& a, const StandingsRow& b) {
+  return a.turn != b.turn ? a.turn < b.turn : a.rank < b.rank;
+}
+
 // What the rows read so far hold that each next row must agree with: each turn's races and
-// ranks, and the first game that a row carries with the line it is on.
+// ranks, and the first game that a row carries with the line it is on; and whether they are in
+// order and as the writer writes them.
 struct RowChecks {
   TurnsSeen seen;
   std::string game;
   std::size_t gameLine = 0;
+  bool asWritten = true;
 };
 
 // Reads the record's row onto the end of the rows; false with the problem where it is no row of
@@ -233,7 +253,10 @@ bool takeRow(const Record& record, std::span<const HistoryColumn> columns,
              std::vector<StandingsRow>& rows, RowChecks& checks, std::string& unquoted,
              HistoryProblem& problem) {
   StandingsRow& row = rows.emplace_back();
-  bool taken = readRow(record, columns, row, unquoted, problem);
+  bool taken = readRow(record, columns, row, unquoted, checks.asWritten, problem);
+  if (checks.asWritten && rows.size() > 1) {
+    checks.asWritten = turnThenRank(rows[rows.size() - 2], row);
+  }
   if (taken && !markOnce(checks.seen, row.turn, row.race)) {
     problem = {record.line, "race " + std::to_string(row.race) + " is in turn " +
                                 std::to_string(row.turn) + " twice"};
@@ -259,12 +282,6 @@ bool takeRow(const Record& record, std::span<const HistoryColumn> columns,
   return true;
 }
 
-// A loop of its own: find_first_of would search the four bytes once for every byte of a field.
-bool needsQuotes(std::string_view field) {
-  return std::any_of(field.begin(), field.end(),
-                     [](char c) { return c == ',' || c == '"' || c == '\r' || c == '\n'; });
-}
-
 // Appends the row's field, quoted where it needs quotes: written in place, and only such a field
 // written again.
 void appendField(std::string& out, const HistoryColumn& column, const StandingsRow& row) {
@@ -281,18 +298,26 @@ void appendField(std::string& out, const HistoryColumn& column, const StandingsR
   out += '"';
 }
 
-bool turnThenRank(const StandingsRow& a, const StandingsRow& b) {
-  return a.turn != b.turn ? a.turn < b.turn : a.rank < b.rank;
+void appendRow(std::string& out, std::span<const HistoryColumn> columns, const StandingsRow& row) {
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    if (i > 0) out += ',';
+    appendField(out, columns[i], row);
+  }
+  out += "\r\n";
 }
 
 }  // namespace
 
-bool parseHistory(std::string_view bytes, std::vector<StandingsRow>& rows,
-                  HistoryProblem& problem) {
+bool parseHistory(std::string_view bytes, std::vector<StandingsRow>& rows, HistoryProblem& problem,
+                  HistoryText* text) {
   rows.clear();
   if (bytes.substr(0, byteOrderMark.size()) == byteOrderMark) bytes.remove_prefix(3);
+  HistoryText found{bytes};
   // A file that holds nothing is a history of no turn yet.
-  if (bytes.empty()) return true;
+  if (bytes.empty()) {
+    if (text != nullptr) *text = std::move(found);
+    return true;
+  }
   Reading reading{bytes};
   Record record;
   if (!splitRecord(reading, record, problem)) return false;
@@ -311,14 +336,26 @@ bool parseHistory(std::string_view bytes, std::vector<StandingsRow>& rows,
   const std::span<const HistoryColumn> columns = columnsOf(version);
   rows.reserve(static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n')));
   RowChecks checks;
+  checks.asWritten = bytes.substr(0, reading.at) == headerOf(latestVersion()) + "\r\n";
+  if (text != nullptr) found.rowStarts.reserve(rows.capacity() + 1);
   std::string unquoted;
   while (reading.at < bytes.size()) {
+    if (text != nullptr) found.rowStarts.push_back(reading.at);
     if (!splitRecord(reading, record, problem)) return false;
     if (!refused) refused = !takeRow(record, columns, rows, checks, unquoted, first);
+    // Every row's line ends in 13 10, the last one's too.
+    if (checks.asWritten) checks.asWritten = bytes.substr(0, reading.at).ends_with("\r\n");
   }
-  if (!refused) return true;
-  problem = std::move(first);
-  return false;
+  if (refused) {
+    problem = std::move(first);
+    return false;
+  }
+  if (text != nullptr) {
+    found.asWritten = checks.asWritten;
+    found.rowStarts.push_back(bytes.size());
+    *text = std::move(found);
+  }
+  return true;
 }
 
 std::string historyGame(const std::vector<StandingsRow>& history) {
@@ -338,13 +375,28 @@ std::string formatHistory(const std::vector<StandingsRow>& rows) {
     length += row.name.size() + row.recorded.size() + row.game.size() + 32;
   }
   out.reserve(length);
-  for (const StandingsRow& row : rows) {
-    for (std::size_t i = 0; i < columns.size(); ++i) {
-      if (i > 0) out += ',';
-      appendField(out, columns[i], row);
-    }
-    out += "\r\n";
-  }
+  for (const StandingsRow& row : rows) appendRow(out, columns, row);
+  return out;
+}
+
+std::string formatRecordedHistory(const std::vector<StandingsRow>& rows, const HistoryText& text,
+                                  std::int16_t turn) {
+  if (!text.asWritten || text.rowStarts.empty()) return formatHistory(rows);
+  const auto [first, last] = std::equal_range(
+      rows.begin(), rows.end(), StandingsRow{turn},
+      [](const StandingsRow& a, const StandingsRow& b) { return a.turn < b.turn; });
+  // The rows before the turn and after it are the text's first and last ones.
+  const auto before = static_cast<std::size_t>(first - rows.begin());
+  const auto after = static_cast<std::size_t>(rows.end() - last);
+  const std::size_t held = text.rowStarts.size() - 1;
+  if (before + after > held) return formatHistory(rows);
+  const std::span<const HistoryColumn> columns = columnsOf(latestVersion());
+  const std::size_t keptAfter = text.rowStarts[held - after];
+  std::string out;
+  out.reserve(text.text.size() + 256 * static_cast<std::size_t>(last - first));
+  out.append(text.text.substr(0, text.rowStarts[before]));
+  for (auto row = first; row != last; ++row) appendRow(out, columns, *row);
+  out.append(text.text.substr(keptAfter));
   return out;
 }
 
