@@ -22,8 +22,9 @@
 #                   1280 px light, 360 px light and 1280 px dark copied into docs/
 #   make bench      time the 11-race job on tmpfs against bench/floor.c in alternating pairs
 #                   and count its system calls (needs strace and cc; not part of make test);
-#                   the standings page's size and Chromium's load of it for 1,000 turns, and
-#                   the time of talmira-standings recording a turn and writing that page
+#                   talmira-standings recording a turn with its page on 1,000 turns against
+#                   bench/standings_floor.c likewise; the standings page's size and Chromium's
+#                   load of it; every figure printed, the status failed at the end on a miss
 #   make check-package   check the .deb's fields and contents and run what it installs;
 #                   PACKAGE_CHECK=system installs it with dpkg and removes it (needs root)
 #   make windows    cross-build build-windows/talmira.exe, talmira-messages.exe and
@@ -236,10 +237,14 @@ screenshots: all
 	done
 
 # Timed, so never part of make test: see docs/BENCHMARKS.md.
+# Every bench runs and prints its figures, whichever missed its target; the status says at the end.
 bench: all
-	bash bench/run.sh $(BUILD)
-	bash bench/standings.sh $(BUILD)
-	/usr/bin/python3 bench/standings_page.py $(BUILD)
+	@status=0; \
+	bash bench/run.sh $(BUILD) || status=1; \
+	bash bench/standings.sh $(BUILD) || status=1; \
+	/usr/bin/python3 bench/standings_page.py $(BUILD) || status=1; \
+	if [ $$status != 0 ]; then echo "bench: a target was missed (FAIL above)" >&2; fi; \
+	exit $$status
 
 windows:
 	cmake --preset build-windows -B $(WINDOWS_BUILD) $(CMAKE_FLAGS)

@@ -1,54 +1,119 @@
 #!/usr/bin/env bash
 # bench/standings.sh BUILD_DIR
 #
-# Times build/talmira-standings recording a turn and writing the page together, on a history of
-# 1,000 turns of 11 races whose names are 21 glyphs long (made by standings_history_maker), in a
-# directory on tmpfs: the sample game's turn 42 is recorded again (its rows replaced) and the page
-# written from the whole history, each run from the same history. The figure is the median wall
-# time of BENCH_RUNS (51) runs after BENCH_WARMUP (5) untimed ones, fork and exec included, with
-# the quartiles and the history's and the page's sizes. Target: the median within 50 ms. Exit
-# status 1 when missed.
+# Times build/talmira-standings recording a turn with its page, and its feed where the program
+# writes one (its --help names --feed), on a history of 1,000 turns of 11 races whose names are
+# 21 glyphs long (made by standings_history_maker), in the game's directory on tmpfs: the sample
+# game's turn 42 is recorded again (its rows replaced) and the page written from the whole
+# history. It is timed against the floor of such a recording (bench/standings_floor.c: the
+# history read whole, files of the lengths the run writes written, flushed and renamed) in
+# alternating pairs (bench/pairs.c), each run on a fresh copy of the same files:
+#   1. recording / floor: the median of the pairs' ratios <= 2 (aim 1.5)
+#   2. reading the history alone (--no-record --no-page) / floor: reported, no target
+#   3. recording on an empty history / recording on the long one: reported, no target (the
+#      part of a recording that the history's length does not change, mostly the process's start)
+# Every figure is printed, each side's median and quartiles, each ratio's spread over the pairs.
+# Exit status 1 when the target is missed or a tool is missing.
+#
+# Knobs (environment): BENCH_PAIRS (300) timed pairs, after BENCH_WARMUP (10) untimed ones.
 set -euo pipefail
 
 build=${1:?usage: bench/standings.sh BUILD_DIR}
 build=$(cd "$build" && pwd)
-runs=${BENCH_RUNS:-51}
-warmup=${BENCH_WARMUP:-5}
+here=$(cd "$(dirname "$0")" && pwd)
+pairCount=${BENCH_PAIRS:-300}
+warmup=${BENCH_WARMUP:-10}
+for knob in "pairCount BENCH_PAIRS 1" "warmup BENCH_WARMUP 0"; do
+    read -r variable name least <<<"$knob"
+    if ! [[ ${!variable} =~ ^[0-9]{1,6}$ ]] || ((10#${!variable} < least)); then
+        echo "bench: $name must be a whole number, at least $least" >&2
+        exit 1
+    fi
+done
+command -v cc >/dev/null 2>&1 || { echo "bench: 'cc' is missing; install it with: apt-get install gcc" >&2; exit 1; }
 for program in talmira-standings talmira-make-sample-game \
     tests/tools/history/standings_history_maker; do
     [ -x "$build/$program" ] || { echo "bench: $build/$program is not built" >&2; exit 1; }
 done
-
-work=$(mktemp -d /dev/shm/talmira-standings-bench.XXXXXX)
-trap 'rm -rf "$work"' EXIT
-"$build/talmira-make-sample-game" "$work/game" > /dev/null
-# Every race every turn, its place passing to the next race each turn, the scores climbing.
-"$build/tests/tools/history/standings_history_maker" "$work/history.csv" --turns 1000 --races 11
-cp "$work/history.csv" "$work/pristine.csv"
-
-run() {
-    cp "$work/pristine.csv" "$work/history.csv"
-    local start=$EPOCHREALTIME
-    "$build/talmira-standings" --history "$work/history.csv" --html "$work/page.html" \
-        "$work/game" > /dev/null
-    local end=$EPOCHREALTIME
-    echo $(((${end/./} - ${start/./})))
-}
-for ((i = 0; i < warmup; i++)); do run > /dev/null; done
-times=()
-for ((i = 0; i < runs; i++)); do times+=("$(run)"); done
-mapfile -t sorted < <(printf '%s\n' "${times[@]}" | sort -n)
-microseconds() { printf '%d.%03d ms' $(($1 / 1000)) $(($1 % 1000)); }
-median=${sorted[$((runs / 2))]}
-rows=$(($(wc -l < "$work/history.csv") - 1))
-echo "standings: record a turn and write the page, history of $rows rows" \
-    "($(stat -c %s "$work/history.csv") bytes), page $(stat -c %s "$work/page.html") bytes"
-echo "  median $(microseconds "$median") of $runs runs; quartiles" \
-    "$(microseconds "${sorted[$((runs / 4))]}") to $(microseconds "${sorted[$((3 * runs / 4))]}")," \
-    "fastest $(microseconds "${sorted[0]}"), slowest $(microseconds "${sorted[$((runs - 1))]}")"
-if ((median <= 50000)); then
-    echo "  target within 50 ms: PASS"
-else
-    echo "  target within 50 ms: FAIL"
+if [ "$(stat -f -c %T /dev/shm 2>/dev/null)" != tmpfs ]; then
+    echo "bench: /dev/shm is not a tmpfs on this machine" >&2
     exit 1
 fi
+
+shm=$(mktemp -d /dev/shm/talmira-standings-bench.XXXXXX)
+trap 'rm -rf "$shm"' EXIT
+results=$build/bench
+mkdir -p "$results"
+cc -O2 -o "$results/standings_floor" "$here/standings_floor.c"
+cc -O2 -o "$results/pairs" "$here/pairs.c"
+floorProgram=$results/standings_floor
+pairsProgram=$results/pairs
+freshCopy=$here/fresh-copy.sh
+standings=$build/talmira-standings
+# shellcheck source=bench/pairs_timing.sh
+. "$here/pairs_timing.sh"
+
+# The pristine game: the sample game and, beside its host files, a history of 1,000 turns in
+# which every race takes part every turn, its place passing to the next race each turn, the
+# scores climbing. The empty one holds the game alone.
+history=talmira-history.csv
+page=talmira-standings.html
+feed=talmira-standings.atom
+empty=$shm/empty
+pristine=$shm/pristine
+"$build/talmira-make-sample-game" "$empty" >/dev/null
+cp -a "$empty" "$pristine"
+"$build/tests/tools/history/standings_history_maker" "$pristine/$history" --turns 1000 --races 11
+
+# One reference run gives the lengths that the floor writes, in the directory where the timed
+# job runs, as the page and the summary name it.
+written=("$history" "$page")
+if "$standings" --help | grep -q -- '--feed'; then written+=("$feed"); fi
+cp -a "$pristine" "$shm/record-a"
+"$standings" "$shm/record-a" >/dev/null
+reference=$shm/reference
+cp -a "$shm/record-a" "$reference"
+rm -rf "$shm/record-a"
+floorArguments=(@WORK@/"$history")
+for file in "${written[@]}"; do
+    [ -f "$reference/$file" ] || { echo "bench: the reference run wrote no $file" >&2; exit 1; }
+    floorArguments+=(@WORK@/"$file" "$(stat -c %s "$reference/$file")")
+done
+
+# The floor must leave files of the sizes the job leaves.
+cp -a "$pristine" "$shm/floor-check"
+"$floorProgram" "${floorArguments[@]//@WORK@/$shm/floor-check}"
+for file in "${written[@]}"; do
+    if [ "$(stat -c %s "$shm/floor-check/$file")" != "$(stat -c %s "$reference/$file")" ]; then
+        echo "bench: the floor wrote $file unlike the job" >&2
+        exit 1
+    fi
+done
+
+rows=$(($(wc -l <"$pristine/$history") - 1))
+describeMachine "$build"
+echo "job:     $standings on the sample game's turn 42 and a history of $rows rows" \
+    "($(stat -c %s "$pristine/$history") bytes); writes ${written[*]}"
+echo "sizes:   $(for file in "${written[@]}"; do printf '%s %s bytes; ' "$file" "$(stat -c %s "$reference/$file")"; done)"
+echo "floor:   $floorProgram ${floorArguments[*]}"
+echo "pairs:   $pairCount alternating pairs after $warmup untimed, on tmpfs ($shm)"
+echo
+
+job=("$standings" @WORK@)
+reading=("$standings" --no-record --no-page @WORK@)
+floor=("$floorProgram" "${floorArguments[@]}")
+
+compare record "$shm" "$pairCount" "$pristine" job "$pristine" floor
+judge "$ratio" 2
+printf 'recording / floor:       %.3f %s  target <= 2 (aim 1.5)  %s\n' "$ratio" "$(spread)" "$verdict"
+printf '  recording %s; floor %s\n' "$(sideTimes "$medianA" "$lowA" "$highA")" \
+    "$(sideTimes "$medianB" "$lowB" "$highB")"
+compare read "$shm" "$pairCount" "$pristine" reading "$pristine" floor
+printf 'reading alone / floor:   %.3f %s  (no target)\n' "$ratio" "$(spread)"
+printf '  reading %s; floor %s\n' "$(sideTimes "$medianA" "$lowA" "$highA")" \
+    "$(sideTimes "$medianB" "$lowB" "$highB")"
+compare empty "$shm" "$pairCount" "$empty" job "$pristine" job
+printf 'empty history / long:    %.3f %s  (no target)\n' "$ratio" "$(spread)"
+printf '  on the empty history %s; on the long one %s\n' "$(sideTimes "$medianA" "$lowA" "$highA")" \
+    "$(sideTimes "$medianB" "$lowB" "$highB")"
+exit "$failed"

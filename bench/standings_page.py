@@ -2,7 +2,7 @@
 
 The standings page of a history of 1,000 turns of 11 races, every name the host's longest (20
 glyphs): its size with the charts' default 100 turns (target: under 400 KB) and with all turns,
-and Chromium's load of each (target: within 1 s for the default), from the browser's own
+and Chromium's load of each (target: within 300 ms for the default), from the browser's own
 navigation timing: loadEventEnd of the page's navigation entry, the median of BENCH_LOADS (9)
 fresh loads. Exit status 1 when a target is missed or the browser is missing.
 """
@@ -68,14 +68,14 @@ try:
                 "return n.loadEventEnd - n.startTime;"))
         load = statistics.median(times)
         size_ok = size_target is None or size < size_target
-        load_ok = chart_turns != 100 or load <= 1000
+        load_ok = chart_turns != 100 or load <= 300
         failed |= not (size_ok and load_ok)
         print(f"page, 1,000 turns of 11 races, chart turns {chart_turns}: {size} bytes "
               f"({size / 1000:.1f} KB)" + ("" if size_target is None else
                                            f", target < 400 KB: {'PASS' if size_ok else 'FAIL'}"))
         print(f"  Chromium's load, median of {loads}: {load:.1f} ms (quickest {min(times):.1f}, "
               f"slowest {max(times):.1f})" + ("" if chart_turns != 100 else
-                                              f", target <= 1000 ms: {'PASS' if load_ok else 'FAIL'}"))
+                                              f", target <= 300 ms: {'PASS' if load_ok else 'FAIL'}"))
 finally:
     driver.quit()
 sys.exit(1 if failed else 0)

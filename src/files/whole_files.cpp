@@ -63,17 +63,21 @@ bool readWholeFile(const std::string& path, std::string& bytes) {
   if (fault != OsFault::none) raiseFileCallFailure(path, fault);
   refuseDevice(path, file);
   // Read to the end, whatever the length said at the open: another writer that takes no lock
-  // may have made it longer.
-  std::string chunk(chunkSize, '\0');
+  // may have made it longer. The first transfer asks for one byte past that length, straight
+  // into the bytes.
+  uint32_t wanted = static_cast<uint32_t>(std::clamp<int64_t>(file.length + 1, 1, chunkSize));
   for (;;) {
-    const OsTransfer transfer = readFileAt(file, reinterpret_cast<uint8_t*>(chunk.data()),
-                                           chunkSize, static_cast<int64_t>(bytes.size()));
+    const size_t had = bytes.size();
+    bytes.resize(had + wanted);
+    const OsTransfer transfer = readFileAt(file, reinterpret_cast<uint8_t*>(bytes.data()) + had,
+                                           wanted, static_cast<int64_t>(had));
     if (transfer.fault != OsFault::none) {
       closeFile(file);
       raiseFileCallFailure(path, transfer.fault);
     }
-    bytes.append(chunk, 0, transfer.done);
-    if (transfer.done < chunkSize) break;
+    bytes.resize(had + transfer.done);
+    if (transfer.done < wanted) break;
+    wanted = chunkSize;
   }
   fault = closeFile(file);
   if (fault != OsFault::none) raiseFileCallFailure(path, fault);

@@ -72,11 +72,11 @@ int16_t readTurnNumber(const DataDirectory& directory, HostFiles& read, ReadingO
 }
 
 void walkPlanets(const DataDirectory& directory, Standings& standings, PlanetAction action,
-                 HostFiles& read, ReadingOpen open, CoordinatesAction everyPlanet) {
-  open(dataFilePath(directory, "pdata.hst"), fileSlot);
+                 HostFiles& read) {
+  openBinaryForReading(dataFilePath(directory, "pdata.hst"), fileSlot);
   read.identities[3] = fileIdentityAt(fileSlot);
   seekTo(fileSlot, 3);
-  open(dataFilePath(directory, "xyplan.dat"), coordinatesSlot);
+  openBinaryForReading(dataFilePath(directory, "xyplan.dat"), coordinatesSlot);
   read.identities[4] = fileIdentityAt(coordinatesSlot);
   uint8_t planet[planetRecordLength];
   uint8_t coordinates[coordinatesLength];
@@ -85,7 +85,6 @@ void walkPlanets(const DataDirectory& directory, Standings& standings, PlanetAct
     readField(fileSlot, planet, planetRecordLength);
     readField(coordinatesSlot, coordinates, coordinatesLength);
     int16_t owner = wordAt(planet);
-    if (everyPlanet != nullptr) everyPlanet(wordAt(coordinates), wordAt(coordinates + 2));
     if (owner != 0) action(standings, owner, wordAt(coordinates), wordAt(coordinates + 2));
   }
   closeFiles(fileSlot, coordinatesSlot);

@@ -2,7 +2,8 @@
 // only, reads fixed byte positions, and closes it again before the next one
 // runs. The open that each reader is given decides what a missing file is:
 // talmira's (openBinaryForReading) creates it empty, to read as zeros; the
-// tools' (openBinaryExisting) refuses it. Nothing read is validated.
+// tools' (openBinaryExisting) refuses it. The planet walk opens as talmira
+// does: the tools read the two planet files whole. Nothing read is validated.
 #pragma once
 
 #include "files/record_files.h"
@@ -34,12 +35,9 @@ int16_t readTurnNumber(const DataDirectory& directory, HostFiles& read,
                        ReadingOpen open = openBinaryForReading);
 
 using PlanetAction = void (*)(Standings& standings, int16_t owner, int16_t x, int16_t y);
-using CoordinatesAction = void (*)(int16_t x, int16_t y);
 
-// `action` is called for each planet with an owner, in planet order; `everyPlanet`, where
-// given, for each of the 500 planets' coordinates as read, owned or not, in the same order.
+// `action` is called for each planet with an owner, in planet order.
 void walkPlanets(const DataDirectory& directory, Standings& standings, PlanetAction action,
-                 HostFiles& read, ReadingOpen open = openBinaryForReading,
-                 CoordinatesAction everyPlanet = nullptr);
+                 HostFiles& read);
 
 }  // namespace talmira

@@ -18,6 +18,7 @@
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <limits>
 
 namespace talmira::tools {
@@ -26,7 +27,7 @@ namespace {
 
 // A decimal integer: an optional "-" and digits, nothing else.
 template <typename Integer>
-bool integerIn(const std::string& text, std::int64_t low, std::int64_t high, Integer& value) {
+bool integerIn(std::string_view text, std::int64_t low, std::int64_t high, Integer& value) {
   std::int64_t parsed = 0;
   const char* end = text.data() + text.size();
   if (text.empty() || text[0] == '+') return false;
@@ -37,13 +38,13 @@ bool integerIn(const std::string& text, std::int64_t low, std::int64_t high, Int
 }
 
 // "93.4", "-0.5": digits, a point and one digit, within a signed 16-bit count of tenths.
-bool tenthsIn(const std::string& text, std::int16_t& tenths) {
+bool tenthsIn(std::string_view text, std::int16_t& tenths) {
   const std::size_t point = text.size() >= 3 ? text.size() - 2 : std::string::npos;
   if (point == std::string::npos || text[point] != '.' || text.back() < '0' || text.back() > '9') {
     return false;
   }
   const bool negative = text[0] == '-';
-  const std::string whole = text.substr(negative ? 1 : 0, point - (negative ? 1 : 0));
+  const std::string_view whole = text.substr(negative ? 1 : 0, point - (negative ? 1 : 0));
   std::int32_t units = 0;
   if (whole.empty() || whole[0] == '-' || !integerIn(whole, 0, 3276, units)) return false;
   const std::int32_t magnitude = units * 10 + (text.back() - '0');
@@ -58,9 +59,9 @@ bool tenthsIn(const std::string& text, std::int16_t& tenths) {
 
 // "6", "-12": a whole score as a spreadsheet saves one back, its point and tenth dropped. Only
 // its digits, then: no zero before them and no "-0", which a spreadsheet never writes.
-bool wholeTenthsIn(const std::string& text, std::int16_t& tenths) {
+bool wholeTenthsIn(std::string_view text, std::int16_t& tenths) {
   const bool negative = !text.empty() && text[0] == '-';
-  const std::string digits = text.substr(negative ? 1 : 0);
+  const std::string_view digits = text.substr(negative ? 1 : 0);
   const bool spreadsheets = digits == "0" ? !negative : !digits.empty() && digits[0] != '0';
   std::int32_t units = 0;
   if (!spreadsheets || !integerIn(digits, 0, 3276, units)) return false;
@@ -68,14 +69,45 @@ bool wholeTenthsIn(const std::string& text, std::int16_t& tenths) {
   return true;
 }
 
-// Well-formed UTF-8 holding no control character.
+// Well-formed UTF-8 holding no control character. Printable ASCII, most of every name, is passed
+// over a byte at a time; only the other bytes are decoded.
 bool screenText(std::string_view text) {
   std::size_t at = 0;
   std::uint32_t code = 0;
   while (at < text.size()) {
-    if (!nextCharacter(text, at, code) || isControlCharacter(code)) return false;
+    const auto byte = static_cast<unsigned char>(text[at]);
+    if (byte >= 0x20 && byte < 0x7F) {
+      ++at;
+    } else if (!nextCharacter(text, at, code) || isControlCharacter(code)) {
+      return false;
+    }
   }
   return true;
+}
+
+// An integer that integerIn took, as appendInteger writes its value: no zero before its digits
+// and no "-0".
+bool integerAsWritten(std::string_view text) {
+  const std::string_view digits = text.substr(text[0] == '-' ? 1 : 0);
+  return digits[0] != '0' || (digits.size() == 1 && text[0] != '-');
+}
+
+// A score that tenthsIn or wholeTenthsIn took, as appendTenths writes its value: with its point,
+// its whole part an integer as written (0 too, as in "-0.5"), and not "-0.0".
+bool tenthsAsWritten(std::string_view text) {
+  if (text.size() < 3 || text[text.size() - 2] != '.' || text == "-0.0") return false;
+  const std::string_view whole = text.substr(0, text.size() - 2);
+  const std::string_view digits = whole.substr(whole[0] == '-' ? 1 : 0);
+  return digits[0] != '0' || digits.size() == 1;
+}
+
+// A text that read keeps as it is.
+bool textAsWritten(std::string_view /*text*/) { return true; }
+
+// Appends a number's decimal digits, "-" before a negative one.
+void appendInteger(std::int32_t value, std::string& out) {
+  char digits[16];
+  out.append(digits, std::to_chars(std::begin(digits), std::end(digits), value).ptr);
 }
 
 // The value of a field of decimal digits alone, or -1.
@@ -120,68 +152,73 @@ bool gameText(std::string_view text) {
 const HistoryColumn columns[] = {
     // The signed 16-bit turn number.
     {"turn", 1,
-     [](const std::string& field, StandingsRow& row) {
+     [](std::string_view field, StandingsRow& row) {
        return integerIn(field, std::numeric_limits<std::int16_t>::min(),
                         std::numeric_limits<std::int16_t>::max(), row.turn);
      },
      "the turn is not a number from -32768 to 32767",
-     [](const StandingsRow& row) { return std::to_string(row.turn); }},
+     [](const StandingsRow& row, std::string& out) { appendInteger(row.turn, out); },
+     integerAsWritten},
     // The place in the report's order, 1 first.
     {"rank", 1,
-     [](const std::string& field, StandingsRow& row) {
+     [](std::string_view field, StandingsRow& row) {
        return integerIn(field, 1, raceCount, row.rank);
      },
      "the rank is not a number from 1 to 11",
-     [](const StandingsRow& row) { return std::to_string(row.rank); }},
+     [](const StandingsRow& row, std::string& out) { appendInteger(row.rank, out); },
+     integerAsWritten},
     // The race's slot.
     {"race", 1,
-     [](const std::string& field, StandingsRow& row) {
+     [](std::string_view field, StandingsRow& row) {
        return integerIn(field, 1, raceCount, row.race);
      },
      "the race is not a number from 1 to 11",
-     [](const StandingsRow& row) { return std::to_string(row.race); }},
+     [](const StandingsRow& row, std::string& out) { appendInteger(row.race, out); },
+     integerAsWritten},
     // The race's name as a PC screen shows it (screenName).
     {"name", 1,
-     [](const std::string& field, StandingsRow& row) {
+     [](std::string_view field, StandingsRow& row) {
        if (!screenText(field)) return false;
        row.name = field;
        return true;
      },
      "the name is not UTF-8 text without control characters",
-     [](const StandingsRow& row) { return row.name; }},
+     [](const StandingsRow& row, std::string& out) { out += row.name; }, textAsWritten},
     // Tenths as a decimal with one digit after the point, "-" before a negative one; read back
     // from a spreadsheet without the point of a whole score too.
     {"score", 1,
-     [](const std::string& field, StandingsRow& row) {
+     [](std::string_view field, StandingsRow& row) {
        return tenthsIn(field, row.score) || wholeTenthsIn(field, row.score);
      },
      "the score is not a number from -3276.8 to 3276.7 with one digit after the point",
-     [](const StandingsRow& row) { return tenthsText(row.score); }},
+     [](const StandingsRow& row, std::string& out) { appendTenths(row.score, out); },
+     tenthsAsWritten},
     // The planets the race owns.
     {"planets", 1,
-     [](const std::string& field, StandingsRow& row) {
+     [](std::string_view field, StandingsRow& row) {
        return integerIn(field, 0, planetCount, row.planets);
      },
      "the planets are not a number from 0 to 500",
-     [](const StandingsRow& row) { return std::to_string(row.planets); }},
+     [](const StandingsRow& row, std::string& out) { appendInteger(row.planets, out); },
+     integerAsWritten},
     // When the turn was recorded, UTC; empty on a row read from version 1.
     {"recorded", 2,
-     [](const std::string& field, StandingsRow& row) {
+     [](std::string_view field, StandingsRow& row) {
        if (!field.empty() && !utcTime(field)) return false;
        row.recorded = field;
        return true;
      },
      "the recorded time is neither empty nor a UTC time such as 2027-01-01T13:05:00Z",
-     [](const StandingsRow& row) { return row.recorded; }},
+     [](const StandingsRow& row, std::string& out) { out += row.recorded; }, textAsWritten},
     // The game of the turn's map (gameOfMap); empty on a row read from version 1.
     {"game", 2,
-     [](const std::string& field, StandingsRow& row) {
+     [](std::string_view field, StandingsRow& row) {
        if (!field.empty() && !gameText(field)) return false;
        row.game = field;
        return true;
      },
      "the game is neither empty nor map- and 16 hexadecimal digits",
-     [](const StandingsRow& row) { return row.game; }},
+     [](const StandingsRow& row, std::string& out) { out += row.game; }, textAsWritten},
 };
 
 }  // namespace

@@ -16,9 +16,14 @@ struct HistoryColumn {
   std::string_view name;  // in the header
   int version;            // the version of the format that brought the column
   // Takes the field's text into the row; false when it is not what the column holds.
-  bool (*read)(const std::string& field, StandingsRow& row);
-  std::string_view refused;                       // what is wrong with a field that read refuses
-  std::string (*write)(const StandingsRow& row);  // the field's text, before any quoting
+  bool (*read)(std::string_view field, StandingsRow& row);
+  std::string_view refused;  // what is wrong with a field that read refuses
+  // Appends the field's text, before any quoting, to `out`.
+  void (*write)(const StandingsRow& row, std::string& out);
+  // Whether the text of a field that read took is the one that write gives back for it, so that
+  // the field may be copied rather than written again: a number without a zero before its
+  // digits nor "-0", a score with its point.
+  bool (*asWritten)(std::string_view field);
 };
 
 std::span<const HistoryColumn> historyColumns();

@@ -3,7 +3,8 @@
 #include "history/history_columns.h"
 
 #include <algorithm>
-#include <set>
+#include <array>
+#include <iterator>
 #include <span>
 #include <utility>
 
@@ -13,9 +14,18 @@ namespace {
 
 constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
 
-// One record of the file: its fields unquoted, and the line it starts on.
+// One field as the file holds it: the bytes between its quotes, or the whole field when it is
+// not quoted. A quoted field may hold doubled quotes, each of which stands for one.
+struct RawField {
+  std::string_view text;
+  bool quoted = false;
+  bool doubledQuotes = false;
+};
+
+// One record of the file: its fields, and the line it starts on. A reading keeps one record and
+// its fields' storage from record to record.
 struct Record {
-  std::vector<std::string> fields;
+  std::vector<RawField> fields;
   std::size_t line = 0;
 };
 
@@ -26,12 +36,12 @@ struct Reading {
   std::size_t line = 1;
 };
 
-// A field in quotes, its doubled quotes made one; the reading stands on its closing quote's
-// successor.
-bool readQuotedField(Reading& reading, std::string& field, HistoryProblem& problem) {
+// A field in quotes; the reading stands on its closing quote's successor.
+bool readQuotedField(Reading& reading, RawField& field, HistoryProblem& problem) {
   const std::string_view text = reading.text;
   const std::size_t opened = reading.line;
-  ++reading.at;
+  const std::size_t start = ++reading.at;
+  field.quoted = true;
   for (;;) {
     if (reading.at >= text.size()) {
       problem = {opened, "a quoted field has no closing quote"};
@@ -39,26 +49,38 @@ bool readQuotedField(Reading& reading, std::string& field, HistoryProblem& probl
     }
     const char c = text[reading.at];
     if (c == '"' && reading.at + 1 < text.size() && text[reading.at + 1] == '"') {
-      field += '"';
+      field.doubledQuotes = true;
       reading.at += 2;
     } else if (c == '"') {
+      field.text = text.substr(start, reading.at - start);
       ++reading.at;
       return true;
     } else {
       if (c == '\n') ++reading.line;
-      field += c;
       ++reading.at;
     }
   }
 }
 
-bool readField(Reading& reading, std::string& field, HistoryProblem& problem) {
+// The bytes that end a field that is not quoted, or that such a field may not hold: a table, so
+// that the scan of a field costs one look-up a byte.
+constexpr std::array<bool, 256> plainFieldEnds = [] {
+  std::array<bool, 256> ends{};
+  for (const char c : std::string_view(",\r\n\"")) ends[static_cast<unsigned char>(c)] = true;
+  return ends;
+}();
+
+bool endsPlainField(char c) { return plainFieldEnds[static_cast<unsigned char>(c)]; }
+
+bool readField(Reading& reading, RawField& field, HistoryProblem& problem) {
   const std::string_view text = reading.text;
   if (reading.at < text.size() && text[reading.at] == '"') {
     return readQuotedField(reading, field, problem);
   }
-  const std::size_t end = std::min(text.find_first_of(",\r\n\"", reading.at), text.size());
-  field.assign(text.substr(reading.at, end - reading.at));
+  // A loop of its own: find_first_of would search the four bytes once for every byte.
+  std::size_t end = reading.at;
+  while (end < text.size() && !endsPlainField(text[end])) ++end;
+  field.text = text.substr(reading.at, end - reading.at);
   reading.at = end;
   if (reading.at < text.size() && text[reading.at] == '"') {
     problem = {reading.line, "a quote inside a field that is not quoted"};
@@ -83,23 +105,31 @@ bool endRecord(Reading& reading, HistoryProblem& problem) {
   return true;
 }
 
-// Splits RFC 4180 text into records; false with the problem for a quote out of place, a quoted
-// field without its end or a line end of another kind.
-bool splitRecords(std::string_view text, std::vector<Record>& records, HistoryProblem& problem) {
-  Reading reading{text};
-  while (reading.at < text.size()) {
-    Record record{{}, reading.line};
-    for (;;) {
-      std::string field;
-      if (!readField(reading, field, problem)) return false;
-      record.fields.push_back(std::move(field));
-      if (reading.at >= text.size() || text[reading.at] != ',') break;
-      ++reading.at;
-    }
-    if (!endRecord(reading, problem)) return false;
-    records.push_back(std::move(record));
+// Splits the RFC 4180 record that starts at the reading; false with the problem for a quote out
+// of place, a quoted field without its end or a line end of another kind.
+bool splitRecord(Reading& reading, Record& record, HistoryProblem& problem) {
+  const std::string_view text = reading.text;
+  record.fields.clear();
+  record.line = reading.line;
+  for (;;) {
+    RawField field;
+    if (!readField(reading, field, problem)) return false;
+    record.fields.push_back(field);
+    if (reading.at >= text.size() || text[reading.at] != ',') break;
+    ++reading.at;
   }
-  return true;
+  return endRecord(reading, problem);
+}
+
+// The field's text, its doubled quotes made one in `unquoted` where it holds any.
+std::string_view fieldText(const RawField& field, std::string& unquoted) {
+  if (!field.doubledQuotes) return field.text;
+  unquoted.clear();
+  for (std::size_t i = 0; i < field.text.size(); ++i) {
+    unquoted += field.text[i];
+    if (field.text[i] == '"') ++i;  // the pair's second quote
+  }
+  return unquoted;
 }
 
 // The columns of a version: the table's first ones, up to the last that the version brought.
@@ -122,13 +152,20 @@ std::string headerOf(int version) {
   return header;
 }
 
+// A loop of its own: find_first_of would search the four bytes once for every byte of a field.
+bool needsQuotes(std::string_view field) {
+  return std::any_of(field.begin(), field.end(),
+                     [](char c) { return c == ',' || c == '"' || c == '\r' || c == '\n'; });
+}
+
 // The version whose header the fields are, or 0 for none.
-int versionOfHeader(const std::vector<std::string>& fields) {
+int versionOfHeader(const std::vector<RawField>& fields) {
+  std::string unquoted;
   for (int version = 1; version <= latestVersion(); ++version) {
     const std::span<const HistoryColumn> columns = columnsOf(version);
     if (std::equal(fields.begin(), fields.end(), columns.begin(), columns.end(),
-                   [](const std::string& field, const HistoryColumn& column) {
-                     return field == column.name;
+                   [&](const RawField& field, const HistoryColumn& column) {
+                     return fieldText(field, unquoted) == column.name;
                    })) {
       return version;
     }
@@ -136,34 +173,123 @@ int versionOfHeader(const std::vector<std::string>& fields) {
   return 0;
 }
 
+// Reads the record's fields into the row; `asWritten` stays true while each field is as the
+// writer writes it, quoted where it needs quotes and only there.
 bool readRow(const Record& record, std::span<const HistoryColumn> columns, StandingsRow& row,
-             HistoryProblem& problem) {
-  const std::vector<std::string>& fields = record.fields;
+             std::string& unquoted, bool& asWritten, HistoryProblem& problem) {
+  const std::vector<RawField>& fields = record.fields;
   if (fields.size() != columns.size()) {
     problem = {record.line, std::to_string(fields.size()) + " fields where a row has " +
                                 std::to_string(columns.size())};
     return false;
   }
   for (std::size_t i = 0; i < columns.size(); ++i) {
-    if (!columns[i].read(fields[i], row)) {
+    const std::string_view text = fieldText(fields[i], unquoted);
+    if (!columns[i].read(text, row)) {
       problem = {record.line, std::string(columns[i].refused)};
       return false;
+    }
+    if (asWritten) {
+      asWritten = fields[i].quoted ? needsQuotes(text) : columns[i].asWritten(text);
     }
   }
   return true;
 }
 
-// A loop of its own: find_first_of would search the four bytes once for every byte of a field.
-bool needsQuotes(std::string_view field) {
-  return std::any_of(field.begin(), field.end(),
-                     [](char c) { return c == ',' || c == '"' || c == '\r' || c == '\n'; });
+// The races and the ranks seen in each turn from `first` on, a bit for each: bit r of a turn's
+// mark for race r, bit 16 + r for rank r. It spans the turns that the rows hold, a few pages
+// for any history, and grows by at least its length whichever way it grows.
+struct TurnsSeen {
+  std::int32_t first = 0;
+  std::vector<std::uint32_t> marks;
+};
+
+std::uint32_t& markOf(TurnsSeen& seen, std::int16_t turn) {
+  const std::int32_t size = static_cast<std::int32_t>(seen.marks.size());
+  if (seen.marks.empty()) {
+    seen.first = turn;
+    seen.marks.resize(1);
+  } else if (turn < seen.first) {
+    const std::int32_t first = std::max(std::min<std::int32_t>(turn, seen.first - size), -32768);
+    const std::int32_t added = seen.first - first;
+    seen.marks.insert(seen.marks.begin(), static_cast<std::size_t>(added), 0);
+    seen.first = first;
+  } else if (turn - seen.first >= size) {
+    const std::int32_t last =
+        std::min(std::max<std::int32_t>(turn, seen.first + 2 * size - 1), 32767);
+    const std::int32_t spanned = last - seen.first + 1;
+    seen.marks.resize(static_cast<std::size_t>(spanned));
+  }
+  const std::int32_t index = turn - seen.first;
+  return seen.marks[static_cast<std::size_t>(index)];
 }
 
-void appendField(std::string& out, std::string_view field) {
-  if (!needsQuotes(field)) {
-    out += field;
-    return;
+// Marks the bit of the turn, false where it was marked already.
+bool markOnce(TurnsSeen& seen, std::int16_t turn, int bit) {
+  std::uint32_t& mark = markOf(seen, turn);
+  const std::uint32_t one = std::uint32_t{1} << bit;
+  if ((mark & one) != 0) return false;
+  mark |= one;
+  return true;
+}
+
+bool turnThenRank(const StandingsRow& a, const StandingsRow& b) {
+  return a.turn != b.turn ? a.turn < b.turn : a.rank < b.rank;
+}
+
+// What the rows read so far hold that each next row must agree with: each turn's races and
+// ranks, and the first game that a row carries with the line it is on; and whether they are in
+// order and as the writer writes them.
+struct RowChecks {
+  TurnsSeen seen;
+  std::string game;
+  std::size_t gameLine = 0;
+  bool asWritten = true;
+};
+
+// Reads the record's row onto the end of the rows; false with the problem where it is no row of
+// ours or does not agree with the rows before it.
+bool takeRow(const Record& record, std::span<const HistoryColumn> columns,
+             std::vector<StandingsRow>& rows, RowChecks& checks, std::string& unquoted,
+             HistoryProblem& problem) {
+  StandingsRow& row = rows.emplace_back();
+  bool taken = readRow(record, columns, row, unquoted, checks.asWritten, problem);
+  if (checks.asWritten && rows.size() > 1) {
+    checks.asWritten = turnThenRank(rows[rows.size() - 2], row);
   }
+  if (taken && !markOnce(checks.seen, row.turn, row.race)) {
+    problem = {record.line, "race " + std::to_string(row.race) + " is in turn " +
+                                std::to_string(row.turn) + " twice"};
+    taken = false;
+  } else if (taken && !markOnce(checks.seen, row.turn, 16 + row.rank)) {
+    problem = {record.line, "rank " + std::to_string(row.rank) + " is in turn " +
+                                std::to_string(row.turn) + " twice"};
+    taken = false;
+  }
+  if (!taken) {
+    rows.pop_back();
+    return false;
+  }
+  if (row.game.empty()) return true;
+  if (checks.game.empty()) {
+    checks.game = row.game;
+    checks.gameLine = record.line;
+  } else if (row.game != checks.game) {
+    problem = {record.line, "the game " + row.game + " is not line " +
+                                std::to_string(checks.gameLine) + "'s, " + checks.game};
+    return false;
+  }
+  return true;
+}
+
+// Appends the row's field, quoted where it needs quotes: written in place, and only such a field
+// written again.
+void appendField(std::string& out, const HistoryColumn& column, const StandingsRow& row) {
+  const std::size_t start = out.size();
+  column.write(row, out);
+  if (!needsQuotes(std::string_view(out).substr(start))) return;
+  const std::string field = out.substr(start);
+  out.resize(start);
   out += '"';
   for (const char c : field) {
     if (c == '"') out += '"';
@@ -172,57 +298,62 @@ void appendField(std::string& out, std::string_view field) {
   out += '"';
 }
 
-bool turnThenRank(const StandingsRow& a, const StandingsRow& b) {
-  return a.turn != b.turn ? a.turn < b.turn : a.rank < b.rank;
+void appendRow(std::string& out, std::span<const HistoryColumn> columns, const StandingsRow& row) {
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    if (i > 0) out += ',';
+    appendField(out, columns[i], row);
+  }
+  out += "\r\n";
 }
 
 }  // namespace
 
-bool parseHistory(std::string_view bytes, std::vector<StandingsRow>& rows,
-                  HistoryProblem& problem) {
+bool parseHistory(std::string_view bytes, std::vector<StandingsRow>& rows, HistoryProblem& problem,
+                  HistoryText* text) {
   rows.clear();
   if (bytes.substr(0, byteOrderMark.size()) == byteOrderMark) bytes.remove_prefix(3);
+  HistoryText found{bytes};
   // A file that holds nothing is a history of no turn yet.
-  if (bytes.empty()) return true;
-  std::vector<Record> records;
-  if (!splitRecords(bytes, records, problem)) return false;
-  const int version = versionOfHeader(records[0].fields);
+  if (bytes.empty()) {
+    if (text != nullptr) *text = std::move(found);
+    return true;
+  }
+  Reading reading{bytes};
+  Record record;
+  if (!splitRecord(reading, record, problem)) return false;
+  // A text that does not split into records is refused for that before anything its records
+  // hold: the first problem of the header or the rows is kept, the rows after it are not read,
+  // and the splitting goes on to the end.
+  HistoryProblem first;
+  bool refused = false;
+  const int version = versionOfHeader(record.fields);
   if (version == 0) {
     std::string headers = headerOf(latestVersion());
     for (int older = latestVersion() - 1; older >= 1; --older) headers += " nor " + headerOf(older);
-    problem = {1, "the header is not " + headers};
-    return false;
+    first = {1, "the header is not " + headers};
+    refused = true;
   }
   const std::span<const HistoryColumn> columns = columnsOf(version);
-  // Each turn's races and ranks, to find one twice.
-  std::set<std::pair<std::int16_t, std::int32_t>> races;
-  std::set<std::pair<std::int16_t, std::int32_t>> ranks;
-  // The first row that carries a game, which every other one that carries a game must match.
-  std::string game;
-  std::size_t gameLine = 0;
-  for (std::size_t i = 1; i < records.size(); ++i) {
-    StandingsRow row;
-    if (!readRow(records[i], columns, row, problem)) return false;
-    if (!races.insert({row.turn, row.race}).second) {
-      problem = {records[i].line, "race " + std::to_string(row.race) + " is in turn " +
-                                      std::to_string(row.turn) + " twice"};
-      return false;
-    }
-    if (!ranks.insert({row.turn, row.rank}).second) {
-      problem = {records[i].line, "rank " + std::to_string(row.rank) + " is in turn " +
-                                      std::to_string(row.turn) + " twice"};
-      return false;
-    }
-    rows.push_back(std::move(row));
-    if (rows.back().game.empty()) continue;
-    if (game.empty()) {
-      game = rows.back().game;
-      gameLine = records[i].line;
-    } else if (rows.back().game != game) {
-      problem = {records[i].line, "the game " + rows.back().game + " is not line " +
-                                      std::to_string(gameLine) + "'s, " + game};
-      return false;
-    }
+  rows.reserve(static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n')));
+  RowChecks checks;
+  checks.asWritten = bytes.substr(0, reading.at) == headerOf(latestVersion()) + "\r\n";
+  if (text != nullptr) found.rowStarts.reserve(rows.capacity() + 1);
+  std::string unquoted;
+  while (reading.at < bytes.size()) {
+    if (text != nullptr) found.rowStarts.push_back(reading.at);
+    if (!splitRecord(reading, record, problem)) return false;
+    if (!refused) refused = !takeRow(record, columns, rows, checks, unquoted, first);
+    // Every row's line ends in 13 10, the last one's too.
+    if (checks.asWritten) checks.asWritten = bytes.substr(0, reading.at).ends_with("\r\n");
+  }
+  if (refused) {
+    problem = std::move(first);
+    return false;
+  }
+  if (text != nullptr) {
+    found.asWritten = checks.asWritten;
+    found.rowStarts.push_back(bytes.size());
+    *text = std::move(found);
   }
   return true;
 }
@@ -237,25 +368,57 @@ std::string formatHistory(const std::vector<StandingsRow>& rows) {
   const std::span<const HistoryColumn> columns = columnsOf(latestVersion());
   std::string out = headerOf(latestVersion());
   out += "\r\n";
+  // The texts of a row and room for its numbers, commas and line end, so that the text grows
+  // once.
+  std::size_t length = out.size();
   for (const StandingsRow& row : rows) {
-    for (std::size_t i = 0; i < columns.size(); ++i) {
-      if (i > 0) out += ',';
-      appendField(out, columns[i].write(row));
-    }
-    out += "\r\n";
+    length += row.name.size() + row.recorded.size() + row.game.size() + 32;
   }
+  out.reserve(length);
+  for (const StandingsRow& row : rows) appendRow(out, columns, row);
+  return out;
+}
+
+std::string formatRecordedHistory(const std::vector<StandingsRow>& rows, const HistoryText& text,
+                                  std::int16_t turn) {
+  if (!text.asWritten || text.rowStarts.empty()) return formatHistory(rows);
+  const auto [first, last] = std::equal_range(
+      rows.begin(), rows.end(), StandingsRow{turn},
+      [](const StandingsRow& a, const StandingsRow& b) { return a.turn < b.turn; });
+  // The rows before the turn and after it are the text's first and last ones.
+  const auto before = static_cast<std::size_t>(first - rows.begin());
+  const auto after = static_cast<std::size_t>(rows.end() - last);
+  const std::size_t held = text.rowStarts.size() - 1;
+  if (before + after > held) return formatHistory(rows);
+  const std::span<const HistoryColumn> columns = columnsOf(latestVersion());
+  const std::size_t keptAfter = text.rowStarts[held - after];
+  std::string out;
+  out.reserve(text.text.size() + 256 * static_cast<std::size_t>(last - first));
+  out.append(text.text.substr(0, text.rowStarts[before]));
+  for (auto row = first; row != last; ++row) appendRow(out, columns, *row);
+  out.append(text.text.substr(keptAfter));
   return out;
 }
 
 void sortHistory(std::vector<StandingsRow>& history) {
+  // A history that the program wrote is in order already.
+  if (std::is_sorted(history.begin(), history.end(), turnThenRank)) return;
   std::stable_sort(history.begin(), history.end(), turnThenRank);
 }
 
+// Sorted first, the history holds the turn's rows in one run, which the new rows, in the order
+// of their ranks, replace: the order that a stable sort of the other rows and the new ones gives.
 void recordTurn(std::vector<StandingsRow>& history, std::int16_t turn,
                 const std::vector<StandingsRow>& rows) {
-  std::erase_if(history, [turn](const StandingsRow& row) { return row.turn == turn; });
-  history.insert(history.end(), rows.begin(), rows.end());
   sortHistory(history);
+  const auto [first, last] = std::equal_range(
+      history.begin(), history.end(), StandingsRow{turn},
+      [](const StandingsRow& a, const StandingsRow& b) { return a.turn < b.turn; });
+  std::vector<StandingsRow> ranked = rows;
+  std::stable_sort(ranked.begin(), ranked.end(), turnThenRank);
+  const auto at = history.erase(first, last);
+  history.insert(at, std::make_move_iterator(ranked.begin()),
+                 std::make_move_iterator(ranked.end()));
 }
 
 }  // namespace talmira::tools

@@ -33,10 +33,27 @@ struct HistoryProblem {
   std::string what;
 };
 
-// The rows in the file's order; false with the problem when the bytes are not a history.
-bool parseHistory(std::string_view bytes, std::vector<StandingsRow>& rows, HistoryProblem& problem);
+// Where a history's rows stand in the text they were read from (after any byte-order mark), so
+// that a recording can copy the rows that it keeps: `asWritten` when the text is byte for byte
+// what formatHistory writes for its rows, and `rowStarts` the offset of each row's line, the
+// text's length last.
+struct HistoryText {
+  std::string_view text;
+  bool asWritten = false;
+  std::vector<std::size_t> rowStarts;
+};
+
+// The rows in the file's order; false with the problem when the bytes are not a history. Where
+// `text` is given, it tells where the rows stand in `bytes`, which it views.
+bool parseHistory(std::string_view bytes, std::vector<StandingsRow>& rows, HistoryProblem& problem,
+                  HistoryText* text = nullptr);
 
 std::string formatHistory(const std::vector<StandingsRow>& rows);
+
+// formatHistory(rows) for the rows of `text` after recordTurn put `turn`'s rows in: the rows
+// before and after the turn copied from a text as written, only the turn's formatted.
+std::string formatRecordedHistory(const std::vector<StandingsRow>& rows, const HistoryText& text,
+                                  std::int16_t turn);
 
 // The game that the rows carry, or "" where none carries one.
 std::string historyGame(const std::vector<StandingsRow>& history);

@@ -28,4 +28,7 @@ struct StandingsRow {
 // printing can change a byte.
 std::string tenthsText(std::int32_t tenths);
 
+// Appends tenthsText(tenths) to `out`, as the history's writer puts a score into its text.
+void appendTenths(std::int32_t tenths, std::string& out);
+
 }  // namespace talmira::tools

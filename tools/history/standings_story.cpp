@@ -119,10 +119,18 @@ TurnStory turnStory(const std::vector<StandingsRow>& history, std::int16_t turn,
 std::vector<TurnPlace> historyPlaces(const std::vector<StandingsRow>& history) {
   std::vector<TurnPlace> places;
   places.reserve(history.size());
+  // placeOf and sharesScore at once, in one pass over the turn's rows for each row.
   for (const TurnRows turn : turnRowsOf(history)) {
     for (std::size_t i = turn.begin; i < turn.end; ++i) {
-      places.push_back(
-          {placeOf(history, turn, history[i].score, nullptr), sharesScore(history, turn, i)});
+      TurnPlace place{1, false};
+      for (std::size_t j = turn.begin; j < turn.end; ++j) {
+        if (history[j].score > history[i].score) {
+          ++place.place;
+        } else if (j != i && history[j].score == history[i].score) {
+          place.shared = true;
+        }
+      }
+      places.push_back(place);
     }
   }
   return places;

@@ -2,37 +2,58 @@
 
 #include "common/sha256.h"
 #include "console/terminal_glyphs.h"
+#include "files/file_closing.h"
+#include "files/record_files.h"
 #include "hostdata/stored_integers.h"
 #include "scoring/ranking.h"
 #include "scoring/ring_scoring.h"
 
-#include <algorithm>
 #include <array>
 #include <cstddef>
-#include <iterator>
 #include <utility>
 
 namespace talmira::tools {
 
 namespace {
 
-// The planets that each race owns by pdata.hst, counted in the one walk that scores them, and
-// the map's coordinates as that walk reads them: the walk takes plain functions, so these live
-// here.
-std::int32_t ownedPlanets[raceCount + 1] = {};
-std::uint8_t mapPairs[planetCount * 4] = {};
-std::size_t pairsKept = 0;
+// The planet files as host_readers.cpp describes them; the slots are free again between its
+// readers.
+constexpr int planetSlot = 1;
+constexpr int coordinatesSlot = 2;
+constexpr std::size_t planetRecordLength = 85;
+constexpr std::size_t coordinatesLength = 6;
 
-void scoreAndCount(Standings& standings, std::int16_t owner, std::int16_t x, std::int16_t y) {
-  addPlanetPoints(standings, owner, x, y);
-  if (owner >= 1 && owner <= raceCount) ++ownedPlanets[owner];
-}
+// What the planet walk finds: the planets that each race owns, and the map's (x, y) pairs as it
+// reads them.
+struct PlanetWalk {
+  std::int32_t ownedPlanets[raceCount + 1] = {};
+  std::uint8_t mapPairs[planetCount * 4] = {};
+};
 
-// The walk reads every one of the 500 records, so each call fills the next pair.
-void keepCoordinates(std::int16_t x, std::int16_t y) {
-  putWord(mapPairs + 4 * pairsKept, x);
-  putWord(mapPairs + 4 * pairsKept + 2, y);
-  ++pairsKept;
+// The walk of walkPlanets, over the same bytes, but each file's 500 records taken in one
+// transfer rather than one a record: zeros past a file's end as there, and a thousand system
+// calls fewer, which the start of every recording pays.
+void walkPlanetFiles(const DataDirectory& directory, Standings& standings, HostFiles& read,
+                     PlanetWalk& walk) {
+  std::uint8_t planets[planetCount * planetRecordLength];
+  std::uint8_t coordinates[planetCount * coordinatesLength];
+  openBinaryExisting(dataFilePath(directory, "pdata.hst"), planetSlot);
+  read.identities[3] = fileIdentityAt(planetSlot);
+  openBinaryExisting(dataFilePath(directory, "xyplan.dat"), coordinatesSlot);
+  read.identities[4] = fileIdentityAt(coordinatesSlot);
+  readFieldAt(planetSlot, 3, planets, static_cast<std::uint16_t>(sizeof planets));
+  readFieldAt(coordinatesSlot, 1, coordinates, static_cast<std::uint16_t>(sizeof coordinates));
+  closeFiles(planetSlot, coordinatesSlot);
+  for (std::size_t k = 0; k < planetCount; ++k) {
+    const std::int16_t owner = wordAt(planets + k * planetRecordLength);
+    const std::int16_t x = wordAt(coordinates + k * coordinatesLength);
+    const std::int16_t y = wordAt(coordinates + k * coordinatesLength + 2);
+    putWord(walk.mapPairs + 4 * k, x);
+    putWord(walk.mapPairs + 4 * k + 2, y);
+    if (owner == 0) continue;
+    addPlanetPoints(standings, owner, x, y);
+    if (owner >= 1 && owner <= raceCount) ++walk.ownedPlanets[owner];
+  }
 }
 
 }  // namespace
@@ -69,10 +90,10 @@ TurnStandings readTurnStandings(const DataDirectory& directory) {
   readRaceNames(directory, standings, turn.read, open);
   readParticipation(directory, standings, turn.read, open);
   turn.turn = readTurnNumber(directory, turn.read, open);
-  std::fill(std::begin(ownedPlanets), std::end(ownedPlanets), 0);
-  pairsKept = 0;
-  walkPlanets(directory, standings, scoreAndCount, turn.read, open, keepCoordinates);
-  turn.game = gameOfMap(std::string_view(reinterpret_cast<const char*>(mapPairs), sizeof mapPairs));
+  PlanetWalk walk;
+  walkPlanetFiles(directory, standings, turn.read, walk);
+  turn.game = gameOfMap(
+      std::string_view(reinterpret_cast<const char*>(walk.mapPairs), sizeof walk.mapPairs));
   rankStandings(standings);
   for (int i = 1; i <= raceCount; ++i) {
     const RaceEntry& entry = standings.rows[i];
@@ -83,7 +104,7 @@ TurnStandings readTurnStandings(const DataDirectory& directory) {
     row.race = entry.raceNumber;
     row.name = screenName(entry.name);
     row.score = entry.score;
-    row.planets = ownedPlanets[entry.raceNumber];
+    row.planets = walk.ownedPlanets[entry.raceNumber];
     row.game = turn.game;
     turn.rows.push_back(std::move(row));
   }

@@ -233,7 +233,8 @@ int record(const StandingsOptions& options, OsFile& lock, std::ostream& out, std
     const bool historyThere = readWholeFile(history, bytes);
     std::vector<StandingsRow> rows;
     HistoryProblem problem;
-    if (!parseHistory(bytes, rows, problem)) {
+    HistoryText text;
+    if (!parseHistory(bytes, rows, problem, &text)) {
       err << program << visiblePath(history) << ", line " << problem.line << ": " << problem.what
           << "\n";
       return 1;
@@ -260,7 +261,8 @@ int record(const StandingsOptions& options, OsFile& lock, std::ostream& out, std
         options.title ? printableUtf8(*options.title) : defaultTitle(directory, options.directory);
     const Published published =
         publishedBytes(options, files, rows, {title, turn.game, historyThere || recorded});
-    const std::string historyBytes = recorded ? formatHistory(rows) : std::string();
+    const std::string historyBytes =
+        recorded ? formatRecordedHistory(rows, text, turn.turn) : std::string();
     std::vector<WholeFileWrite> replaced;
     if (recorded) replaced.push_back({history, historyBytes});
     if (!pathOf(files, RunFile::page).empty()) {

@@ -324,6 +324,65 @@ TEST(StandingsJson, AHistoryOutOfOrderIsShownInTurnOrderWhenNothingIsRecorded) {
   EXPECT_EQ(readFileBytes(dir.history), history);
 }
 
+// A turn recorded again into a history put out of order by hand, its old rows apart: they give
+// way to the new ones, and the file is written in turn order.
+TEST(StandingsHistory, ATurnRecordedAgainReplacesItsRowsInAHistoryOutOfOrder) {
+  const GameDir dir;
+  writeFileBytes(dir.history,
+                 header + "5,3,7,Old,1.0,1\r\n2,1,1,Ashvari,3.0,1\r\n5,1,1,Old,2.0,1\r\n");
+  ASSERT_EQ(dir.record(smallGame(5)).exitStatus, 0);
+  EXPECT_EQ(readFileBytes(dir.history),
+            writtenHeader + "2,1,1,Ashvari,3.0,1,,\r\n" + recordedSmallRows(5));
+}
+
+// The text with its first `from` made `to`.
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+  const std::size_t at = text.find(from);
+  if (at != std::string::npos) text.replace(at, from.size(), to);
+  return text;
+}
+
+// A turn recorded again into the same rows, spelled as the program writes them or in any other
+// way that it reads: the program copies the rows that it keeps from a history as it writes one,
+// and the file it writes is the same byte for byte whichever the spelling.
+TEST(StandingsHistory, ARecordingWritesTheSameBytesWhateverTheSpellingOfTheRowsItKeeps) {
+  const std::string before = "2,1,1,Ashvari,12.0,10,,\r\n2,2,3,\"Lum, the\",0.0,0,,\r\n";
+  const std::string after = "9,1,1,Ashvari,3.0,1,,\r\n";
+  const std::string old = "5,1,7,Old,-0.5,1,,\r\n";
+  const std::string written = writtenHeader + before + old + after;
+  std::string version1 = header;
+  for (const std::string line : {"2,1,1,Ashvari,12.0,10", "2,2,3,\"Lum, the\",0.0,0",
+                                 "5,1,7,Old,-0.5,1", "9,1,1,Ashvari,3.0,1"}) {
+    version1 += line + "\r\n";
+  }
+  std::string lineFeeds = written;
+  for (std::size_t at = 0; (at = lineFeeds.find("\r\n", at)) != std::string::npos;) {
+    lineFeeds.erase(at, 1);
+  }
+  const std::vector<std::pair<std::string, std::string>> spellings = {
+      {"as written", written},
+      {"a byte-order mark", "\xEF\xBB\xBF" + written},
+      {"version 1", version1},
+      {"line feeds alone", lineFeeds},
+      {"no line end at the end", written.substr(0, written.size() - 2)},
+      {"zeros before digits",
+       replaced(written, "2,1,1,Ashvari,12.0,10,", "02,01,01,Ashvari,012.0,010,")},
+      {"minus zero", replaced(written, "0.0,0,", "0.0,-0,")},
+      {"a score of minus zero", replaced(written, "0.0,0,", "-0.0,0,")},
+      {"a whole score", replaced(written, "12.0", "12")},
+      {"quotes without need",
+       replaced(written, "2,1,1,Ashvari,12.0,10,,", "\"2\",1,1,\"Ashvari\",12.0,10,\"\",")},
+      {"out of order", writtenHeader + after + before + old},
+  };
+  for (const auto& [spelling, history] : spellings) {
+    SCOPED_TRACE(spelling);
+    const GameDir dir;
+    writeFileBytes(dir.history, history);
+    ASSERT_EQ(dir.record(smallGame(5)).exitStatus, 0);
+    EXPECT_EQ(readFileBytes(dir.history), writtenHeader + before + recordedSmallRows(5) + after);
+  }
+}
+
 // talmira creates a missing host file, so one that is missing here means a wrong directory or an
 // incomplete backup, whose zeros are no standings: the run stops before anything is written, and
 // a recorded turn keeps its rows.
@@ -611,11 +670,20 @@ INSTANTIATE_TEST_SUITE_P(
                    "line 3: the planets are not a number from 0 to 500"},
         Unreadable{"ANameWithAnEscape", good + "2,1,3,A\x1B[2J,5.0,2\r\n",
                    "line 3: the name is not UTF-8 text without control characters"},
+        Unreadable{"ANameWithADelete", good + "2,1,3,Lum\x7F,5.0,2\r\n",
+                   "line 3: the name is not UTF-8 text without control characters"},
         Unreadable{"ANameOfCodePage437", good + "2,1,3,Lum\x82,5.0,2\r\n",
                    "line 3: the name is not UTF-8 text without control characters"},
         Unreadable{"AQuoteThatDoesNotEnd", good + "2,1,3,\"A,5.0,2\r\n3,1,3,A,5.0,2\r\n",
                    "line 3: a quoted field has no closing quote"},
         Unreadable{"AQuoteInsideAField", good + "2,1,3,A\"B,5.0,2\r\n",
+                   "line 3: a quote inside a field that is not quoted"},
+        // A text that does not split into records is refused for that, before what its rows or
+        // its header hold.
+        Unreadable{"AQuoteThatDoesNotEndAfterARowOutOfRange",
+                   good + "2,0,3,A,5.0,2\r\n3,1,3,\"A,5.0,2\r\n",
+                   "line 4: a quoted field has no closing quote"},
+        Unreadable{"AQuoteInsideAFieldAfterAnotherHeader", "turn,rank\r\n1,1\r\n2,A\"B\r\n",
                    "line 3: a quote inside a field that is not quoted"},
         Unreadable{"TextAfterAClosingQuote", good + "2,1,3,\"A\"B,5.0,2\r\n",
                    "line 3: text after the closing quote of a field"},
@@ -626,6 +694,12 @@ INSTANTIATE_TEST_SUITE_P(
                    "line 2: the name is not UTF-8 text without control characters"},
         Unreadable{"ARaceTwiceInATurn", good + "1,2,3,B,1.0,1\r\n",
                    "line 3: race 3 is in turn 1 twice"},
+        Unreadable{"ARaceTwiceInATurnAmongTheFarthestTurns",
+                   good + "-32768,1,3,A,5.0,2\r\n32767,1,3,A,5.0,2\r\n1,2,3,B,1.0,1\r\n",
+                   "line 5: race 3 is in turn 1 twice"},
+        Unreadable{"ARankTwiceInTheFirstTurnAfterTheLast",
+                   good + "32767,1,3,A,5.0,2\r\n-32768,1,3,A,5.0,2\r\n-32768,1,4,B,1.0,1\r\n",
+                   "line 5: rank 1 is in turn -32768 twice"},
         Unreadable{"ARankTwiceInATurn", good + "1,1,4,B,1.0,1\r\n",
                    "line 3: rank 1 is in turn 1 twice"},
         Unreadable{"ARowOfVersion1InVersion2", good2 + "2,1,3,A,5.0,2\r\n",
