@@ -13,6 +13,7 @@
 
 #include <filesystem>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -225,8 +226,22 @@ TEST(StandingsOwnFiles, OnlyARegularFileOrALinkToOneIsWritten) {
   }
 }
 
-// --html - writes the page to standard output, as it would be written to a file, after the
-// turn is recorded, and prints no summary; it goes neither with --json nor as the history.
+// A page's lines that link the files beside it, which a page on standard output has none of.
+std::string withoutFileLinks(const std::string& page) {
+  std::istringstream lines(page);
+  std::string kept;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("<p class=\"files\">", 0) != 0 &&
+        line.rfind("<link rel=\"alternate\"", 0) != 0) {
+      kept += line + "\n";
+    }
+  }
+  return kept;
+}
+
+// --html - writes the page to standard output, as it would be written to a file but for the
+// links to the files beside it, after the turn is recorded, and prints no summary; it goes
+// neither with --json nor as the history.
 TEST(StandingsOwnFiles, ThePageGoesToStandardOutputWithADash) {
   const Scene toFile;
   ASSERT_EQ(toFile.run({"--history", toFile.history, "--html", toFile.page}).exitStatus, 0);
@@ -234,7 +249,8 @@ TEST(StandingsOwnFiles, ThePageGoesToStandardOutputWithADash) {
   const RunResult result = toOutput.run({"--history", toOutput.history, "--html", "-"});
   EXPECT_EQ(result.exitStatus, 0) << result.err;
   EXPECT_EQ(result.err, "");
-  EXPECT_EQ(result.out, readFileBytes(toFile.page));
+  EXPECT_NE(readFileBytes(toFile.page).find("<p class=\"files\">"), std::string::npos);
+  EXPECT_EQ(result.out, withoutFileLinks(readFileBytes(toFile.page)));
   EXPECT_EQ(readFileBytes(toOutput.history), readFileBytes(toFile.history));
   EXPECT_EQ(readFileBytes(toOutput.page), "<!DOCTYPE html><title>old</title>");
 
