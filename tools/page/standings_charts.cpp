@@ -136,8 +136,8 @@ std::string chartLegend(const ChartWindow& window) {
 // for a narrow screen scrolls in a region of its own, which the keyboard reaches and scrolls.
 std::string chartFigure(const std::string& chart, const std::string& name,
                         const std::string& underChart, const ChartWindow& window) {
-  return "<figure>\n<div class=\"chart-scroll\" tabindex=\"0\" role=\"region\" aria-label=\"" + name +
-         " chart\">\n" + chart + "</div>\n" + underChart + "<figcaption>" +
+  return "<figure>\n<div class=\"chart-scroll\" tabindex=\"0\" role=\"region\" aria-label=\"" +
+         name + " chart\">\n" + chart + "</div>\n" + underChart + "<figcaption>" +
          turnsText(window, "Turn ", "Turns ") + "</figcaption>\n</figure>\n";
 }
 
