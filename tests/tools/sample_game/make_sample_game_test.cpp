@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "common/sha256.h"
 #include "support/program_run.h"
 #include "support/stored_bytes.h"
 #include "support/temp_dir.h"
@@ -50,40 +51,46 @@ struct SampleGame {
   std::string out;
 };
 
-std::uint64_t fingerprint(const std::string& bytes) {
-  std::uint64_t hash = 0xCBF29CE484222325u;
-  for (const char c : bytes) {
-    hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001B3u;
+std::map<std::string, std::uintmax_t> fileSizesIn(const std::string& dir) {
+  std::map<std::string, std::uintmax_t> sizes;
+  for (const fs::directory_entry& entry : fs::directory_iterator(dir)) {
+    sizes[entry.path().filename().string()] = entry.file_size();
   }
-  return hash;
+  return sizes;
+}
+
+std::string sha256Hex(const std::string& bytes) {
+  std::ostringstream hex;
+  for (const std::uint8_t byte : tools::sha256(bytes)) {
+    hex << std::hex << std::setw(2) << std::setfill('0') << static_cast<int>(byte);
+  }
+  return hex.str();
 }
 
 TEST(MakeSampleGame, CreatesTheDirectoryWithTheFiveHostFilesAndNothingElse) {
   const SampleGame game;
   ASSERT_EQ(game.exitStatus, 0);
-  std::map<std::string, std::uintmax_t> sizes;
-  for (const fs::directory_entry& entry : fs::directory_iterator(game.dir)) {
-    sizes[entry.path().filename().string()] = entry.file_size();
-  }
-  EXPECT_EQ(sizes, hostFileSizes);
+  EXPECT_EQ(fileSizesIn(game.dir), hostFileSizes);
 }
 
-// The fingerprints catch a generator whose bytes depend on the compiler or the machine.
+// The digests of the bytes that the maker has always written: the fuzz seeds, the comparison of
+// the Windows build, the benchmarks and the package check all start from this game.
 TEST(MakeSampleGame, WritesTheSameBytesOnEveryRun) {
   const SampleGame first;
   const SampleGame second;
   ASSERT_EQ(first.exitStatus, 0);
   ASSERT_EQ(second.exitStatus, 0);
-  const std::map<std::string, std::uint64_t> expected = {{"gen.hst", 0x1833C5608A452CE6u},
-                                                         {"nextturn.hst", 0xA2E7FB10F77F8DBCu},
-                                                         {"pdata.hst", 0x4DFFE43D47A04360u},
-                                                         {"race.nm", 0x8F629FBB1DEAB79Eu},
-                                                         {"xyplan.dat", 0x8368D9D85EC43868u}};
-  for (const auto& [name, print] : expected) {
+  const std::map<std::string, std::string> expected = {
+      {"gen.hst", "e2de17a105e834f10a70ed5150507c93341dda8effef8a2d37e9298334bca697"},
+      {"nextturn.hst", "1cb16fb3c71f227641db391cd1dbfb46259ce6bbcf0bcb4f9d5fdd14a90da960"},
+      {"pdata.hst", "6605ac0b274251cc45f34f5b3ff4654de6acb313c9ba4d6bee785bbb290ac4ab"},
+      {"race.nm", "002c825939869f32f26c3ddd47074ac492cb8e937a721cdf4aacb08deb92290d"},
+      {"xyplan.dat", "3e7fe7f237ac2af2f98c89ac1f7b29a85db48cae7c964bc03bf2cfb6fa44d0c7"}};
+  for (const auto& [name, digest] : expected) {
     SCOPED_TRACE(name);
     const std::string bytes = first.file(name.c_str());
     EXPECT_EQ(bytes, second.file(name.c_str()));
-    EXPECT_EQ(fingerprint(bytes), print) << std::hex << fingerprint(bytes);
+    EXPECT_EQ(sha256Hex(bytes), digest);
   }
 }
 
@@ -198,10 +205,68 @@ TEST(MakeSampleGame, FailsWhenTheDirectoryCannotBeMade) {
   EXPECT_EQ(result.exitStatus, 1);
 }
 
-TEST(MakeSampleGame, WrongUsageExitsWithTwo) {
-  const RunResult result = runMaker({});
-  EXPECT_EQ(result.err, "usage: talmira-make-sample-game DIR\n");
-  EXPECT_EQ(result.exitStatus, 2);
+// The answers to --help and --version, and the words of wrong usage, run in an empty folder:
+// whatever the arguments ask, nothing is written there, above all no game into a folder named
+// like an option.
+TEST(MakeSampleGame, AnswersHelpAndVersionAndRefusesWrongUsage) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string out;
+    std::string wrong;  // the first line on standard error, then the usage line
+  };
+  const std::string usage =
+      "Usage: talmira-make-sample-game [--turns N] DIR\n"
+      "Writes an invented game of 11 races into DIR (created when missing): the\n"
+      "host files race.nm, gen.hst, nextturn.hst, pdata.hst and xyplan.dat of\n"
+      "turn 42, the same bytes on every machine.\n"
+      "  --turns N   a season of N turns (8 to 999) of one game in its place: the\n"
+      "              folders DIR/turn-001 to DIR/turn-N, each the host files of its\n"
+      "              turn, on one map; every turn planets change hands, race 6 sits\n"
+      "              out turns 3 and 4, and two races share the lead on turn 6\n"
+      "Exit status: 0 when it is written, 1 when DIR or a file cannot be written,\n"
+      "2 for wrong usage. A folder named like an option is given as ./-name.\n";
+  const std::string range = "--turns takes a number of turns from 8 to 999, not ";
+  const Case cases[] = {
+      {{"--help"}, usage, ""},
+      {{"--version"}, "talmira-make-sample-game " TALMIRA_VERSION "\n", ""},
+      {{}, "", "no directory given"},
+      {{"--turns", "8"}, "", "no directory given"},
+      {{"game", "other"}, "", "more than one directory given"},
+      {{"-h"}, "", "unknown option -h"},
+      {{"--HELP"}, "", "unknown option --HELP"},
+      {{"--help", "game"}, "", "unknown option --help"},
+      {{"game", "--turn", "8"}, "", "unknown option --turn"},
+      {{"game", "--turns"}, "", "--turns needs a value"},
+      {{"--turns", "7", "game"}, "", range + "7"},
+      {{"--turns", "1000", "game"}, "", range + "1000"},
+      {{"--turns", "-8", "game"}, "", range + "-8"},
+      {{"--turns", "8x", "game"}, "", range + "8x"},
+      {{"--turns", "", "game"}, "", range},
+      {{"--turns", "99999999999", "game"}, "", range + "99999999999"},
+      {{"--turns", "\x1b[2J", "game"}, "", range + "\\x1B[2J"},
+  };
+  for (const Case& c : cases) {
+    std::string shown;
+    for (const std::string& arg : c.args) shown += " [" + arg + "]";
+    SCOPED_TRACE(shown);
+    const TempDir scratch;
+    const RunResult result = runProgram({{MAKE_SAMPLE_GAME_BINARY, c.args, scratch.path}});
+    EXPECT_EQ(result.out, c.out);
+    EXPECT_EQ(result.err, c.wrong.empty() ? ""
+                                          : "talmira-make-sample-game: " + c.wrong +
+                                                "\nusage: talmira-make-sample-game [--turns N] "
+                                                "DIR (--help for more)\n");
+    EXPECT_EQ(result.exitStatus, c.wrong.empty() ? 0 : 2);
+    EXPECT_TRUE(fs::is_empty(scratch.path));
+  }
+}
+
+// A folder whose name starts with "-" is reached through a path that does not.
+TEST(MakeSampleGame, WritesIntoAFolderNamedLikeAnOptionGivenAsAPath) {
+  const TempDir scratch;
+  const RunResult result = runProgram({{MAKE_SAMPLE_GAME_BINARY, {"./--help"}, scratch.path}});
+  EXPECT_EQ(result.exitStatus, 0) << result.err;
+  EXPECT_EQ(fileSizesIn(scratch.at("--help")), hostFileSizes);
 }
 
 }  // namespace
