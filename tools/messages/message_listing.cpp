@@ -48,6 +48,10 @@
 //   of a single byte (header "count cut short"), "damaged: count cut short"; so do counted
 //   messages without mess.ext, "damaged: no mess.ext". An empty index reads as count 0, as the
 //   host reads it.
+// - The listing of one message K alone has the same header, then message K's block as the whole
+//   listing shows it (an overlap named with the message it overlaps, listed or not), an empty
+//   line and "sound: message K of N" or "damaged: message K of N"; no notes. A damaged count
+//   ends it as it ends the whole listing, and a sound count below K lists nothing.
 
 #include "messages/message_listing.h"
 
@@ -379,12 +383,12 @@ std::string countDamage(const MessageFiles& files) {
 }
 
 // The counted entries from number on, which the index does not hold at all, as one block.
-void printMissingEntries(const MessageFiles& files, std::int64_t number, std::int16_t count,
+void printMissingEntries(const MessageFiles& files, std::int64_t number, std::int64_t last,
                          std::ostream& out) {
-  if (number == count) {
+  if (number == last) {
     out << "message " << number << ": not in " << files.indexName << "\n  ! entry missing\n";
   } else {
-    out << "messages " << number << " to " << count << ": not in " << files.indexName
+    out << "messages " << number << " to " << last << ": not in " << files.indexName
         << "\n  ! entries missing\n";
   }
 }
@@ -401,18 +405,19 @@ struct ListingOutput {
   void (*emit)(std::ostringstream& out);
 };
 
-// Lists the counted entries in their order and tallies their damage; false when a text cannot be
-// read, and the listing stops after that message's first line.
-bool listEntries(const MessageFiles& files, std::int16_t count, FileReader& text, ByteForm form,
-                 const ListingOutput& output, DamageTally& tally) {
-  const std::vector<std::int64_t> partner = overlapPartners(files, count);
+// Lists the counted entries from first to last in their order and tallies their damage; false
+// when a text cannot be read, and the listing stops after that message's first line. A text's
+// overlaps are found among all the counted texts, listed or not.
+bool listEntries(const MessageFiles& files, std::int64_t first, std::int64_t last, FileReader& text,
+                 ByteForm form, const ListingOutput& output, DamageTally& tally) {
+  const std::vector<std::int64_t> partner = overlapPartners(files, countOf(files));
   std::vector<unsigned char> buffer;
-  for (std::int64_t number = 1; number <= count; ++number) {
+  for (std::int64_t number = first; number <= last; ++number) {
     const std::size_t offset = entryOffset(number);
     const std::size_t present = files.index.size() > offset ? files.index.size() - offset : 0;
     if (present == 0) {
-      printMissingEntries(files, number, count, output.out);
-      addDamage(tally, 1u << damageEntryMissing, count - number + 1);
+      printMissingEntries(files, number, last, output.out);
+      addDamage(tally, 1u << damageEntryMissing, last - number + 1);
       return true;
     }
     if (present < entrySize) {
@@ -451,25 +456,37 @@ std::size_t countedIndexSize(const MessageFiles& files) {
   return static_cast<std::size_t>(std::min(files.indexSize, counted));
 }
 
-Listing listMessages(const MessageFiles& files, FileReader& text, ByteForm form,
+std::int16_t messageCountOf(const MessageFiles& files) { return countOf(files); }
+
+Listing listMessages(const MessageFiles& files, std::int64_t only, FileReader& text, ByteForm form,
                      std::ostringstream& out, void (*emit)(std::ostringstream& out)) {
-  printHeading(files, out);
   const std::string damagedCount = countDamage(files);
+  const std::int16_t count = countOf(files);
+  if (damagedCount.empty() && only > count) {
+    return Listing::absent;
+  }
+  printHeading(files, out);
   if (!damagedCount.empty()) {
     out << "damaged: " << damagedCount << "\n";
     emit(out);
     return Listing::damaged;
   }
-  const std::int16_t count = countOf(files);
   DamageTally tally;
-  if (!listEntries(files, count, text, form, {out, emit}, tally)) {
+  const std::int64_t first = only == 0 ? 1 : only;
+  if (!listEntries(files, first, only == 0 ? count : only, text, form, {out, emit}, tally)) {
     return Listing::textUnreadable;
   }
-  if (count > 0) {
-    out << "\n";
+  if (only != 0) {
+    out << "\n"
+        << (tally.damagedMessages == 0 ? "sound" : "damaged") << ": message " << only << " of "
+        << count << "\n";
+  } else {
+    if (count > 0) {
+      out << "\n";
+    }
+    printLeftovers(files, count, out);
+    printSummary(count, tally, out);
   }
-  printLeftovers(files, count, out);
-  printSummary(count, tally, out);
   emit(out);
   return tally.damagedMessages == 0 ? Listing::sound : Listing::damaged;
 }

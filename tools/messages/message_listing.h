@@ -25,7 +25,8 @@ struct MessageFiles {
   std::int64_t textSize = 0;
 };
 
-enum class Listing { sound, damaged, textUnreadable };
+// absent: the count is sound, and below the one message asked for; nothing is listed.
+enum class Listing { sound, damaged, textUnreadable, absent };
 
 // How a decoded byte outside printable ASCII (32 to 126) is shown, the carriage return that ends
 // a line aside: as \xNN in upper-case hexadecimal, or as its code page 437 glyph in UTF-8 (0 as a
@@ -45,11 +46,15 @@ bool readAt(FileReader& reader, std::int64_t offset, unsigned char* bytes, std::
 // has them.
 std::size_t countedIndexSize(const MessageFiles& files);
 
-// Makes the listing described at the top of message_listing.cpp in out, reading each text from
-// text at its position, and hands out to emit after each message (the first with the heading) and
-// at the end, so that out never holds more than one message. A text that cannot be read ends the
+// The index's count, 0 for an index shorter than a count, as the host reads it.
+std::int16_t messageCountOf(const MessageFiles& files);
+
+// Makes the listing described at the top of message_listing.cpp in out, of every counted message
+// or, when only is not 0, of message number only (from 1) alone, reading each text from text at
+// its position, and hands out to emit after each message (the first with the heading) and at the
+// end, so that out never holds more than one message. A text that cannot be read ends the
 // listing after its message line.
-Listing listMessages(const MessageFiles& files, FileReader& text, ByteForm form,
+Listing listMessages(const MessageFiles& files, std::int64_t only, FileReader& text, ByteForm form,
                      std::ostringstream& out, void (*emit)(std::ostringstream& out));
 
 }  // namespace talmira::tools

@@ -1,4 +1,4 @@
-// talmira-messages DIR
+// talmira-messages [--message K] DIR
 // talmira-messages --help | --version
 //
 // Shows what the host will deliver from DIR: the index messpnt.ext and the texts in mess.ext, laid
@@ -9,7 +9,13 @@
 // come from the file system, the index is read as far as its count reaches and each text at its
 // position, so files of any size are listed in little memory.
 //
-// The listing, on standard output, is described atop message_listing.cpp, which makes it.
+// The listing, on standard output, is described atop message_listing.cpp, which makes it. With
+// --message K it lists message K alone, numbered as the whole listing numbers it: the messages that
+// a run of talmira appended are those after the count it found, so a host's turn script that noted
+// the count shows each of them, whatever the files held before. "--message" is the one option;
+// every other argument names the directory, as before it. K is a whole number from 1 to 32767
+// (the most an index counts), or the usage is wrong; above a sound count it gives
+// "talmira-messages: no message K in DIR, whose messpnt.ext counts N" and lists nothing.
 //
 // Problems with the directory or the files go to standard error: "talmira-messages: DIR does not
 // exist", "talmira-messages: DIR is not a directory", "talmira-messages: DIR: FAILURE" for a name
@@ -29,8 +35,9 @@
 // the end of the wait gives "talmira-messages: PATH is locked by another program", and nothing
 // is listed.
 //
-// Exit status: 0 when everything counted is sound, 1 when anything is damaged, messpnt.ext is
-// missing, a file cannot be read or the index stays locked, 2 for wrong usage.
+// Exit status: 0 when everything listed is sound, 1 when anything is damaged, messpnt.ext is
+// missing, a file cannot be read, the index stays locked or the message asked for is not
+// counted, 2 for wrong usage.
 //
 // A single argument that is exactly "--help" or "--version" prints the usage or the name and
 // version on standard output instead, with exit status 0; a directory of that name is reached as
@@ -48,12 +55,14 @@
 #include "publish/message_format.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstddef>
 #include <cstdint>
 #include <iostream>
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 namespace talmira::tools {
@@ -61,16 +70,52 @@ namespace talmira::tools {
 namespace {
 
 constexpr char usage[] =
-    "Usage: talmira-messages DIR\n"
+    "Usage: talmira-messages [--message K] DIR\n"
     "Lists the message index messpnt.ext of the game host's data directory DIR\n"
     "and decodes every counted message of mess.ext as the race will receive it,\n"
     "noting bytes that belong to no message and naming any damage. Reads only.\n"
-    "Exit status: 0 when everything counted is sound (an index that counts\n"
+    "  --message K   list message K alone (from 1, as the listing numbers them)\n"
+    "Exit status: 0 when everything listed is sound (an index that counts\n"
     "no message needs no mess.ext), 1 when something is damaged, missing or\n"
     "cannot be read, 2 for wrong usage.\n"
     "A directory named --help is given as ./--help.\n";
 
+constexpr char shortUsage[] = "usage: talmira-messages [--message K] DIR\n";
+
 constexpr char version[] = "talmira-messages " TALMIRA_VERSION "\n";
+
+// The command line: the directory's argument and the one message asked for (0: all of them).
+struct MessagesCommand {
+  std::vector<std::string> directory;
+  std::int64_t only = 0;
+};
+
+// False, with what is wrong in words (empty for a count of arguments that is no command), when
+// the arguments are no command.
+bool parseCommand(const std::vector<std::string>& arguments, MessagesCommand& command,
+                  std::string& wrong) {
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    if (arguments[i] != "--message") {
+      command.directory.push_back(arguments[i]);
+      continue;
+    }
+    if (i + 1 == arguments.size()) {
+      wrong = "--message needs a message number";
+      return false;
+    }
+    const std::string& value = arguments[++i];
+    std::int32_t number = 0;
+    const char* end = value.data() + value.size();
+    const auto [stop, error] = std::from_chars(value.data(), end, number);
+    if (error != std::errc{} || stop != end || number < 1 || number > messageCountLimit) {
+      wrong = "--message takes a message number from 1 to " + std::to_string(messageCountLimit) +
+              ", not " + visibleBytes(value);
+      return false;
+    }
+    command.only = number;
+  }
+  return command.directory.size() == 1;
+}
 
 // A message file of the data directory, found as talmira finds it: the same separators, ".." as
 // written and letter-case matching, through the same file layer and platform.
@@ -209,8 +254,9 @@ ByteForm outputByteForm() {
   return standardOutputIsTerminal() && terminalTakesUtf8() ? ByteForm::glyph : ByteForm::hexEscape;
 }
 
-// Reads the counted index, lets it go and lists both files; the exit status.
-int listOpenedFiles(MessageOpening& opening) {
+// Reads the counted index, lets it go and lists both files, or the one message asked for; the
+// exit status.
+int listOpenedFiles(MessageOpening& opening, std::int64_t only, const std::string& dir) {
   MessageFiles files = messageFiles(opening);
   if (!readIndex(opening.index, files)) {
     std::cerr << "talmira-messages: cannot read " << visiblePath(opening.index.path) << "\n";
@@ -219,29 +265,37 @@ int listOpenedFiles(MessageOpening& opening) {
   // The listing needs nothing more of the index: closed, it holds up no append.
   closeFile(opening.index.reader.file);
   std::ostringstream out;
-  const Listing listing = listMessages(files, opening.text.reader, outputByteForm(), out, writeOut);
+  const Listing listing =
+      listMessages(files, only, opening.text.reader, outputByteForm(), out, writeOut);
   if (listing == Listing::textUnreadable) {
     std::cerr << "talmira-messages: cannot read " << visiblePath(opening.text.path) << "\n";
+  }
+  if (listing == Listing::absent) {
+    std::cerr << "talmira-messages: no message " << only << " in " << dir << ", whose "
+              << files.indexName << " counts " << messageCountOf(files) << "\n";
   }
   return listing == Listing::sound ? 0 : 1;
 }
 
 int runMessages(const std::vector<std::string>& arguments) {
   if (answerInformationRequest(arguments, usage, version)) return 0;
-  if (arguments.size() != 1) {
-    std::cerr << "usage: talmira-messages DIR\n";
+  MessagesCommand command;
+  std::string wrong;
+  if (!parseCommand(arguments, command, wrong)) {
+    if (!wrong.empty()) std::cerr << "talmira-messages: " << wrong << "\n";
+    std::cerr << shortUsage;
     return 2;
   }
-  const std::string dir = visibleBytes(arguments[0]);
+  const std::string dir = visibleBytes(command.directory[0]);
   MessageOpening opening;
   try {
-    opening = openMessageFiles(arguments);
+    opening = openMessageFiles(command.directory);
   } catch (const RunFailure& failure) {
     std::cerr << "talmira-messages: " << dir << ": " << failure.message << "\n";
     return 1;
   }
   if (complainOfOpening(opening, dir)) return 1;
-  return listOpenedFiles(opening);
+  return listOpenedFiles(opening, command.only, dir);
 }
 
 }  // namespace

@@ -21,8 +21,11 @@ constexpr std::size_t genFileSize = 157;
 constexpr std::string_view sampleTimestamp = "12-22-202613:45:10";
 static_assert(sampleTimestamp.size() == hostTimestampSize);
 
+// gen.hst's words of the host's own figures, before the races that take part.
+constexpr std::size_t hostFigureWords = 14;
+
 // Where the fields that change from turn to turn lie, as 0-based offsets.
-constexpr std::size_t participationOffset = hostTimestampSize + 2 * 14;
+constexpr std::size_t participationOffset = hostTimestampSize + 2 * hostFigureWords;
 constexpr std::size_t turnOffset = hostTimestampSize;
 constexpr std::size_t firstRecordOffset = 2;
 constexpr std::size_t coordinateSize = 6;
@@ -125,7 +128,7 @@ Bytes makeRaceFile() {
 Bytes makeGenFile(Prng& prng) {
   Bytes bytes;
   appendText(bytes, sampleTimestamp, sampleTimestamp.size());
-  for (int i = 0; i < 14; ++i) {
+  for (std::size_t i = 0; i < hostFigureWords; ++i) {
     appendWord(bytes, randomBelow(prng, 1000));
   }
   for (const bool active : sampleTakesPart) {

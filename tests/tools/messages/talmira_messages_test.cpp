@@ -321,10 +321,11 @@ TEST(TalmiraMessages, SaysWhyADirectoryCannotBeListed) {
 TEST(TalmiraMessages, WrongUsageExitsWithTwo) {
   const MessageDir dir;
   for (const std::vector<std::string>& args :
-       {std::vector<std::string>{}, std::vector<std::string>{dir.data, dir.data}}) {
+       {std::vector<std::string>{}, std::vector<std::string>{dir.data, dir.data},
+        std::vector<std::string>{"--message", "1"}}) {
     const RunResult result = runMessages(args);
     EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err, "usage: talmira-messages DIR\n");
+    EXPECT_EQ(result.err, "usage: talmira-messages [--message K] DIR\n");
     EXPECT_EQ(result.exitStatus, 2);
   }
 }
@@ -340,11 +341,12 @@ TEST(TalmiraMessages, HelpAndVersion) {
     int exitStatus;
   };
   const std::string usage =
-      "Usage: talmira-messages DIR\n"
+      "Usage: talmira-messages [--message K] DIR\n"
       "Lists the message index messpnt.ext of the game host's data directory DIR\n"
       "and decodes every counted message of mess.ext as the race will receive it,\n"
       "noting bytes that belong to no message and naming any damage. Reads only.\n"
-      "Exit status: 0 when everything counted is sound (an index that counts\n"
+      "  --message K   list message K alone (from 1, as the listing numbers them)\n"
+      "Exit status: 0 when everything listed is sound (an index that counts\n"
       "no message needs no mess.ext), 1 when something is damaged, missing or\n"
       "cannot be read, 2 for wrong usage.\n"
       "A directory named --help is given as ./--help.\n";
@@ -356,7 +358,7 @@ TEST(TalmiraMessages, HelpAndVersion) {
       {{"-h"}, "", "talmira-messages: -h does not exist\n", 1},
       {{"/?"}, "", "talmira-messages: /? does not exist\n", 1},
       {{"--version "}, "", "talmira-messages: --version  does not exist\n", 1},
-      {{"--help", "x"}, "", "usage: talmira-messages DIR\n", 2},
+      {{"--help", "x"}, "", "usage: talmira-messages [--message K] DIR\n", 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args[0] + (c.args.size() > 1 ? " ..." : ""));
@@ -371,6 +373,103 @@ TEST(TalmiraMessages, HelpAndVersion) {
   const RunResult reached = runProgram({{TALMIRA_MESSAGES_BINARY, {"./--help"}, dir.data}});
   EXPECT_EQ(reached.out, emptyListing);
   EXPECT_EQ(reached.exitStatus, 0);
+}
+
+// Three messages, the second's text overlapping the third's, and a fourth that is counted but not
+// in the index.
+void writeFourCounted(const MessageDir& dir) {
+  const std::string first = encoded("Turn 7\rfor race 2\r");
+  const std::string second = encoded("for race 5\r");
+  dir.write(indexBytes(4, {{2, 1, static_cast<std::int16_t>(first.size())},
+                           {5, static_cast<std::int32_t>(first.size()) + 1, 11},
+                           {9, static_cast<std::int32_t>(first.size()) + 5, 7}}),
+            first + second);
+}
+
+// Message K's block of the whole listing: its lines from "message K:" to the next message or the
+// empty line after the last.
+std::string blockOf(const std::string& listing, int number) {
+  std::size_t begin = listing.find("\nmessage " + std::to_string(number) + ":");
+  if (begin == std::string::npos) return {};
+  ++begin;
+  std::size_t end = listing.find('\n', begin) + 1;
+  while (end < listing.size() && listing[end] != '\n' && listing.compare(end, 8, "message ") != 0) {
+    end = listing.find('\n', end) + 1;
+  }
+  return listing.substr(begin, end - begin);
+}
+
+// --message K lists message K as the whole listing shows it, under the same header: its text, its
+// damage (an overlap named with a message not listed) and an entry that is missing.
+TEST(TalmiraMessages, ListsOneMessageAsTheWholeListingShowsIt) {
+  const MessageDir dir;
+  writeFourCounted(dir);
+  const RunResult whole = dir.list();
+  ASSERT_EQ(whole.exitStatus, 1);
+  const std::string header = whole.out.substr(0, whole.out.find("\n\n") + 2);
+  ASSERT_EQ(header, "index messpnt.ext: 26 bytes, count 4\ntexts mess.ext: 29 bytes\n\n");
+  const std::string secondBlock =
+      "message 2: recipient 5, position 19, length 11\n"
+      "  | for race 5\n"
+      "  ! text overlaps the text of message 3\n";
+  ASSERT_EQ(blockOf(whole.out, 2), secondBlock);
+  for (int number = 1; number <= 4; ++number) {
+    SCOPED_TRACE(number);
+    const bool sound = number == 1;
+    const RunResult one = runMessages({"--message", std::to_string(number), dir.data});
+    ASSERT_NE(blockOf(whole.out, number), "");
+    EXPECT_EQ(one.out, header + blockOf(whole.out, number) + "\n" + (sound ? "sound" : "damaged") +
+                           ": message " + std::to_string(number) + " of 4\n");
+    EXPECT_EQ(one.err, "");
+    EXPECT_EQ(one.exitStatus, sound ? 0 : 1);
+  }
+  const RunResult last = runMessages({dir.data, "--message", "4"});
+  EXPECT_EQ(last.out, header + "message 4: not in messpnt.ext\n  ! entry missing\n\n" +
+                          "damaged: message 4 of 4\n");
+}
+
+// A number that is no message number is wrong usage; a message that the index does not count is
+// an error that names the count, and a damaged count is shown as the whole listing shows it.
+TEST(TalmiraMessages, RefusesAMessageThatIsNotCounted) {
+  const MessageDir dir;
+  writeFourCounted(dir);
+  const std::string range = "talmira-messages: --message takes a message number from 1 to 32767, ";
+  const std::string usage = "usage: talmira-messages [--message K] DIR\n";
+  struct Case {
+    std::vector<std::string> args;
+    std::string err;
+    int exitStatus;
+  };
+  const Case cases[] = {
+      {{"--message", "5", dir.data},
+       "talmira-messages: no message 5 in " + dir.data + ", whose messpnt.ext counts 4\n",
+       1},
+      {{"--message", "32767", dir.data},
+       "talmira-messages: no message 32767 in " + dir.data + ", whose messpnt.ext counts 4\n",
+       1},
+      {{dir.data, "--message"}, "talmira-messages: --message needs a message number\n" + usage, 2},
+      {{"--message", "0", dir.data}, range + "not 0\n" + usage, 2},
+      {{"--message", "-1", dir.data}, range + "not -1\n" + usage, 2},
+      {{"--message", "32768", dir.data}, range + "not 32768\n" + usage, 2},
+      {{"--message", "2x", dir.data}, range + "not 2x\n" + usage, 2},
+      {{"--message", " 2", dir.data}, range + "not  2\n" + usage, 2},
+      {{"--message", "", dir.data}, range + "not \n" + usage, 2},
+      {{"--message", "\x1b[2J", dir.data}, range + "not \\x1B[2J\n" + usage, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[1]);
+    const RunResult result = runMessages(c.args);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, c.err);
+    EXPECT_EQ(result.exitStatus, c.exitStatus);
+  }
+
+  dir.write(indexBytes(-1, {{1, 1, 3}}), encoded("Hi\r"));
+  const RunResult damaged = runMessages({"--message", "1", dir.data});
+  EXPECT_EQ(damaged.out,
+            "index messpnt.ext: 10 bytes, count -1\ntexts mess.ext: 3 bytes\n\n"
+            "damaged: negative count\n");
+  EXPECT_EQ(damaged.exitStatus, 1);
 }
 
 // On a terminal whose locale is UTF-8 a text shows as the races will see it: every byte outside
