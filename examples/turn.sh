@@ -10,6 +10,7 @@ host_turn() {
     host-run-turn "$game"
 }
 
+# The filters below take bytes as bytes, whatever the operator's locale.
 LC_ALL=C
 export LC_ALL
 if [ "$#" -ne 1 ] || [ -z "$1" ]; then
