@@ -14,7 +14,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <filesystem>
 #include <iomanip>
 #include <map>
 #include <set>
@@ -24,8 +23,6 @@
 
 namespace talmira::test {
 namespace {
-
-namespace fs = std::filesystem;
 
 std::string turnFolder(int turn) {
   std::ostringstream name;
@@ -66,10 +63,7 @@ std::map<int, std::vector<CsvRow>> playSeason(const Season& season, const std::s
   makeDirectory(game);
   for (int turn = 1; turn <= season.turns; ++turn) {
     SCOPED_TRACE(turn);
-    for (const char* name : hostFiles) {
-      fs::copy_file(season.dir + "/" + turnFolder(turn) + "/" + name, game + "/" + name,
-                    fs::copy_options::overwrite_existing);
-    }
+    for (const char* name : hostFiles) writeFileBytes(game + "/" + name, season.file(turn, name));
     EXPECT_EQ(runTalmira({game}).exitStatus, 0);
     const RunResult recorded = runStandings({game});
     EXPECT_EQ(recorded.exitStatus, 0) << recorded.err;
