@@ -19,6 +19,8 @@
 #   make lint       clang-format, the layers of the includes and clang-tidy over the code; any
 #                   finding fails
 #   make check-sqrt the program's square root against a bit-by-bit one over every 31-bit value
+#   make screenshots     the browser test, then its screenshots of the demo season's page at
+#                   1280 px light, 360 px light and 1280 px dark copied into docs/
 #   make bench      time the 11-race job on tmpfs against bench/floor.c in alternating pairs
 #                   and count its system calls (needs strace and cc; not part of make test);
 #                   the standings page's size and Chromium's load of it for 1,000 turns, and
@@ -215,6 +217,17 @@ check-sqrt:
 	$(CONFIGURE_BUILD)
 	cmake --build $(BUILD) -j $(JOBS) --target talmira_check_sqrt
 	$(BUILD)/tests/talmira_check_sqrt
+
+# Only screenshots of a page that passed every check of this run: the old ones go first, and a
+# skipped test (no browser, no Java, no npm ci) leaves none to copy.
+SEASON_SHOTS = $(BUILD)/tests/tools/page/standings-pages/season/talmira-standings
+.PHONY: screenshots
+screenshots: all
+	rm -f $(SEASON_SHOTS)-*.png
+	ctest --test-dir $(BUILD) -R '^standings_page_browser$$' --output-on-failure
+	for view in 1280-light 360-light 1280-dark; do \
+	  cp $(SEASON_SHOTS)-$$view.png docs/standings-$$view.png || exit 1; \
+	done
 
 # Timed, so never part of make test: see docs/BENCHMARKS.md.
 bench: all

@@ -1,6 +1,6 @@
 """The standings page in headless Chromium, as a player opens it.
 
-  standings_page_browser.py MAKER WRITER OUTDIR
+  standings_page_browser.py MAKER WRITER OUTDIR SAMPLE TALMIRA STANDINGS
 
 Makes its own rows, has MAKER (standings_history_maker) write their history and WRITER
 (standings_page_writer) its page into OUTDIR, opens the page through WebDriver and checks what it
@@ -21,6 +21,9 @@ import re
 import subprocess
 import sys
 import tempfile
+
+import demo_season
+import outside_checks
 
 CHROMIUM = "/usr/bin/chromium"
 CHROMEDRIVER = "/usr/bin/chromedriver"
@@ -339,6 +342,8 @@ def check_page(driver, path, rows, chart_turns, shots):
         errors = open_page(driver, path)
         look = driver.execute_script(LOOK)
         looks[(width, scheme)] = look
+        if shots:  # a page as made: axe's own broken pages are outside_checks'
+            outside_checks.check_axe(driver, f"{width} px {scheme}", failures)
         failures["console"] += [f"{width} px {scheme}: {e['message']}" for e in errors]
         if look["scrollWidth"] > look["clientWidth"] or look["right"] > look["clientWidth"] + 0.5:
             failures["no sideways scroll"].append(
@@ -501,6 +506,7 @@ def main():
         missing = [path for path in (CHROMIUM, CHROMEDRIVER) if not os.access(path, os.X_OK)]
     except ImportError:
         missing = ["python3-selenium"]
+    missing += outside_checks.missing()
     if missing:
         under_ci = os.environ.get("CI") == "true"
         print("standings page browser test: no " + ", ".join(missing) +
@@ -515,14 +521,21 @@ def main():
     driver = start_browser(webdriver, Service)
     try:
         pages = made_pages(rng)
-        for name, title, chart_turns, rows in pages:
-            path = write_page(maker, writer, outdir, name, title, chart_turns, rows)
+        written = [(name, write_page(maker, writer, outdir, name, title, chart_turns, rows),
+                    chart_turns, rows) for name, title, chart_turns, rows in pages]
+        # The demo's season, played by SAMPLE, TALMIRA and STANDINGS as a host plays its turns.
+        written.append(demo_season.season_page(*sys.argv[4:7], outdir))
+        for name, path, chart_turns, rows in written:
             found = check_page(driver, path, rows, chart_turns, shots=True)
             for check, failures in found.items():
                 failed = True
                 for failure in failures:
                     print(f"FAIL {name}: {check}: {failure}")
             print(f"{name}: {'failed' if found else 'passed'}; screenshots {path[:-5]}-*.png")
+        failed = outside_checks.nu_checks_failed(
+            outdir, {name: path for name, path, *_ in written}) or failed
+        failed = outside_checks.axe_breakages_failed(
+            driver, outdir, written[3][1], restyled, set_width, set_scheme) or failed
 
         for what, check, breakage in BREAKAGES:
             # The page of races joining and leaving for its gaps and the races that sat out, the
