@@ -3,7 +3,8 @@
 # BUILD and the others name, with CMAKE_FLAGS after.
 #   make            build build/talmira (optimised, with debug information)
 #   make test       build and run every test
-#   make demo       run talmira on a freshly made sample game and show the messages
+#   make demo       a season of 30 turns through examples/turn.sh: the last standings, one
+#                   message and the page's address
 #   make test-sanitize   the tests again, built by clang with AddressSanitizer and UBSan: clang
 #                   builds them in two thirds of gcc's time, and its warnings fail the build too
 #   make fuzz       the whole job under libFuzzer, on real files and on the in-memory disk, and
@@ -50,7 +51,6 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 # Many tests spend much of their time waiting: on a lock another run holds, a terminal, a
 # browser's start. ctest runs twice as many as there are cores.
 TEST_JOBS ?= $(shell echo $$((2 * $(JOBS))))
-DEMO_GAME = $(BUILD)/demo-game
 PREFIX ?= /usr/local
 PACKAGE_CHECK ?= root
 WINDOWS_BUILD ?= build-windows
@@ -78,16 +78,10 @@ test: all
 	ctest --test-dir $(BUILD) --output-on-failure -j $(TEST_JOBS)
 
 demo:
-	$(CONFIGURE_BUILD)
-	cmake --build $(BUILD) -j $(JOBS) --target talmira talmira-make-sample-game talmira-messages
-	rm -rf $(DEMO_GAME)
-	$(BUILD)/talmira-make-sample-game $(DEMO_GAME)
-	$(BUILD)/talmira $(DEMO_GAME)
-	@echo
-	@echo "--- $(DEMO_GAME)/talmira.log"
-	@cat $(DEMO_GAME)/talmira.log
-	@echo "--- the messages appended for the races"
-	$(BUILD)/talmira-messages $(DEMO_GAME)
+	@$(CONFIGURE_BUILD) > /dev/null
+	@cmake --build $(BUILD) -j $(JOBS) --target talmira talmira-messages talmira-standings \
+	  talmira-make-sample-game
+	@sh cmake/demo_season.sh $(BUILD)
 
 test-sanitize:
 	cmake --preset build-sanitize -B $(SANITIZE_BUILD) $(CMAKE_FLAGS)

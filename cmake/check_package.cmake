@@ -56,13 +56,14 @@ if(NOT control_Depends MATCHES "libc6")
   problem("Depends '${control_Depends}' does not name libc6: were the dependencies found?")
 endif()
 
-# The contents: the three programs, their pages, the copyright file and the changelog under /usr, the
-# sample game maker not.
+# The contents: the three programs, their pages, the copyright file, the changelog and the turn
+# scripts under /usr, the sample game maker not.
 run(contents dpkg-deb --contents ${package})
 foreach(path usr/bin/talmira usr/bin/talmira-messages usr/bin/talmira-standings
              usr/share/man/man1/talmira.1.gz usr/share/man/man1/talmira-messages.1.gz
              usr/share/man/man1/talmira-standings.1.gz
-             usr/share/doc/talmira/copyright usr/share/doc/talmira/changelog.gz)
+             usr/share/doc/talmira/copyright usr/share/doc/talmira/changelog.gz
+             usr/share/doc/talmira/examples/turn.sh usr/share/doc/talmira/examples/turn.cmd)
   if(NOT contents MATCHES " \\./${path}\n")
     problem("the package does not hold /${path}")
   endif()
@@ -153,6 +154,16 @@ else()
   if(NOT changelog_STATUS EQUAL 0 OR NOT changelog MATCHES "^talmira \\(${control_Version}\\) ")
     problem("the changelog's newest entry is not version ${control_Version}:\n${changelog_ERRORS}")
   endif()
+
+  # The turn scripts as the source tree holds them, byte for byte.
+  foreach(script turn.sh turn.cmd)
+    execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files
+      ${CMAKE_CURRENT_LIST_DIR}/../examples/${script} ${prefix}/share/doc/talmira/examples/${script}
+      RESULT_VARIABLE different OUTPUT_QUIET ERROR_QUIET)
+    if(different)
+      problem("/usr/share/doc/talmira/examples/${script} is not examples/${script}")
+    endif()
+  endforeach()
 
   # The installed pages, compressed, as man reads them.
   find_program(MAN man)

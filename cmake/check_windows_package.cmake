@@ -1,7 +1,7 @@
 # cmake -DBUILD=build-windows -P cmake/check_windows_package.cmake
 #
 # Checks the zip that `make package-windows` left in BUILD: one folder holding the three programs, the
-# README, the licence and the three manual pages, the texts with every line ending in 13 10, the
+# README, the licence, the three manual pages and the turn script for cmd.exe, the texts with every line ending in 13 10, the
 # licence word for word as LICENSE, and the pages with no overstriking or escape sequence left in
 # them.
 cmake_minimum_required(VERSION 3.20)
@@ -30,7 +30,7 @@ endif()
 set(failed FALSE)
 file(GLOB_RECURSE held RELATIVE ${work} ${work}/*)
 list(SORT held)
-set(expected LICENSE.txt README.txt talmira-messages.exe talmira-messages.txt
+set(expected LICENSE.txt README.txt examples/turn.cmd talmira-messages.exe talmira-messages.txt
     talmira-standings.exe talmira-standings.txt talmira.exe talmira.txt)
 list(TRANSFORM expected PREPEND ${folder}/)
 if(NOT held STREQUAL expected)
@@ -73,8 +73,15 @@ if(EXISTS ${licence})
     set(failed TRUE)
   endif()
 endif()
+# The turn script as the source tree holds it, its lines ending in 13 10 as cmd.exe needs.
+execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${CMAKE_CURRENT_LIST_DIR}/../examples/turn.cmd
+  ${work}/${folder}/examples/turn.cmd RESULT_VARIABLE different OUTPUT_QUIET ERROR_QUIET)
+if(different)
+  message(SEND_ERROR "examples/turn.cmd in the zip is not the source tree's examples/turn.cmd")
+  set(failed TRUE)
+endif()
 if(failed)
   message(FATAL_ERROR "the Windows package check failed")
 endif()
-message(STATUS "${folder}.zip: the three programs, README.txt, LICENSE.txt and the pages, "
-               "lines ending in 13 10")
+message(STATUS "${folder}.zip: the three programs, README.txt, LICENSE.txt, the pages and "
+               "examples/turn.cmd, lines ending in 13 10")

@@ -1,13 +1,15 @@
-// The turn script that the README and the manual print, run as printed: a host that has run its
-// turn, then talmira and talmira-messages from the PATH on a data directory. Whatever the race
-// names and the file names hold, the script shows the operator printable ASCII alone, and the
-// messages it promises.
+// The turn scripts of examples/, as the README and the manual print them, and turn.sh run: a host
+// that has run its turn, then talmira, talmira-messages and talmira-standings from the PATH on a
+// game folder. Whatever the race names and the file names hold, the script shows the operator
+// printable ASCII alone, and the messages it promises.
 #include "game_fixture.h"
+#include "support/fault_env.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -22,43 +24,79 @@ std::string sourceFile(const std::string& name) {
   return text.str();
 }
 
-// The README's script: the block indented by four blanks under its heading.
-std::string readmeScript() {
+// The README's block indented by four blanks that first follows the heading.
+std::string readmeBlock(const std::string& heading) {
   std::istringstream readme(sourceFile("README.md"));
-  std::string script;
+  std::string block;
   std::string line;
-  while (std::getline(readme, line) && line != "## A turn script") {
+  while (std::getline(readme, line) && line != heading) {
   }
-  while (std::getline(readme, line) && line.empty()) {
+  while (std::getline(readme, line) && line.compare(0, 4, "    ") != 0) {
   }
   do {
     if (!line.empty() && line.compare(0, 4, "    ") != 0) break;
-    script += (line.empty() ? line : line.substr(4)) + "\n";
+    block += (line.empty() ? line : line.substr(4)) + "\n";
   } while (std::getline(readme, line));
-  while (endsWith(script, "\n\n")) script.pop_back();
-  return script;
+  while (endsWith(block, "\n\n")) block.pop_back();
+  return block;
 }
 
-// The manual's script: the lines between .nf and .fi after "A turn script", with the roff
-// escapes it uses turned back into the characters they stand for.
-std::string manualScript() {
+// The manual's lines between .nf and .fi after the text, with the roff escapes that a script
+// needs turned back into the characters they stand for; an escape of any other kind is kept as
+// "<unknown escape>", which no script holds.
+std::string manualBlock(const std::string& text) {
   const std::string page = sourceFile("man/talmira.1");
-  const size_t example = page.find("\nA turn script");
-  const size_t begin = page.find(".nf\n", example);
+  const size_t after = page.find(text);
+  const size_t begin = page.find(".nf\n", after);
   const size_t end = page.find(".fi\n", begin);
-  if (example == std::string::npos || begin == std::string::npos || end == std::string::npos) {
+  if (after == std::string::npos || begin == std::string::npos || end == std::string::npos) {
     return {};
   }
-  std::string script = page.substr(begin + 4, end - begin - 4);
+  const std::string_view roff = std::string_view(page).substr(begin + 4, end - begin - 4);
   const std::pair<std::string_view, std::string_view> escapes[] = {
       {"\\(aq", "'"}, {"\\-", "-"}, {"\\&", ""}, {"\\e", "\\"}};
-  for (const auto& [escape, character] : escapes) {
-    for (size_t at = script.find(escape); at != std::string::npos;
-         at = script.find(escape, at + character.size())) {
-      script.replace(at, escape.size(), character);
+  std::string block;
+  for (size_t at = 0; at < roff.size();) {
+    if (roff[at] != '\\') {
+      block += roff[at++];
+      continue;
     }
+    size_t length = 0;
+    for (const auto& [escape, character] : escapes) {
+      if (roff.substr(at, escape.size()) == escape) {
+        block += character;
+        length = escape.size();
+      }
+    }
+    if (length == 0) return "<unknown escape>";
+    at += length;
   }
-  return script;
+  return block;
+}
+
+// cmd.exe's labels need lines that end in 13 10; the documents show them ending in 10.
+std::string linesEndingInTen(const std::string& script) {
+  std::string lines;
+  for (size_t at = 0; at < script.size(); ++at) {
+    if (script.compare(at, 2, "\r\n") == 0) continue;
+    lines += script[at];
+  }
+  return lines;
+}
+
+TEST(TurnScriptFiles, AreWhatTheReadmeAndTheManualShow) {
+  const std::string sh = sourceFile("examples/turn.sh");
+  const std::string cmd = sourceFile("examples/turn.cmd");
+  ASSERT_TRUE(sh.starts_with("#!/bin/sh\n"));
+  ASSERT_TRUE(cmd.starts_with("@echo off\r\n"));
+  EXPECT_EQ(readmeBlock("## A turn script"), sh);
+  EXPECT_EQ(manualBlock("\nA turn script that stops"), sh);
+  EXPECT_EQ(readmeBlock("### A turn script for cmd.exe"), linesEndingInTen(cmd));
+  EXPECT_EQ(manualBlock("\nThe same for\n.BR cmd.exe"), linesEndingInTen(cmd));
+  for (size_t at = cmd.find('\n'); at != std::string::npos; at = cmd.find('\n', at + 1)) {
+    EXPECT_TRUE(at > 0 && cmd[at - 1] == '\r') << "a line of turn.cmd ending at byte " << at;
+  }
+  EXPECT_TRUE(endsWith(cmd, "\r\n"));
 }
 
 // A name that, shown raw, sets a terminal's window title and clears its screen.
@@ -70,6 +108,8 @@ struct ScriptCase {
   void (*arrange)(const std::string& game);
   std::string err;  // with <GAME> standing for the directory as the operator is shown it
   int exitStatus;
+  bool relative = false;  // the folder given by its name in the working directory
+  bool fullDisk = false;  // every write into the game folder fails with ENOSPC
 };
 
 std::string shownErr(std::string err, const std::string& shownGame) {
@@ -79,13 +119,27 @@ std::string shownErr(std::string err, const std::string& shownGame) {
   return err;
 }
 
-class TurnScript : public testing::TestWithParam<const char*> {};
+// A folder of the programs, and a host's turn that has nothing to do.
+std::string programFolder(const TempDir& dir) {
+  const std::string bin = dir.at("bin");
+  makeDirectory(bin);
+  std::filesystem::create_symlink(TALMIRA_BINARY, bin + "/talmira");
+  std::filesystem::create_symlink(TALMIRA_MESSAGES_TOOL, bin + "/talmira-messages");
+  std::filesystem::create_symlink(TALMIRA_STANDINGS_TOOL, bin + "/talmira-standings");
+  writeFileBytes(bin + "/host-run-turn", "#!/bin/sh\nexit 0\n");
+  changeMode(bin + "/host-run-turn", 0755);
+  return bin;
+}
 
-TEST_P(TurnScript, ShowsOnlyPrintableTextAndTheMessagesItPromises) {
-  const std::string script = std::string(GetParam()) == "README" ? readmeScript() : manualScript();
-  const std::string gameLine = "game=/srv/game\n";
-  ASSERT_NE(script.find(gameLine), std::string::npos) << script;
+RunResult runTurnScript(const TempDir& dir, const std::vector<std::string>& arguments,
+                        std::vector<EnvChange> environment = {}) {
+  std::vector<std::string> shArguments = {std::string(TALMIRA_SOURCE_DIR) + "/examples/turn.sh"};
+  shArguments.insert(shArguments.end(), arguments.begin(), arguments.end());
+  environment.push_back({"PATH", programFolder(dir) + ":/usr/bin:/bin"});
+  return runProgram({{"/bin/sh", shArguments, dir.path, environment}});
+}
 
+TEST(TurnScript, ShowsOnlyPrintableTextAndTheMessagesItPromises) {
   const ScriptCase cases[] = {
       {"a failed run whose console holds names with terminal controls", "game",
        [](const std::string& game) {
@@ -97,6 +151,11 @@ TEST_P(TurnScript, ShowsOnlyPrintableTextAndTheMessagesItPromises) {
        "talmira failed: Illegal function call in module TALMIRA  at address 0007:0001\n"
        "no message was sent: mend the cause, then run talmira again\n",
        1},
+      {"a game folder on a full disk", "game",
+       [](const std::string& game) { writeGame(game, threeRaceGame()); },
+       "talmira failed: Disk full in module TALMIRA  at address 0006:0001\n"
+       "no message was sent: mend the cause, then run talmira again\n",
+       1, false, true},
       {"an empty index and no mess.ext, as a run out of inodes leaves them", "game",
        [](const std::string& game) {
          writeGame(game, threeRaceGame());
@@ -109,6 +168,8 @@ TEST_P(TurnScript, ShowsOnlyPrintableTextAndTheMessagesItPromises) {
          writeFileBytes(game + "/messpnt.ext", word(0));
        },
        "", 0},
+      {"a folder given by a relative name that the programs would take for an option", "--help",
+       [](const std::string& game) { writeGame(game, threeRaceGame()); }, "", 0, true},
       {"an index that cannot be read, in a directory whose name holds terminal controls",
        "game" + std::string(terminalControls),
        [](const std::string& game) {
@@ -125,19 +186,12 @@ TEST_P(TurnScript, ShowsOnlyPrintableTextAndTheMessagesItPromises) {
     makeDirectory(game);
     c.arrange(game);
 
-    const std::string bin = dir.at("bin");
-    makeDirectory(bin);
-    std::filesystem::create_symlink(TALMIRA_BINARY, bin + "/talmira");
-    std::filesystem::create_symlink(TALMIRA_MESSAGES_TOOL, bin + "/talmira-messages");
-    std::filesystem::create_symlink(TALMIRA_STANDINGS_TOOL, bin + "/talmira-standings");
-    writeFileBytes(bin + "/host-run-turn", "#!/bin/sh\nexit 0\n");
-    changeMode(bin + "/host-run-turn", 0755);
-    std::string turn = script;
-    turn.replace(turn.find(gameLine), gameLine.size(), "game='" + game + "'\n");
-    writeFileBytes(dir.at("turn.sh"), turn);
-
-    const RunResult result =
-        runProgram({{"/bin/sh", {dir.at("turn.sh")}, "", {{"PATH", bin + ":/usr/bin:/bin"}}}});
+    std::vector<EnvChange> environment;
+    if (c.fullDisk) {
+      environment = faultEnvironment(TALMIRA_FAULTS_LIBRARY, game, "",
+                                     FaultSpec{"pwrite", 1, "ENOSPC", "persistent"});
+    }
+    const RunResult result = runTurnScript(dir, {c.relative ? c.directoryName : game}, environment);
     for (const char byte : result.err) {
       const auto code = static_cast<unsigned char>(byte);
       EXPECT_TRUE(code == '\n' || (code >= 32 && code <= 126)) << "raw byte " << int{code};
@@ -148,17 +202,21 @@ TEST_P(TurnScript, ShowsOnlyPrintableTextAndTheMessagesItPromises) {
     // A run that went through sent one message to each of the three races and recorded them.
     if (c.exitStatus == 0) {
       EXPECT_EQ(readFileBytes(game + "/messpnt.ext").substr(0, 2), word(3));
-      if (std::string(GetParam()) == "README") {
-        EXPECT_TRUE(fileExists(game + "/talmira-history.csv"));
-      }
+      EXPECT_TRUE(fileExists(game + "/talmira-history.csv"));
     }
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(AsPrintedIn, TurnScript, testing::Values("README", "manual"),
-                         [](const testing::TestParamInfo<const char*>& param) {
-                           return std::string(param.param);
-                         });
+TEST(TurnScript, TakesOneFolder) {
+  const std::vector<std::string> usages[] = {{}, {""}, {"game", "turn"}};
+  for (const std::vector<std::string>& arguments : usages) {
+    SCOPED_TRACE(testing::PrintToString(arguments));
+    const TempDir dir;
+    const RunResult result = runTurnScript(dir, arguments);
+    EXPECT_EQ(result.err, "usage: turn.sh GAME-FOLDER\n");
+    EXPECT_EQ(result.exitStatus, 1);
+  }
+}
 
 }  // namespace
 }  // namespace talmira::test

@@ -24,7 +24,9 @@
    open-file-description forms) as "lock"; fcntl's other commands pass
    uncounted; a rename counts by the path it renames to. A stream opened with fopen counts as an
    open of its descriptor, and fclose as its close. Ordinals are counted per kind and per process.
-   Copies of a descriptor (dup, dup2, fcntl's F_DUPFD) are not followed. A failed call does not
+   Copies of a descriptor (dup, dup2, fcntl's F_DUPFD) are not followed; a standard stream
+   that the program was started with on a watched file (a shell's "> dir/out") counts as that
+   file. A failed call does not
    reach the system: a close that fails leaves its file open. EINTR is always
    injected once, so that a program that retries gets through. "short" halves
    the byte count of one pread or pwrite and does nothing to other kinds.
@@ -336,6 +338,8 @@ static void readConfig(void) {
   }
 }
 
+static void trackStandardStreams(void);
+
 /* Also called by every wrapper: another library's constructor may open a
    file before ours has run. */
 static void makeReady(void) {
@@ -343,6 +347,7 @@ static void makeReady(void) {
   ready = true;
   resolveReal();
   readConfig();
+  trackStandardStreams();
 }
 
 __attribute__((constructor)) static void loadFaultConfig(void) { makeReady(); }
@@ -435,6 +440,20 @@ static void track(int fd, const char* path) {
   tracked[slot].used = true;
   tracked[slot].fd = fd;
   strcpy(tracked[slot].path, path);
+}
+
+/* The standard streams that the program was started with, where they name a watched file. */
+static void trackStandardStreams(void) {
+  for (int fd = 0; fd <= 2; ++fd) {
+    char link[] = "/proc/self/fd/0";
+    link[sizeof link - 2] = (char)('0' + fd);
+    char target[PATH_MAX];
+    ssize_t got = readlink(link, target, sizeof target - 1);
+    if (got <= 0) continue;
+    target[got] = '\0';
+    char absolute[PATH_MAX];
+    if (target[0] == '/' && watchedPath(AT_FDCWD, target, absolute)) track(fd, absolute);
+  }
 }
 
 static enum Action countFdCall(int kind, int fd) {

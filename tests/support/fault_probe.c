@@ -15,7 +15,9 @@
      lock                               an exclusive open-file-description
                                         lock of the whole file (fcntl)
      getfd                              the descriptor's flags (fcntl)
-     fclose                             closes the stream of the last fopen */
+     fclose                             closes the stream of the last fopen
+     stdin                              makes standard input the current
+                                        descriptor; prints "ok" */
 #define _GNU_SOURCE
 
 #include <errno.h>
@@ -101,6 +103,9 @@ int main(int argc, char** argv) {
     } else if (strcmp(call, "fopen") == 0) {
       stream = fopen(argument, "r+");
       result = fd = stream != NULL ? fileno(stream) : -1;
+      opened = 1;
+    } else if (strcmp(call, "stdin") == 0) {
+      result = fd = STDIN_FILENO;
       opened = 1;
     } else if (strcmp(call, "fclose") == 0) {
       result = fclose(stream);

@@ -242,6 +242,22 @@ TEST(FaultInterposer, FollowsAStreamOpenedWithFopen) {
   EXPECT_EQ(readFaultLog(fixture.log), expected);
 }
 
+// A standard stream that the program was started with on a watched file, as a shell's
+// "< dir/in" or "> dir/out" gives it, is that file.
+TEST(FaultInterposer, CountsAStandardStreamStartedOnAWatchedFile) {
+  const ProbeFixture fixture;
+  const std::string file = fixture.watched + "/in";
+  writeFileBytes(file, "abc");
+  ProgramCommand command{TALMIRA_FAULT_PROBE, {"stdin", "read=2", "read=1"}, fixture.watched, {}};
+  command.environment =
+      faultEnvironment(TALMIRA_FAULTS_LIBRARY, fixture.watched, fixture.log, FaultSpec{"pread", 2});
+  const RunResult result = runProgram({command, file});
+  EXPECT_EQ(result.out, "stdin ok\nread 2\nread -1 EIO\n");
+  EXPECT_EQ(result.exitStatus, 0) << result.err;
+  const std::vector<FaultLogEntry> expected{{"pread", 1, file}, {"pread", 2, file}};
+  EXPECT_EQ(readFaultLog(fixture.log), expected);
+}
+
 struct FaultCase {
   FaultSpec fault;
   std::string out;
