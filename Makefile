@@ -221,7 +221,7 @@ check-sqrt:
 
 # Only screenshots of a page that passed every check of this run: the old ones go first, and a
 # skipped test (no browser, no Java, no npm ci) leaves none to copy.
-SEASON_SHOTS = $(BUILD)/tests/tools/page/standings-pages/season/talmira-standings
+SEASON_SHOTS = $(BUILD)/tests/tools/page/standings-pages/demo/game/talmira-standings
 .PHONY: screenshots
 screenshots: all
 	rm -f $(SEASON_SHOTS)-*.png

@@ -1,7 +1,8 @@
 #!/bin/sh
-# sh cmake/demo_season.sh BUILD          (make demo, once BUILD holds the four programs)
+# sh cmake/demo_season.sh BUILD [FOLDER]  (make demo, once BUILD holds the four programs)
 #
-# A season of 30 turns from the sample game maker, played into one game folder, BUILD/demo/game,
+# A season of 30 turns from the sample game maker, played into one game folder, FOLDER/game
+# (FOLDER by default BUILD/demo; the browser test plays it into a folder of its own),
 # each turn through examples/turn.sh as an operator would run it. Its host's turn is a stand-in
 # that copies the host files of the season's next turn into the folder; each turn is recorded a
 # day after the one before, so the page and the feed show a season's dates. Then the last turn's
@@ -9,7 +10,7 @@
 set -eu
 build=$(cd "$1" && pwd)
 source=$(cd "$(dirname "$0")/.." && pwd)
-demo=$build/demo
+demo=${2:-$build/demo}
 game=$demo/game
 rm -rf "$demo"
 mkdir -p "$demo/bin" "$game"

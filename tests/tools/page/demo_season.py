@@ -1,20 +1,15 @@
-"""The demo season's page, made as a host's turns make it, for standings_page_browser.py.
+"""The demo season's page, as make demo plays it, for standings_page_browser.py.
 
-talmira-make-sample-game writes the folders of a season's turns; each in its turn is copied over
-one game folder, and talmira then talmira-standings run on it. The rows that the page's checks
-expect are read back from the history that talmira-standings wrote, with Python's own CSV reader.
+cmake/demo_season.sh plays the sample game maker's season of 30 turns through examples/turn.sh
+into one game folder, a turn a day at 13:05 UTC from 2027-01-01 (SOURCE_DATE_EPOCH), so that the
+page, and its screenshots, are the same on every run. The rows that the page's checks expect are
+read back from the history that talmira-standings wrote, with Python's own CSV reader.
 """
 
 import csv
 import os
 import shutil
 import subprocess
-
-TURNS = 30
-TITLE = "A demo season"
-# A turn a day at 13:05 UTC from 2027-01-01, which SOURCE_DATE_EPOCH tells talmira-standings in
-# place of its clock, so that the page, and its screenshots, are the same on every run.
-FIRST_RECORDING = 1798808700
 
 
 def tenths_of(text):
@@ -24,22 +19,14 @@ def tenths_of(text):
     return -value if text.startswith("-") else value
 
 
-def season_page(sample_maker, talmira, standings, outdir):
-    """(name, page, chart turns, rows) of the season played in outdir/season."""
-    turns, game = os.path.join(outdir, "season-turns"), os.path.join(outdir, "season")
-    for folder in (turns, game):
-        shutil.rmtree(folder, ignore_errors=True)
-    subprocess.run([sample_maker, "--turns", str(TURNS), turns], check=True,
+def season_page(script, build, outdir):
+    """(name, page, chart turns, rows) of the season that script plays with build's programs in
+    outdir/demo/game."""
+    demo = os.path.join(outdir, "demo")
+    shutil.rmtree(demo, ignore_errors=True)
+    subprocess.run(["sh", script, build, demo], check=True, stdin=subprocess.DEVNULL,
                    stdout=subprocess.DEVNULL)
-    os.makedirs(game)
-    for day, turn in enumerate(sorted(os.listdir(turns))):
-        for name in os.listdir(os.path.join(turns, turn)):
-            shutil.copy(os.path.join(turns, turn, name), game)
-        subprocess.run([talmira, game], check=True, stdin=subprocess.DEVNULL,
-                       stdout=subprocess.DEVNULL)
-        clock = dict(os.environ, SOURCE_DATE_EPOCH=str(FIRST_RECORDING + day * 86400))
-        subprocess.run([standings, "--title", TITLE, game], check=True, env=clock,
-                       stdout=subprocess.DEVNULL)
+    game = os.path.join(demo, "game")
     with open(os.path.join(game, "talmira-history.csv"), encoding="utf-8", newline="") as history:
         rows = [dict(turn=int(r["turn"]), rank=int(r["rank"]), race=int(r["race"]),
                      name=r["name"], score=tenths_of(r["score"]), planets=int(r["planets"]),

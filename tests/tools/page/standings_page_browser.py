@@ -1,12 +1,13 @@
 """The standings page in headless Chromium, as a player opens it.
 
-  standings_page_browser.py MAKER WRITER OUTDIR SAMPLE TALMIRA STANDINGS
+  standings_page_browser.py MAKER WRITER OUTDIR SEASON BUILD
 
 Makes its own rows, has MAKER (standings_history_maker) write their history and WRITER
 (standings_page_writer) its page into OUTDIR, opens the page through WebDriver and checks what it
 promises its readers, each expectation computed here from the rows made here. Then it breaks a good page in one way at a time and
-asserts that the check for that way fails, so that no check passes on everything. Screenshots
-of every page are left in OUTDIR.
+asserts that the check for that way fails, so that no check passes on everything. The demo's
+season, played by SEASON (cmake/demo_season.sh) with the programs in BUILD, is checked too.
+Screenshots of every page are left in OUTDIR.
 
 Exits 77 (skipped) when Chromium, its driver or Selenium is missing, unless CI=true is set,
 where a missing browser is a failure.
@@ -540,8 +541,8 @@ def main():
         pages = made_pages(rng)
         written = [(name, write_page(maker, writer, outdir, name, title, chart_turns, rows),
                     chart_turns, rows) for name, title, chart_turns, rows in pages]
-        # The demo's season, played by SAMPLE, TALMIRA and STANDINGS as a host plays its turns.
-        written.append(demo_season.season_page(*sys.argv[4:7], outdir))
+        # The demo's season, played by SEASON with the programs of BUILD as make demo plays it.
+        written.append(demo_season.season_page(*sys.argv[4:6], outdir))
         for name, path, chart_turns, rows in written:
             found = check_page(driver, path, rows, chart_turns, shots=True)
             for check, failures in found.items():
