@@ -1,5 +1,7 @@
 // The README's Quick start installs the packages that CI installs: the words of its one
 // `apt-get install` line against those that `.ci/run` adds to its list.
+#include "source_file.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -10,13 +12,6 @@
 
 namespace talmira::test {
 namespace {
-
-std::string sourceFile(const std::string& name) {
-  std::ifstream in(std::string(TALMIRA_SOURCE_DIR) + "/" + name, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 std::set<std::string> wordsOf(const std::string& text) {
   std::istringstream words(text);

@@ -3,6 +3,7 @@
 // game folder. Whatever the race names and the file names hold, the script shows the operator
 // printable ASCII alone, and the messages it promises.
 #include "game_fixture.h"
+#include "source_file.h"
 #include "support/fault_env.h"
 
 #include <gtest/gtest.h>
@@ -16,13 +17,6 @@
 
 namespace talmira::test {
 namespace {
-
-std::string sourceFile(const std::string& name) {
-  std::ifstream in(std::string(TALMIRA_SOURCE_DIR) + "/" + name, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 // The README's block indented by four blanks that first follows the heading.
 std::string readmeBlock(const std::string& heading) {

@@ -3,6 +3,7 @@
 // folder. A folder's name with blanks and an ampersand stays one name, and a failed run is
 // told by the message count.
 #include "game_fixture.h"
+#include "source_file.h"
 
 #include <gtest/gtest.h>
 
@@ -14,13 +15,6 @@
 
 namespace talmira::test {
 namespace {
-
-std::string sourceFile(const std::string& name) {
-  std::ifstream in(std::string(TALMIRA_SOURCE_DIR) + "/" + name, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 // The folder as cmd.exe names it in full: a working directory's path with backslashes.
 std::string fullName(const std::string& directory, const std::string& name) {
