@@ -177,7 +177,7 @@ TEST(StandingsFeed, LinksThePageBesideIt) {
 }
 
 // A feed named as another of the run's files is refused as a wrong command line, and one that is
-// a game's file, by name in any letter case or by a hard link, or the history by a hard link,
+// a game's file, by name in any letter case or by a link, or the history or the page by a link,
 // is refused before anything is written.
 TEST(StandingsFeed, IsNeverOneOfTheOtherFiles) {
   struct Case {
@@ -199,6 +199,12 @@ TEST(StandingsFeed, IsNeverOneOfTheOtherFiles) {
       {"{G}/../h/race-link", "{P}", 1, "cannot write {G}/../h/race-link: One of the game's files"},
       {"{G}/../h/history-link", "{P}", 1,
        "cannot write {G}/../h/history-link: The same file as the history, {H}"},
+      {"{G}/../h/race-symlink", "{P}", 1,
+       "cannot write {G}/../h/race-symlink: One of the game's files"},
+      {"{G}/../h/history-symlink", "{P}", 1,
+       "cannot write {G}/../h/history-symlink: The same file as the history, {H}"},
+      {"{G}/../h/page-symlink", "{P}", 1,
+       "cannot write {G}/../h/page-symlink: The same file as the page, {P}"},
   };
   for (const Case& c : cases) {
     const FeedScene scene;
@@ -206,6 +212,9 @@ TEST(StandingsFeed, IsNeverOneOfTheOtherFiles) {
     writeFileBytes(scene.page, "old page");
     ASSERT_EQ(::link((scene.game + "/race.nm").c_str(), (scene.folder + "/race-link").c_str()), 0);
     ASSERT_EQ(::link(scene.history.c_str(), (scene.folder + "/history-link").c_str()), 0);
+    ASSERT_EQ(::symlink("../game/race.nm", (scene.folder + "/race-symlink").c_str()), 0);
+    ASSERT_EQ(::symlink("history.csv", (scene.folder + "/history-symlink").c_str()), 0);
+    ASSERT_EQ(::symlink(scene.page.c_str(), (scene.folder + "/page-symlink").c_str()), 0);
     const auto expand = [&](std::string text) {
       for (const auto& [mark, path] :
            {std::pair{"{H}", scene.history}, std::pair{"{P}", scene.page},
@@ -259,6 +268,7 @@ TEST(StandingsFeed, AFailedWriteOrRenameLeavesEveryFileWhole) {
       {{"open", 0, "ENOSPC"}, ".new", "No space left on device", false},
       {{"pwrite", 0, "ENOSPC"}, ".new", "No space left on device", false},
       {{"fdatasync", 0, "EIO"}, ".new", "Input/output error", false},
+      {{"close", 0, "EIO"}, ".new", "Input/output error", false},
       {{"rename", 0, "EIO"}, "", "Input/output error", true},
   };
   for (Case c : cases) {
