@@ -1,6 +1,7 @@
 #include "standings/file_links.h"
 
 #include "files/file_names.h"
+#include "platform/platform.h"
 
 namespace talmira::tools {
 
@@ -30,8 +31,10 @@ std::string percentEncoded(std::string_view bytes) {
 }
 
 std::string addressBeside(const std::string& from, const std::string& path) {
-  const std::string there = normalizeFileName(from).path;
-  const std::string here = normalizeFileName(path).path;
+  // The run's default files are named as the system takes them (on Windows after \\?\), which
+  // is no name that a user types.
+  const std::string there = normalizeFileName(shownPath(from)).path;
+  const std::string here = normalizeFileName(shownPath(path)).path;
   const std::size_t thereEnd = there.find_last_of("/\\") + 1;
   const std::size_t hereEnd = here.find_last_of("/\\") + 1;
   if (there.compare(0, thereEnd, here, 0, hereEnd) != 0) return "";
