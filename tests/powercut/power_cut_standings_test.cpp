@@ -8,13 +8,13 @@
 // program's functions:
 //   - the history is the old bytes or the old bytes and the turn's rows,
 //     exactly (absent or the turn's rows alone on a first recording);
-//   - the page is the old bytes or the run's new page, exactly, or absent
-//     where there was none;
-//   - once the run has ended, the new history and page are there whatever
-//     the cut;
+//   - the page and the feed are each the old bytes or the run's new ones,
+//     exactly, or absent where there was none;
+//   - once the run has ended, the new history, page and feed are there
+//     whatever the cut;
 //   - the next run ends normally, whatever `.new` file or lock file the cut
 //     left, with every turn recorded before and this one in the history,
-//     the new page in its place and no `.new` file left.
+//     the new page and feed in their places and no `.new` file left.
 #include "support/build_kind.h"
 #include "support/memory_files.h"
 #include "support/power_cut_images.h"
@@ -42,6 +42,8 @@ const std::string historyPath = gameDirectory + "/talmira-history.csv";
 const std::string pagePath = gameDirectory + "/talmira-standings.html";
 const std::string historyNewPath = historyPath + ".new";
 const std::string pageNewPath = pagePath + ".new";
+const std::string feedPath = gameDirectory + "/talmira-standings.atom";
+const std::string feedNewPath = feedPath + ".new";
 // Over 1 MiB of history before the turn, so that its writes cross the chunks.
 constexpr int16_t oldTurns = 3400;
 constexpr int16_t turn = oldTurns + 1;
@@ -54,6 +56,7 @@ const std::string recordedTime = "2027-01-01T13:05:00Z";
 const std::string ringGameMap = "map-12000e8932af4512";
 const std::string oldPage =
     "<!DOCTYPE html>\r\n<title>the standings of an earlier turn</title>\r\n";
+const std::string oldFeed = "<?xml version=\"1.0\"?>\n<feed>of an earlier turn</feed>\n";
 
 // The next runs on the long history, some ten thousand of 40 ms each, are
 // shared among this many tests, which ctest runs at once: each makes and
@@ -90,7 +93,7 @@ std::string oldHistory() {
 }
 
 // What the directory holds at the start: the game, and a history of many
-// turns with an old page, or nothing else at all.
+// turns with an old page and feed, or nothing else at all.
 enum class Before { longHistoryAndPage, nothing };
 
 DiskImage startDisk(Before before) {
@@ -102,6 +105,7 @@ DiskImage startDisk(Before before) {
   if (before == Before::longHistoryAndPage) {
     disk.files[historyPath] = oldHistory();
     disk.files[pagePath] = oldPage;
+    disk.files[feedPath] = oldFeed;
   }
   return disk;
 }
@@ -161,6 +165,8 @@ struct Expected {
   std::string newHistory;
   std::optional<std::string> oldPage;
   std::string newPage;
+  std::optional<std::string> oldFeed;
+  std::string newFeed;
 };
 
 std::string described(File file) {
@@ -178,6 +184,10 @@ std::string checkImage(const DiskImage& start, const Expected& expected, const P
   if (!holds(page, expected.oldPage) && !holds(page, expected.newPage)) {
     return "the page is neither the old nor the new: " + described(page);
   }
+  const File feed = fileOn(start, image, feedPath);
+  if (!holds(feed, expected.oldFeed) && !holds(feed, expected.newFeed)) {
+    return "the feed is neither the old nor the new: " + described(feed);
+  }
   if (!runNext) return "";
   const Recording next = record(diskAfter(start, image));
   if (next.status != 0) return "the next run did not end normally: " + next.err;
@@ -188,7 +198,11 @@ std::string checkImage(const DiskImage& start, const Expected& expected, const P
   if (!holds(fileInMemory(pagePath), expected.newPage)) {
     return "after the next run, the page is not the new one";
   }
-  if (fileInMemory(historyNewPath) != nullptr || fileInMemory(pageNewPath) != nullptr) {
+  if (!holds(fileInMemory(feedPath), expected.newFeed)) {
+    return "after the next run, the feed is not the new one";
+  }
+  if (fileInMemory(historyNewPath) != nullptr || fileInMemory(pageNewPath) != nullptr ||
+      fileInMemory(feedNewPath) != nullptr) {
     return "the next run left a .new file";
   }
   return "";
@@ -270,7 +284,8 @@ Enumeration enumeratePowerCuts(const DiskImage& start, const Expected& expected,
             const bool renamed = holds(fileOn(start, image, historyPath), expected.newHistory);
             enumeration.newHistories += renamed ? 1 : 0;
             const bool leftover = fileOn(start, image, historyNewPath) != nullptr ||
-                                  fileOn(start, image, pageNewPath) != nullptr;
+                                  fileOn(start, image, pageNewPath) != nullptr ||
+                                  fileOn(start, image, feedNewPath) != nullptr;
             enumeration.leftovers += leftover ? 1 : 0;
             std::string broken = checkImage(start, expected, image, runNext);
             if (!broken.empty()) {
@@ -280,13 +295,14 @@ Enumeration enumeratePowerCuts(const DiskImage& start, const Expected& expected,
           limits);
     }
   }
-  // Once the run has ended, the turn it reported recorded and its page are
-  // on the disk, whatever the cut.
+  // Once the run has ended, the turn it reported recorded, its page and its
+  // feed are on the disk, whatever the cut.
   for (const PowerCutImage& image : powerCutImages(start, journal, journal.size(), seed, limits)) {
     if (!holds(fileOn(start, image, historyPath), expected.newHistory) ||
-        !holds(fileOn(start, image, pagePath), expected.newPage)) {
+        !holds(fileOn(start, image, pagePath), expected.newPage) ||
+        !holds(fileOn(start, image, feedPath), expected.newFeed)) {
       enumeration.afterTheEnd.push_back(
-          {"once the run has ended, the history or the page is not the new one",
+          {"once the run has ended, the history, the page or the feed is not the new one",
            enumeration.crashPoints, calls, image.how});
     }
   }
@@ -313,20 +329,23 @@ void report(const std::string& what, const Enumeration& enumeration, uint64_t se
   std::cout << "\n";
 }
 
-// What a recording on the start must leave, the new page from a run without
-// a cut: the new history is the old one with the turn's rows after it.
+// What a recording on the start must leave, the new page and feed from a run
+// without a cut: the new history is the old one with the turn's rows after it.
 Expected expectedOn(const DiskImage& start) {
   Expected expected;
   if (File history = fileOn(start, historyPath)) expected.oldHistory = *history;
   expected.newHistory =
       expected.oldHistory.value_or(header) + ringRows(turn, recordedTime + "," + ringGameMap);
   if (File page = fileOn(start, pagePath)) expected.oldPage = *page;
+  if (File feed = fileOn(start, feedPath)) expected.oldFeed = *feed;
   const Recording clean = record(start);
   EXPECT_EQ(clean.status, 0) << clean.err;
   EXPECT_TRUE(holds(fileInMemory(historyPath), expected.newHistory));
   if (File page = fileInMemory(pagePath)) expected.newPage = *page;
   EXPECT_NE(expected.newPage, "");
   EXPECT_FALSE(holds(&expected.newPage, expected.oldPage));
+  if (File feed = fileInMemory(feedPath)) expected.newFeed = *feed;
+  EXPECT_NE(expected.newFeed.find("<entry>"), std::string::npos);
   return expected;
 }
 

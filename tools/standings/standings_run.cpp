@@ -132,9 +132,12 @@ RunFiles runFiles(const StandingsOptions& options, const DataDirectory& director
   }
   if (options.writesFeed()) {
     const std::string& page = pathOf(files, RunFile::page);
+    // The page's folder as named: up to its last separator, or its drive ("C:page.html"); a
+    // colon elsewhere is a byte of a POSIX name.
+    std::size_t folderEnd = page.find_last_of("/\\") + 1;
+    if (folderEnd == 0 && page.size() >= 2 && page[1] == ':') folderEnd = 2;
     const std::string feed =
-        options.feed ? *options.feed
-                     : page.substr(0, page.find_last_of("/\\:") + 1) + "talmira-standings.atom";
+        options.feed ? *options.feed : page.substr(0, folderEnd) + "talmira-standings.atom";
     pathOf(files, RunFile::feed) = feed;
     pathOf(files, RunFile::feedNew) = feed + ".new";
   }

@@ -1,5 +1,5 @@
-// Who may read a history or a page after a recording replaced it: the new file has the old one's
-// permission bits, group and owner whatever the runner's umask, as far as the runner may give
+// Who may read a history, a page or a feed after a recording replaced it: the new file has the old
+// one's permission bits, group and owner whatever the runner's umask, as far as the runner may give
 // them; a file made for the first time has the mode that the umask leaves.
 #include "standings_fixture.h"
 #include "support/small_game.h"
@@ -52,8 +52,8 @@ void giveAccess(const std::string& path, const Access& access) {
   ASSERT_EQ(::chmod(path.c_str(), access.mode), 0) << path;
 }
 
-// A recording of turn 2 into a history and a page that stand in one folder, which the user
-// nobody may write.
+// A recording of turn 2 into a history, a page and a feed that stand in one folder, which the
+// user nobody may write.
 struct Recording {
   Recording() {
     changeMode(scratch.path, 0777);
@@ -74,12 +74,13 @@ struct Recording {
   std::string game = scratch.at("game");
   std::string history = scratch.at("history.csv");
   std::string page = scratch.at("page.html");
+  std::string feed = scratch.at("talmira-standings.atom");
 };
 
 const mode_t umasks[] = {077, 022};
 
-// Root may give each file back to its owner and group: the page that a web server's group reads,
-// and a history that nobody else may read, stay so under either umask.
+// Root may give each file back to its owner and group: the page and the feed that a web
+// server's group reads, and a history that nobody else may read, stay so under either umask.
 TEST(StandingsAccess, RootKeepsModeGroupAndOwner) {
   if (::geteuid() != 0) GTEST_SKIP() << "only root gives files to other users";
   for (const mode_t mask : umasks) {
@@ -87,22 +88,28 @@ TEST(StandingsAccess, RootKeepsModeGroupAndOwner) {
     const Recording recording;
     writeFileBytes(recording.history, oldHistory);
     writeFileBytes(recording.page, "old page");
+    writeFileBytes(recording.feed, "old feed");
     const Access page{0640, 0, otherGroup};
     const Access history{0640, otherOwner, otherGroup};
+    const Access feed{0604, otherOwner, 0};
     giveAccess(recording.page, page);
     giveAccess(recording.history, history);
+    giveAccess(recording.feed, feed);
     const RunResult result = recording.run(mask, RunAs::caller);
     ASSERT_EQ(result.exitStatus, 0) << result.err;
     EXPECT_NE(readFileBytes(recording.history), oldHistory);
     EXPECT_NE(readFileBytes(recording.page), "old page");
+    EXPECT_NE(readFileBytes(recording.feed), "old feed");
     EXPECT_EQ(accessOf(recording.page), page);
     EXPECT_EQ(accessOf(recording.history), history);
+    EXPECT_EQ(accessOf(recording.feed), feed);
 
     const Recording first;
     ASSERT_EQ(first.run(mask, RunAs::caller).exitStatus, 0);
     const Access made{0666 & ~mask, 0, 0};
     EXPECT_EQ(accessOf(first.page), made);
     EXPECT_EQ(accessOf(first.history), made);
+    EXPECT_EQ(accessOf(first.feed), made);
   }
 }
 
@@ -119,17 +126,22 @@ TEST(StandingsAccess, AnOrdinaryUserKeepsWhatItMayGive) {
     const Access history{0640, nobody, nobodyGroup};
     giveAccess(recording.history, history);
     giveAccess(recording.page, {0664, otherOwner, otherGroup});
+    writeFileBytes(recording.feed, "old feed");
+    giveAccess(recording.feed, {0640, otherOwner, nobodyGroup});
     const RunResult result = recording.run(mask, RunAs::ordinaryUser);
     ASSERT_EQ(result.exitStatus, 0) << result.err;
     EXPECT_NE(readFileBytes(recording.page), "old page");
     EXPECT_EQ(accessOf(recording.history), history);
     EXPECT_EQ(accessOf(recording.page), (Access{0604, nobody, nobodyGroup}));
+    EXPECT_NE(readFileBytes(recording.feed), "old feed");
+    EXPECT_EQ(accessOf(recording.feed), (Access{0640, nobody, nobodyGroup}));
 
     const Recording first;
     ASSERT_EQ(first.run(mask, RunAs::ordinaryUser).exitStatus, 0);
     const Access made{0666 & ~mask, nobody, nobodyGroup};
     EXPECT_EQ(accessOf(first.page), made);
     EXPECT_EQ(accessOf(first.history), made);
+    EXPECT_EQ(accessOf(first.feed), made);
   }
 }
 

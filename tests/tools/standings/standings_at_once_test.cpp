@@ -1,4 +1,5 @@
-// Recordings started together, each of another backup of the game into one history and one page:
+// Recordings started together, each of another backup of the game into one history, one page and
+// one feed:
 // the lock file beside the history makes them follow one another, so every turn lands; where the
 // file system keeps no locks, every one of them stops before it writes anything.
 #include "standings_fixture.h"
@@ -78,6 +79,7 @@ TEST(StandingsAtOnce, SixteenRecordingsOfSixteenBackupsAllLand) {
   const std::vector<std::string> backups = writeBackups(scratch, runsAtOnce);
   const std::string history = scratch.at("history.csv");
   const std::string page = scratch.at("page.html");
+  const std::string feed = scratch.at("talmira-standings.atom");
   for (int round = 1; round <= rounds; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
     removeTree(history);
@@ -87,8 +89,17 @@ TEST(StandingsAtOnce, SixteenRecordingsOfSixteenBackupsAllLand) {
     expectEveryTurn(history, runsAtOnce, 0);
     EXPECT_FALSE(fileExists(history + ".new"));
     EXPECT_FALSE(fileExists(page + ".new"));
+    EXPECT_FALSE(fileExists(feed + ".new"));
     // The page written last was made from the whole history: the last turn's in its table.
     EXPECT_NE(readFileBytes(page).find(std::to_string(runsAtOnce)), std::string::npos);
+    // So was the feed: an entry for every turn.
+    const std::string written = readFileBytes(feed);
+    size_t count = 0;
+    for (size_t at = written.find("<entry>"); at != std::string::npos;
+         at = written.find("<entry>", at + 1)) {
+      ++count;
+    }
+    EXPECT_EQ(count, static_cast<size_t>(runsAtOnce));
     if (::testing::Test::HasFailure()) return;
   }
   std::cout << rounds << " rounds of " << runsAtOnce << " recordings at once\n";
@@ -123,6 +134,8 @@ TEST(StandingsAtOnce, WhereNoLocksAreKeptNoRecordingWrites) {
     EXPECT_FALSE(fileExists(history + ".new"));
     EXPECT_FALSE(fileExists(page));
     EXPECT_FALSE(fileExists(page + ".new"));
+    EXPECT_FALSE(fileExists(folder + "/talmira-standings.atom"));
+    EXPECT_FALSE(fileExists(folder + "/talmira-standings.atom.new"));
   }
   for (const RecordingEnd& end : recordAtOnce(backups, history, page)) {
     EXPECT_EQ(end.exitStatus, 0) << end.output;

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <map>
 #include <regex>
 #include <set>
@@ -177,7 +178,7 @@ TEST(StandingsFeed, LinksThePageBesideIt) {
 }
 
 // A feed named as another of the run's files is refused as a wrong command line, and one that is
-// a game's file, by name in any letter case or by a hard link, or the history by a hard link,
+// a game's file, by name in any letter case or by a link, or the history or the page by a link,
 // is refused before anything is written.
 TEST(StandingsFeed, IsNeverOneOfTheOtherFiles) {
   struct Case {
@@ -199,6 +200,12 @@ TEST(StandingsFeed, IsNeverOneOfTheOtherFiles) {
       {"{G}/../h/race-link", "{P}", 1, "cannot write {G}/../h/race-link: One of the game's files"},
       {"{G}/../h/history-link", "{P}", 1,
        "cannot write {G}/../h/history-link: The same file as the history, {H}"},
+      {"{G}/../h/race-symlink", "{P}", 1,
+       "cannot write {G}/../h/race-symlink: One of the game's files"},
+      {"{G}/../h/history-symlink", "{P}", 1,
+       "cannot write {G}/../h/history-symlink: The same file as the history, {H}"},
+      {"{G}/../h/page-symlink", "{P}", 1,
+       "cannot write {G}/../h/page-symlink: The same file as the page, {P}"},
   };
   for (const Case& c : cases) {
     const FeedScene scene;
@@ -206,6 +213,9 @@ TEST(StandingsFeed, IsNeverOneOfTheOtherFiles) {
     writeFileBytes(scene.page, "old page");
     ASSERT_EQ(::link((scene.game + "/race.nm").c_str(), (scene.folder + "/race-link").c_str()), 0);
     ASSERT_EQ(::link(scene.history.c_str(), (scene.folder + "/history-link").c_str()), 0);
+    ASSERT_EQ(::symlink("../game/race.nm", (scene.folder + "/race-symlink").c_str()), 0);
+    ASSERT_EQ(::symlink("history.csv", (scene.folder + "/history-symlink").c_str()), 0);
+    ASSERT_EQ(::symlink(scene.page.c_str(), (scene.folder + "/page-symlink").c_str()), 0);
     const auto expand = [&](std::string text) {
       for (const auto& [mark, path] :
            {std::pair{"{H}", scene.history}, std::pair{"{P}", scene.page},
@@ -241,6 +251,22 @@ TEST(StandingsFeed, IsNeverOneOfTheOtherFiles) {
   }
 }
 
+// The ordinal of a call to the feed's file (`file` after its path) among those of its kind,
+// from a run on the history `old` that logs them; 0 where there is none.
+int feedCallOrdinal(const std::string& kind, const std::string& file, const std::string& old) {
+  const FeedScene logged;
+  writeFileBytes(logged.history, old);
+  const std::string log = logged.scratch.at("calls.log");
+  const RunResult result =
+      runStandings({"--html", logged.page, "--history", logged.history, logged.game},
+                   faultEnvironment(TALMIRA_FAULTS_LIBRARY, logged.folder, log));
+  if (result.exitStatus != 0) return 0;
+  for (const FaultLogEntry& entry : readFaultLog(log)) {
+    if (entry.kind == kind && entry.path == logged.feed + file) return entry.ordinal;
+  }
+  return 0;
+}
+
 // A failure of the feed's new file leaves the history, the page and the feed as they were; one
 // of its rename, after the history's and the page's, leaves the old feed whole, and the next run
 // writes the feed of the history as it stands.
@@ -259,6 +285,7 @@ TEST(StandingsFeed, AFailedWriteOrRenameLeavesEveryFileWhole) {
       {{"open", 0, "ENOSPC"}, ".new", "No space left on device", false},
       {{"pwrite", 0, "ENOSPC"}, ".new", "No space left on device", false},
       {{"fdatasync", 0, "EIO"}, ".new", "Input/output error", false},
+      {{"close", 0, "EIO"}, ".new", "Input/output error", false},
       {{"rename", 0, "EIO"}, "", "Input/output error", true},
   };
   for (Case c : cases) {
@@ -267,23 +294,8 @@ TEST(StandingsFeed, AFailedWriteOrRenameLeavesEveryFileWhole) {
     writeFileBytes(scene.history, oldHistory);
     writeFileBytes(scene.page, "old page");
     writeFileBytes(scene.feed, "old feed");
-    // The ordinal of the feed's call among those of its kind, from a run that logs them.
-    {
-      const FeedScene logged;
-      writeFileBytes(logged.history, oldHistory);
-      const std::string log = logged.scratch.at("calls.log");
-      ASSERT_EQ(runStandings({"--html", logged.page, "--history", logged.history, logged.game},
-                             faultEnvironment(TALMIRA_FAULTS_LIBRARY, logged.folder, log))
-                    .exitStatus,
-                0);
-      for (const FaultLogEntry& entry : readFaultLog(log)) {
-        if (entry.kind == c.fault.kind && entry.path == logged.feed + c.file) {
-          c.fault.nth = entry.ordinal;
-          break;
-        }
-      }
-      ASSERT_NE(c.fault.nth, 0);
-    }
+    c.fault.nth = feedCallOrdinal(c.fault.kind, c.file, oldHistory);
+    ASSERT_NE(c.fault.nth, 0);
     const std::vector<std::string> arguments = {"--html", scene.page, "--history", scene.history,
                                                 scene.game};
     const RunResult failed = runStandings(
@@ -303,6 +315,37 @@ TEST(StandingsFeed, AFailedWriteOrRenameLeavesEveryFileWhole) {
     ASSERT_EQ(runStandings(arguments).exitStatus, 0);
     EXPECT_EQ(readFileBytes(scene.feed), readFileBytes(clean.feed));
   }
+}
+
+// Killed in the middle of the feed's new file, after the history's and the page's are whole:
+// the three files are the old ones, and the next run removes what was left and writes them all.
+TEST(StandingsFeed, AKillInItsWriteLeavesEveryFileWhole) {
+  const std::string oldHistory = std::string(historyHeader1) + "1,1,5,Old Guard,12.5,4\r\n";
+  const FeedScene clean;
+  writeFileBytes(clean.history, oldHistory);
+  ASSERT_EQ(clean.run({"--html", clean.page}).exitStatus, 0);
+  const int nth = feedCallOrdinal("pwrite", ".new", oldHistory);
+  ASSERT_NE(nth, 0);
+  const FeedScene scene;
+  writeFileBytes(scene.history, oldHistory);
+  writeFileBytes(scene.page, "old page");
+  writeFileBytes(scene.feed, "old feed");
+  const std::vector<std::string> arguments = {"--html", scene.page, "--history", scene.history,
+                                              scene.game};
+  const RunResult killed =
+      runStandings(arguments, faultEnvironment(TALMIRA_FAULTS_LIBRARY, scene.folder, "",
+                                               FaultSpec{"pwrite", nth, "EIO", "kill"}));
+  EXPECT_EQ(killed.signal, SIGKILL);
+  EXPECT_EQ(readFileBytes(scene.history), oldHistory);
+  EXPECT_EQ(readFileBytes(scene.page), "old page");
+  EXPECT_EQ(readFileBytes(scene.feed), "old feed");
+  EXPECT_TRUE(fileExists(scene.feed + ".new"));
+  const RunResult next = runStandings(arguments);
+  EXPECT_EQ(next.exitStatus, 0) << next.err;
+  EXPECT_EQ(readFileBytes(scene.history), readFileBytes(clean.history));
+  EXPECT_EQ(readFileBytes(scene.page), readFileBytes(clean.page));
+  EXPECT_EQ(readFileBytes(scene.feed), readFileBytes(clean.feed));
+  EXPECT_EQ(entries(scene.folder), entries(clean.folder));
 }
 
 }  // namespace

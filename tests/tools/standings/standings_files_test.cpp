@@ -187,7 +187,8 @@ TEST(StandingsOwnFiles, TheGamesFilesAreNeverWritten) {
 
 // A link that leads to a process's open file, a device, a pipe or a directory is never replaced
 // by a file nor written through: the page for standard output is --html -. A pipe named as the
-// page or the history is refused without being opened, and no lock file is made beside it.
+// page, the history or the feed is refused without being opened, and no lock file is made beside
+// it.
 TEST(StandingsOwnFiles, OnlyARegularFileOrALinkToOneIsWritten) {
   const Scene scene;
   const std::string fifo = scene.folder + "/fifo";
@@ -207,7 +208,10 @@ TEST(StandingsOwnFiles, OnlyARegularFileOrALinkToOneIsWritten) {
                                    {scene.folder, "--html", notLink},
                                    {"", "--html", "Not a regular file"},
                                    {"/dev/stdout", "--history", "Not a link to a regular file"},
-                                   {"", "--history", "Not a regular file"}};
+                                   {"", "--history", "Not a regular file"},
+                                   {"/dev/stdout", "--feed", "Not a link to a regular file"},
+                                   {scene.folder, "--feed", "Not a link to a regular file"},
+                                   {"", "--feed", "Not a regular file"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.option + " " + c.target);
     const std::string named = c.target.empty() ? fifo : link;
@@ -216,9 +220,9 @@ TEST(StandingsOwnFiles, OnlyARegularFileOrALinkToOneIsWritten) {
       ASSERT_EQ(::symlink(c.target.c_str(), link.c_str()), 0);
     }
     const auto before = contents(scene.scratch.path);
-    const RunResult result = scene.run(
-        c.option == "--html" ? std::vector<std::string>{"--history", scene.history, "--html", named}
-                             : std::vector<std::string>{"--history", named, "--no-page"});
+    std::vector<std::string> arguments = {"--history", named, "--no-page"};
+    if (c.option != "--history") arguments = {"--history", scene.history, c.option, named};
+    const RunResult result = scene.run(arguments);
     EXPECT_FALSE(result.timedOut);
     EXPECT_EQ(result.exitStatus, 1);
     EXPECT_EQ(result.err, "talmira-standings: cannot write " + named + ": " + c.reason + "\n");
