@@ -125,7 +125,7 @@ def check_following(driver, path, rows):
     race = max(sorted(turns), key=lambda r: len(turns[r]))
     link = f'ul.legend li[data-race="{race}"] a[href="#race-{race}"]'
     failures = []
-    driver.get("file://" + path)
+    # The page as the caller opened it first; opened again where a step has followed a race.
     if not driver.find_elements(By.CSS_SELECTOR, link):
         return [f"no legend link {link}"]
     failures += plain_wrong(styles_at_rest(), "as opened")
@@ -191,14 +191,17 @@ def check_end_labels(driver, rows):
     return failures
 
 
-def checks(driver, path, rows, width, scheme):
+def checks(driver, path, rows, width, scheme, wanted):
     """{check: failures} of the page's charts at the window's width and in its colour scheme,
-    rows those of its charts' turns: following at a desktop's width in light (the styles that it
-    checks are the same in dark), the text's size at a phone's, the labels at both."""
-    found = {"end labels": check_end_labels(driver, rows)}
-    if width >= 1000 and scheme == "light":
+    rows those of its charts' turns, of the checks that wanted(check) names: following at a
+    desktop's width in light (the styles that it checks are the same in dark), the text's size
+    at a phone's, the labels at both."""
+    found = {}
+    if wanted("end labels"):
+        found["end labels"] = check_end_labels(driver, rows)
+    if width >= 1000 and scheme == "light" and wanted("following"):
         found["following"] = check_following(driver, path, rows)
-    elif width < 1000:
+    elif width < 1000 and wanted("chart text"):
         found["chart text"] = check_text_sizes(driver)
     return found
 

@@ -285,15 +285,20 @@ def check_follow(driver):
     return failures
 
 
-def check_frame(driver, rows, chart_turns):
-    """{check: [failure, ...]} of the frame and tables of the open page."""
+CHECKS = ["main and freshness", "form", "every turn", "follow a race"]
+
+
+def check_frame(driver, rows, chart_turns, wanted):
+    """{check: [failure, ...]} of the frame and tables of the open page, of the checks that
+    wanted(check) names."""
     seen = look(driver)
-    found = {
-        "main and freshness": check_main_and_freshness(seen, rows),
-        "form": check_form(seen, rows),
-        "every turn": check_every_turn(seen, rows, chart_turns) + check_region(driver),
-        "follow a race": check_follow(driver),
+    runs = {
+        "main and freshness": lambda: check_main_and_freshness(seen, rows),
+        "form": lambda: check_form(seen, rows),
+        "every turn": lambda: check_every_turn(seen, rows, chart_turns) + check_region(driver),
+        "follow a race": lambda: check_follow(driver),
     }
+    found = {name: run() for name, run in runs.items() if wanted(name)}
     return {name: failures for name, failures in found.items() if failures}
 
 

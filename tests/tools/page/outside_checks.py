@@ -30,7 +30,7 @@ def missing():
 
 AXE_RUN = """
 const done = arguments[arguments.length - 1];
-axe.run(document, {runOnly: {type: 'tag', values: arguments[0]}, resultTypes: ['violations']})
+axe.run(document, {runOnly: arguments[0], resultTypes: ['violations']})
   .then(result => done(result.violations.map(
           v => ({id: v.id, impact: v.impact, targets: v.nodes.map(n => n.target.join(' '))}))),
         error => done(String(error)));
@@ -46,9 +46,9 @@ def axe_package():
         return source, json.load(package)["version"]
 
 
-def axe_violations(driver):
-    """The violations that axe finds on the page open in driver, each {id, impact, targets}; or
-    the text of why it could not look."""
+def axe_violations(driver, rule=None):
+    """The violations that axe finds on the page open in driver, by every rule of AXE_TAGS or by
+    rule alone, each {id, impact, targets}; or the text of why it could not look."""
     source, version = axe_package()
     # The page's policy allows no script, and rightly: the DevTools protocol evaluates this one in
     # the page's own scope all the same, as a debugger would.
@@ -56,7 +56,9 @@ def axe_violations(driver):
     loaded = driver.execute_script("return window.axe ? window.axe.version : null")
     if loaded != version:
         return f"axe {version} is not in the page (it has {loaded!r})"
-    violations = driver.execute_async_script(AXE_RUN, AXE_TAGS)
+    only = ({"type": "tag", "values": AXE_TAGS} if rule is None
+            else {"type": "rule", "values": [rule]})
+    violations = driver.execute_async_script(AXE_RUN, only)
     return violations if isinstance(violations, list) else f"axe failed: {violations}"
 
 
@@ -103,7 +105,7 @@ def axe_breakages_failed(driver, outdir, good_path, restyled, set_width, set_sch
             set_scheme(driver, scheme)
             driver.get("file://" + path)
             view = f"{width} px {scheme}"
-            violations = axe_violations(driver)
+            violations = axe_violations(driver, rule)
             if isinstance(violations, str):
                 failed = True
                 print(f"FAIL: a page with {what}: {view}: {violations}")
@@ -140,19 +142,37 @@ NU_BREAKAGES = [
 ]
 
 
-def nu_findings(paths):
-    """{path: [failure, ...]} of every path, from one run of the checker: each error, each
-    warning that EXPECTED_WARNINGS does not name, and a page that it did not check."""
+def nu_started(outdir, pages):
+    """The checker started on the pages, {name: path}, and beside them on one page broken by each
+    of NU_BREAKAGES, which must fail: its start takes seconds, which the browser's checks fill.
+    nu_checks_failed reads its report."""
+    paths = list(pages.values())
+    with open(paths[0], encoding="utf-8") as page:
+        good = page.read()
+    broken = {}
+    for number, (what, kind, breakage) in enumerate(NU_BREAKAGES):
+        path = os.path.join(outdir, f"nu-broken-{number + 1}.html")
+        with open(path, "w", encoding="utf-8") as out:
+            out.write(breakage(good))
+        broken[path] = what, kind
     # --verbose names on standard output each file checked, as a file that is not there passes
     # unreported without it; the report goes to standard error.
-    run = subprocess.run(["java", "-jar", VNU, "--format", "json", "--verbose"] + paths,
-                         capture_output=True, text=True, check=False)
+    run = subprocess.Popen(["java", "-jar", VNU, "--format", "json", "--verbose"] + paths
+                           + list(broken), stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                           text=True)
+    return run, pages, broken
+
+
+def nu_findings(run, paths):
+    """{path: [failure, ...]} of every path, from the checker's run: each error, each warning that
+    EXPECTED_WARNINGS does not name, and a page that it did not check."""
+    stdout, stderr = run.communicate()
     try:
-        messages = json.JSONDecoder().raw_decode(run.stderr[run.stderr.index("{"):])[0]["messages"]
+        messages = json.JSONDecoder().raw_decode(stderr[stderr.index("{"):])[0]["messages"]
     except (ValueError, KeyError):
         return {path: [f"the checker gave no report (exit status {run.returncode}): "
-                       f"{run.stderr.strip()[:300]}"] for path in paths}
-    checked = set(run.stdout.splitlines())
+                       f"{stderr.strip()[:300]}"] for path in paths}
+    checked = set(stdout.splitlines())
     found = {path: [] if path in checked else ["unchecked: the checker did not read it"]
              for path in paths}
     for m in messages:
@@ -165,19 +185,12 @@ def nu_findings(paths):
     return found
 
 
-def nu_checks_failed(outdir, pages):
-    """Checks the pages, {name: path}, and beside them one page broken by each of NU_BREAKAGES,
-    which must fail; prints what it finds and says whether anything failed."""
+def nu_checks_failed(started):
+    """Reads the report of the checker that nu_started started; prints what it finds and says
+    whether anything failed: a good page with a finding, or a broken one without its own."""
+    run, pages, broken = started
     paths = list(pages.values())
-    with open(paths[0], encoding="utf-8") as page:
-        good = page.read()
-    broken = {}
-    for number, (what, kind, breakage) in enumerate(NU_BREAKAGES):
-        path = os.path.join(outdir, f"nu-broken-{number + 1}.html")
-        with open(path, "w", encoding="utf-8") as out:
-            out.write(breakage(good))
-        broken[path] = what, kind
-    found = nu_findings(paths + list(broken))
+    found = nu_findings(run, paths + list(broken))
     failed = False
     # A message that names no page given, which would otherwise pass unseen.
     for path in sorted(set(found) - set(paths) - set(broken)):

@@ -338,15 +338,29 @@ def contrast(a, b):
 
 # ---------------------------------------------------------------- the checks
 
-def check_page(driver, path, rows, chart_turns, shots):
-    """{check: [failure, ...]} of one page, in light and dark, at 1280 px and 360 px."""
-    failures = {name: [] for name in ["no script", "no element from a name", "self-contained",
-                                      "table", "sat out", "points", "order", "legend",
-                                      "no sideways scroll",
-                                      "dark and light", "console"]}
+# The views a page is checked in: width, a phone's or not, colour scheme.
+VIEWS = [(1280, False, "light"), (360, True, "light"), (1280, False, "dark")]
+# The checks of what the page holds, read in the first view alone.
+CONTENT_CHECKS = ["no script", "no element from a name", "self-contained", "table", "sat out",
+                  "points", "order", "legend"]
+# The checks made in one view alone; every other check looks in every view.
+ONE_VIEW = dict({check: (1280, "light") for check in CONTENT_CHECKS + ["following"]},
+                **{check: (360, "light") for check in ["chart text"] + frame_checks.CHECKS})
+
+
+def check_page(driver, path, rows, chart_turns, shots, only=None):
+    """{check: [failure, ...]} of one page, in light and dark, at 1280 px and 360 px; of the check
+    only alone, in the views where it looks, when only is given."""
+    failures = {name: [] for name in CONTENT_CHECKS + ["no sideways scroll", "dark and light",
+                                                       "console"]}
+
+    def wanted(check):
+        return only is None or check == only
+
     looks = {}
-    for width, mobile, scheme in [(1280, False, "light"), (360, True, "light"),
-                                  (1280, False, "dark")]:
+    for width, mobile, scheme in VIEWS:
+        if only is not None and ONE_VIEW.get(only, (width, scheme)) != (width, scheme):
+            continue
         set_width(driver, width, mobile)
         set_scheme(driver, scheme)
         errors = open_page(driver, path)
@@ -355,7 +369,8 @@ def check_page(driver, path, rows, chart_turns, shots):
         if shots:  # a page as made: axe's own broken pages are outside_checks'
             outside_checks.check_axe(driver, f"{width} px {scheme}", failures)
         failures["console"] += [f"{width} px {scheme}: {e['message']}" for e in errors]
-        charts = chart_checks.checks(driver, path, chart_rows(rows, chart_turns), width, scheme)
+        charts = chart_checks.checks(driver, path, chart_rows(rows, chart_turns), width, scheme,
+                                     wanted)
         for check, found in charts.items():
             failures.setdefault(check, []).extend(f"{width} px {scheme}: {f}" for f in found)
         if look["scrollWidth"] > look["clientWidth"] or look["right"] > look["clientWidth"] + 0.5:
@@ -372,14 +387,21 @@ def check_page(driver, path, rows, chart_turns, shots):
                 "width": width, "height": height, "deviceScaleFactor": 1, "mobile": mobile})
             driver.save_screenshot(f"{path[:-5]}-{width}-{scheme}.png")
         if width == 360:
-            set_width(driver, width, mobile)
-            failures.update(frame_checks.check_frame(driver, rows, chart_turns))
-    light, dark = looks[(1280, "light")], looks[(1280, "dark")]
-    if not luminance(dark["ground"]) < 0.2 < 0.8 < luminance(light["ground"]):
+            if shots:
+                set_width(driver, width, mobile)
+            failures.update(frame_checks.check_frame(driver, rows, chart_turns, wanted))
+    light, dark = looks.get((1280, "light")), looks.get((1280, "dark"))
+    if light and dark and not luminance(dark["ground"]) < 0.2 < 0.8 < luminance(light["ground"]):
         failures["dark and light"].append(
             f"the ground is {light['ground']} in light and {dark['ground']} in dark")
+    if light:
+        check_content(light, rows, chart_turns, failures)
+    return {name: found for name, found in failures.items() if found and wanted(name)}
 
-    look = light
+
+def check_content(look, rows, chart_turns, failures):
+    """Adds to failures what is wrong with what the page holds, as look saw it at 1280 px in
+    light."""
     if look["alerts"] != 0 or "script" in look["tags"]:
         failures["no script"].append(f"{look['alerts']} alerts; elements {sorted(look['tags'])}")
     foreign = set(look["tags"]) - PAGE_ELEMENTS
@@ -449,7 +471,6 @@ def check_page(driver, path, rows, chart_turns, shots):
     legend = {int(race): text.strip() for race, text in look["legend"]}
     if legend != legend_names(rows, chart_turns):
         failures["legend"].append(f"the legend holds {legend}")
-    return {name: found for name, found in failures.items() if found}
 
 
 # ---------------------------------------------------------------- broken pages
@@ -543,6 +564,7 @@ def main():
                     chart_turns, rows) for name, title, chart_turns, rows in pages]
         # The demo's season, played by SEASON with the programs of BUILD as make demo plays it.
         written.append(demo_season.season_page(*sys.argv[4:6], outdir))
+        nu = outside_checks.nu_started(outdir, {name: path for name, path, *_ in written})
         for name, path, chart_turns, rows in written:
             found = check_page(driver, path, rows, chart_turns, shots=True)
             for check, failures in found.items():
@@ -550,8 +572,6 @@ def main():
                 for failure in failures:
                     print(f"FAIL {name}: {check}: {failure}")
             print(f"{name}: {'failed' if found else 'passed'}; screenshots {path[:-5]}-*.png")
-        failed = outside_checks.nu_checks_failed(
-            outdir, {name: path for name, path, *_ in written}) or failed
         failed = outside_checks.axe_breakages_failed(
             driver, outdir, written[3][1], restyled, set_width, set_scheme) or failed
 
@@ -567,12 +587,13 @@ def main():
             path = os.path.join(outdir, "broken.html")
             with open(path, "w", encoding="utf-8") as out:
                 out.write(broken)
-            found = check_page(driver, path, rows, chart_turns, shots=False)
+            found = check_page(driver, path, rows, chart_turns, shots=False, only=check)
             if check not in found:
                 failed = True
                 print(f"FAIL: a page with {what} passes the check '{check}'")
             else:
                 print(f"a page with {what} fails '{check}': {found[check][0][:120]}")
+        failed = outside_checks.nu_checks_failed(nu) or failed
     finally:
         driver.quit()
     return 1 if failed else 0
