@@ -1,8 +1,9 @@
 """The standings page's charts in the browser, as a reader follows one race and reads them.
 
-Each check takes the WebDriver with the page's window set, the page's path and the rows of its
-charts' turns (made by the test), and returns its failures; checks() runs those that the width
-calls for. breakages() gives pages broken in one way that each check must see.
+Each check takes the WebDriver with the page open in the window set, the page's path and the rows
+of its charts' turns (made by the test), and returns its failures; checks() runs those that the
+width calls for and the caller wants. breakages() gives pages broken in one way that each check
+must see.
 """
 
 import re

@@ -86,9 +86,9 @@ AXE_BREAKAGES = [
 ]
 
 
-def axe_breakages_failed(driver, outdir, good_path, restyled, set_width, set_scheme):
+def axe_breakages_failed(driver, outdir, good_path, restyled, set_width, set_scheme, say):
     """Opens the page of good_path broken by each of AXE_BREAKAGES in each of the browser test's
-    views; prints what axe finds and says whether a breakage went unseen."""
+    views; tells say what axe finds and gives whether a breakage went unseen."""
     with open(good_path, encoding="utf-8") as page:
         good = page.read()
     failed = False
@@ -108,15 +108,15 @@ def axe_breakages_failed(driver, outdir, good_path, restyled, set_width, set_sch
             violations = axe_violations(driver, rule)
             if isinstance(violations, str):
                 failed = True
-                print(f"FAIL: a page with {what}: {view}: {violations}")
+                say(f"FAIL: a page with {what}: {view}: {violations}")
                 continue
             seen |= {view for v in violations if v["id"] == rule}
         if seen != views:
             failed = True
-            print(f"FAIL: a page with {what} breaks axe's rule {rule} in {sorted(seen)}, "
+            say(f"FAIL: a page with {what} breaks axe's rule {rule} in {sorted(seen)}, "
                   f"not in {sorted(views)}")
         else:
-            print(f"a page with {what} fails axe's rule {rule} in {sorted(views)}")
+            say(f"a page with {what} fails axe's rule {rule} in {sorted(views)}")
     return failed
 
 

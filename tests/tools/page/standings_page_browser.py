@@ -4,8 +4,9 @@
 
 Makes its own rows, has MAKER (standings_history_maker) write their history and WRITER
 (standings_page_writer) its page into OUTDIR, opens the page through WebDriver and checks what it
-promises its readers, each expectation computed here from the rows made here. Then it breaks a good page in one way at a time and
-asserts that the check for that way fails, so that no check passes on everything. The demo's
+promises its readers, each expectation computed here from the rows made here. Meanwhile, in a
+second browser, it breaks a good page in one way at a time and asserts that the check for that
+way fails, in the views where that check looks, so that no check passes on everything. The demo's
 season, played by SEASON (cmake/demo_season.sh) with the programs in BUILD, is checked too.
 Screenshots of every page are left in OUTDIR.
 
@@ -14,6 +15,7 @@ where a missing browser is a failure.
 """
 
 import base64
+import concurrent.futures
 import hashlib
 import json
 import os
@@ -537,6 +539,36 @@ BREAKAGES += frame_checks.BREAKAGES
 BREAKAGES += chart_checks.breakages(restyled)
 
 
+def breakages_failed(webdriver, service_class, outdir, pages, hostile_path, say):
+    """Opens each broken page in a browser of its own, beside the one of the pages as made, and
+    says through say whether the check it names fails it; gives whether one passed."""
+    driver = start_browser(webdriver, service_class)
+    try:
+        failed = outside_checks.axe_breakages_failed(
+            driver, outdir, hostile_path, restyled, set_width, set_scheme, say)
+        for what, check, breakage in BREAKAGES:
+            # The page of races joining and leaving for its gaps and the races that sat out, the
+            # hostile names' otherwise.
+            joining = "gap" in what or "sat out" in what
+            name, _, chart_turns, rows = pages[2 if joining else 3]
+            with open(os.path.join(outdir, name + ".html"), encoding="utf-8") as page_file:
+                good = page_file.read()
+            broken = breakage(good)
+            assert broken != good, what
+            path = os.path.join(outdir, "broken.html")
+            with open(path, "w", encoding="utf-8") as out:
+                out.write(broken)
+            found = check_page(driver, path, rows, chart_turns, shots=False, only=check)
+            if check not in found:
+                failed = True
+                say(f"FAIL: a page with {what} passes the check '{check}'")
+            else:
+                say(f"a page with {what} fails '{check}': {found[check][0][:120]}")
+    finally:
+        driver.quit()
+    return failed
+
+
 def main():
     maker, writer, outdir = sys.argv[1], sys.argv[2], os.path.abspath(sys.argv[3])
     try:
@@ -558,10 +590,14 @@ def main():
     rng = random.Random(seed)
     failed = False
     driver = start_browser(webdriver, Service)
+    pool = concurrent.futures.ThreadPoolExecutor(1)
     try:
         pages = made_pages(rng)
         written = [(name, write_page(maker, writer, outdir, name, title, chart_turns, rows),
                     chart_turns, rows) for name, title, chart_turns, rows in pages]
+        said = []
+        broken_pages = pool.submit(breakages_failed, webdriver, Service, outdir, pages,
+                                   written[3][1], said.append)
         # The demo's season, played by SEASON with the programs of BUILD as make demo plays it.
         written.append(demo_season.season_page(*sys.argv[4:6], outdir))
         nu = outside_checks.nu_started(outdir, {name: path for name, path, *_ in written})
@@ -572,29 +608,11 @@ def main():
                 for failure in failures:
                     print(f"FAIL {name}: {check}: {failure}")
             print(f"{name}: {'failed' if found else 'passed'}; screenshots {path[:-5]}-*.png")
-        failed = outside_checks.axe_breakages_failed(
-            driver, outdir, written[3][1], restyled, set_width, set_scheme) or failed
-
-        for what, check, breakage in BREAKAGES:
-            # The page of races joining and leaving for its gaps and the races that sat out, the
-            # hostile names' otherwise.
-            joining = "gap" in what or "sat out" in what
-            name, _, chart_turns, rows = pages[2 if joining else 3]
-            with open(os.path.join(outdir, name + ".html"), encoding="utf-8") as page_file:
-                good = page_file.read()
-            broken = breakage(good)
-            assert broken != good, what
-            path = os.path.join(outdir, "broken.html")
-            with open(path, "w", encoding="utf-8") as out:
-                out.write(broken)
-            found = check_page(driver, path, rows, chart_turns, shots=False, only=check)
-            if check not in found:
-                failed = True
-                print(f"FAIL: a page with {what} passes the check '{check}'")
-            else:
-                print(f"a page with {what} fails '{check}': {found[check][0][:120]}")
+        failed = broken_pages.result() or failed
+        print("\n".join(said))
         failed = outside_checks.nu_checks_failed(nu) or failed
     finally:
+        pool.shutdown()
         driver.quit()
     return 1 if failed else 0
 
