@@ -17,6 +17,7 @@
 // The game is /g, its five host files made by the tests' one model of them (hostFilesOf);
 // the history is /g/h.csv, the page /g/p.html (an old page there first), and the run is
 //   talmira-standings --history /g/h.csv --html /g/p.html --title TITLE --chart-turns N --json /g
+// (the feed written by default beside the page, /g/talmira-standings.atom)
 // with SOURCE_DATE_EPOCH 1798808700 (2027-01-01T13:05:00Z). The turn's standings are computed
 // here from the game: a planet at distance R from the centre gives 10 + (500 - |R - 500|) / 25
 // tenths, rounded; the races that take part are ranked by score, the lower race first on a tie,
@@ -43,6 +44,8 @@
 //     writes for harmless names; its title and heading are the title; its standings table names
 //     the last turn's races in rank order, then the races that sat it out (below), its legend
 //     each race of the charts' turns by its latest name there, each name as it is.
+//   - The feed holds an entry for each of the last 20 turns of those rows that know their
+//     recorded time and their game.
 //   - The JSON on standard output is ASCII, parses, and holds the turn, its standings and the
 //     expected rows in "history", one entry per turn in turn order, scores as points, each with
 //     its place in its turn (1 and the races of the turn with a higher score); the turn's races
@@ -95,6 +98,7 @@ constexpr int16_t centre = 2000;
 const std::string historyPath = "/g/h.csv";
 const std::string pagePath = "/g/p.html";
 const std::string lockPath = "/g/h.csv.lock";
+const std::string feedPath = "/g/talmira-standings.atom";  // by default beside the page
 const std::string oldPage = "<p>An old page</p>\n";
 const std::string recordedTime = "2027-01-01T13:05:00Z";
 
@@ -582,6 +586,32 @@ void checkJson(const Input& input, const std::string& out, const std::vector<Csv
   check(entry == history.size(), "the JSON's history holds more turns than the history");
 }
 
+// The feed beside the page holds an entry for each of the last 20 turns that know when they were
+// recorded and their game.
+void checkFeed(const DiskImage& after, const std::vector<CsvRow>& expected) {
+  const auto file = after.files.find(feedPath);
+  check(file != after.files.end(), "no feed stands beside the page");
+  size_t known = 0;
+  for (size_t first = 0; first < expected.size();) {
+    size_t end = first;
+    bool recorded = false;
+    bool game = false;
+    for (; end < expected.size() && expected[end].turn == expected[first].turn; ++end) {
+      recorded = recorded || !expected[end].recorded.empty();
+      game = game || !expected[end].game.empty();
+    }
+    if (recorded && game) ++known;
+    first = end;
+  }
+  size_t entries = 0;
+  for (size_t at = file->second.find("<entry>"); at != std::string::npos;
+       at = file->second.find("<entry>", at + 1)) {
+    ++entries;
+  }
+  check(file->second.starts_with("<?xml") && entries == std::min<size_t>(known, 20),
+        "the feed does not hold an entry for each of the last 20 turns known");
+}
+
 void checkSuccess(const Input& input, const DiskImage& before, const DiskImage& after,
                   const std::string& out, const std::string& err) {
   check(err.empty(), "a normal end wrote standard error");
@@ -600,12 +630,19 @@ void checkSuccess(const Input& input, const DiskImage& before, const DiskImage& 
   const std::string game = gameOf(own);
   check(game.empty() || game == mapGame(input), "the run took a history of another game");
 
-  const std::vector<CsvRow> turn = turnRows(input);
+  std::vector<CsvRow> turn = turnRows(input);
+  if (!input.record) {
+    // A turn shown and not recorded keeps the time that the history's first row of it gives.
+    const auto kept = std::find_if(own.begin(), own.end(),
+                                   [&](const CsvRow& row) { return row.turn == input.turn; });
+    for (CsvRow& row : turn) row.recorded = kept == own.end() ? "" : kept->recorded;
+  }
   const std::vector<CsvRow> expected = expectedRows(own, turn);
   const bool recorded = input.record && !turn.empty();
   checkHistoryFile(before, after, expected, recorded);
   checkPage(input, after, expected);
-  checkOtherFiles(before, after, {historyPath, pagePath});
+  checkFeed(after, expected);
+  checkOtherFiles(before, after, {historyPath, pagePath, feedPath});
   if (input.json) {
     checkJson(input, out, turn, expected);
   } else {
