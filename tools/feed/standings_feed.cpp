@@ -50,12 +50,12 @@ std::string xmlText(std::string_view text) {
 struct FeedTurn {
   std::size_t first = 0;
   std::size_t end = 0;
-  std::string recorded;
-  std::string game;
+  std::string_view recorded;
+  std::string_view game;
 };
 
-const std::string& firstKnown(const std::vector<StandingsRow>& rows, const FeedTurn& turn,
-                              std::string StandingsRow::*field) {
+std::string_view firstKnown(const std::vector<StandingsRow>& rows, const FeedTurn& turn,
+                            std::string_view StandingsRow::*field) {
   for (std::size_t i = turn.first; i < turn.end; ++i) {
     if (!(rows[i].*field).empty()) return rows[i].*field;
   }
@@ -85,7 +85,7 @@ std::string planetsText(std::int32_t planets) {
 // "Turn 12: NAME leads with 114.0", or "A and B lead" where the first place is shared.
 std::string entryTitle(const std::vector<StandingsRow>& history,
                        const std::vector<TurnPlace>& places, const FeedTurn& turn) {
-  std::vector<std::string> leaders;
+  std::vector<std::string_view> leaders;
   std::int32_t score = 0;
   for (std::size_t i = turn.first; i < turn.end; ++i) {
     if (places[i].place != 1) continue;
@@ -132,7 +132,7 @@ std::string entryOf(const std::vector<StandingsRow>& history, const std::vector<
   const std::string turnNumber = std::to_string(history[turn.first].turn);
   return "  <entry>\n"
          "    <id>urn:uuid:" +
-         nameUuid(feedNamespace, turn.game + "/turn/" + turnNumber) +
+         nameUuid(feedNamespace, std::string(turn.game) + "/turn/" + turnNumber) +
          "</id>\n"
          "    <title type=\"text\">" +
          xmlText(entryTitle(history, places, turn)) +

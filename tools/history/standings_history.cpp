@@ -173,10 +173,11 @@ int versionOfHeader(const std::vector<RawField>& fields) {
   return 0;
 }
 
-// Reads the record's fields into the row; `asWritten` stays true while each field is as the
-// writer writes it, quoted where it needs quotes and only there.
+// Reads the record's fields into the row, which views them, or the field made one of its
+// doubled quotes in `unquoted`; `asWritten` stays true while each field is as the writer writes
+// it, quoted where it needs quotes and only there.
 bool readRow(const Record& record, std::span<const HistoryColumn> columns, StandingsRow& row,
-             std::string& unquoted, bool& asWritten, HistoryProblem& problem) {
+             std::deque<std::string>& unquoted, bool& asWritten, HistoryProblem& problem) {
   const std::vector<RawField>& fields = record.fields;
   if (fields.size() != columns.size()) {
     problem = {record.line, std::to_string(fields.size()) + " fields where a row has " +
@@ -184,7 +185,8 @@ bool readRow(const Record& record, std::span<const HistoryColumn> columns, Stand
     return false;
   }
   for (std::size_t i = 0; i < columns.size(); ++i) {
-    const std::string_view text = fieldText(fields[i], unquoted);
+    const std::string_view text =
+        fields[i].doubledQuotes ? fieldText(fields[i], unquoted.emplace_back()) : fields[i].text;
     if (!columns[i].read(text, row)) {
       problem = {record.line, std::string(columns[i].refused)};
       return false;
@@ -242,7 +244,7 @@ bool turnThenRank(const StandingsRow& a, const StandingsRow& b) {
 // order and as the writer writes them.
 struct RowChecks {
   TurnsSeen seen;
-  std::string game;
+  std::string_view game;
   std::size_t gameLine = 0;
   bool asWritten = true;
 };
@@ -250,8 +252,8 @@ struct RowChecks {
 // Reads the record's row onto the end of the rows; false with the problem where it is no row of
 // ours or does not agree with the rows before it.
 bool takeRow(const Record& record, std::span<const HistoryColumn> columns,
-             std::vector<StandingsRow>& rows, RowChecks& checks, std::string& unquoted,
-             HistoryProblem& problem) {
+             std::vector<StandingsRow>& rows, RowChecks& checks,
+             std::deque<std::string>& unquoted, HistoryProblem& problem) {
   StandingsRow& row = rows.emplace_back();
   bool taken = readRow(record, columns, row, unquoted, checks.asWritten, problem);
   if (checks.asWritten && rows.size() > 1) {
@@ -275,8 +277,8 @@ bool takeRow(const Record& record, std::span<const HistoryColumn> columns,
     checks.game = row.game;
     checks.gameLine = record.line;
   } else if (row.game != checks.game) {
-    problem = {record.line, "the game " + row.game + " is not line " +
-                                std::to_string(checks.gameLine) + "'s, " + checks.game};
+    problem = {record.line, "the game " + std::string(row.game) + " is not line " +
+                                std::to_string(checks.gameLine) + "'s, " + std::string(checks.game)};
     return false;
   }
   return true;
@@ -308,8 +310,8 @@ void appendRow(std::string& out, std::span<const HistoryColumn> columns, const S
 
 }  // namespace
 
-bool parseHistory(std::string_view bytes, std::vector<StandingsRow>& rows, HistoryProblem& problem,
-                  HistoryText* text) {
+bool parseHistory(std::string_view bytes, std::vector<StandingsRow>& rows,
+                  std::deque<std::string>& unquoted, HistoryProblem& problem, HistoryText* text) {
   rows.clear();
   if (bytes.substr(0, byteOrderMark.size()) == byteOrderMark) bytes.remove_prefix(3);
   HistoryText found{bytes};
@@ -338,7 +340,6 @@ bool parseHistory(std::string_view bytes, std::vector<StandingsRow>& rows, Histo
   RowChecks checks;
   checks.asWritten = bytes.substr(0, reading.at) == headerOf(latestVersion()) + "\r\n";
   if (text != nullptr) found.rowStarts.reserve(rows.capacity() + 1);
-  std::string unquoted;
   while (reading.at < bytes.size()) {
     if (text != nullptr) found.rowStarts.push_back(reading.at);
     if (!splitRecord(reading, record, problem)) return false;
@@ -361,7 +362,7 @@ bool parseHistory(std::string_view bytes, std::vector<StandingsRow>& rows, Histo
 std::string historyGame(const std::vector<StandingsRow>& history) {
   const auto carrier = std::find_if(history.begin(), history.end(),
                                     [](const StandingsRow& row) { return !row.game.empty(); });
-  return carrier == history.end() ? std::string() : carrier->game;
+  return carrier == history.end() ? std::string() : std::string(carrier->game);
 }
 
 std::string formatHistory(const std::vector<StandingsRow>& rows) {

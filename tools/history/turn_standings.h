@@ -10,6 +10,7 @@
 #include "scoring/standings.h"
 
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,6 +21,9 @@ struct TurnStandings {
   std::int16_t turn = 0;
   std::string game;                // the game of the map (gameOfMap), which every row carries
   std::vector<StandingsRow> rows;  // the races that take part, in the report's order
+  // The names that the rows view, and the game: a deque, whose elements stay where they are
+  // while it grows and when it moves.
+  std::deque<std::string> texts;
   HostFiles read;                  // the host files that were read, which nothing may write
 };
 

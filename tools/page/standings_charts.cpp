@@ -26,7 +26,7 @@ std::vector<PlottedSeries> plotted(const ChartWindow& window, bool byPlace) {
                                        : "score " + tenthsText(row.score);
       s.points.push_back(PlottedPoint{
           point.turnIndex, row.turn, byPlace ? -int64_t{point.place.place} : int64_t{row.score},
-          row.name + ", turn " + std::to_string(row.turn) + ": " + what});
+          std::string(row.name) + ", turn " + std::to_string(row.turn) + ": " + what});
     }
     series.push_back(std::move(s));
   }

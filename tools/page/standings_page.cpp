@@ -40,7 +40,11 @@ std::string description(const std::string& title, const std::vector<StandingsRow
     text += leaders[i]->name;
   }
   text += " with " + tenthsText(top);
-  if (next != nullptr) text += ", ahead of " + next->name + " with " + tenthsText(next->score);
+  if (next != nullptr) {
+    text += ", ahead of ";
+    text += next->name;
+    text += " with " + tenthsText(next->score);
+  }
   return text + ".";
 }
 
@@ -71,7 +75,8 @@ std::string freshness(const std::vector<StandingsRow>& history) {
   if (!last.recorded.empty()) {
     // The history holds UTC as 2027-01-01T13:05:00Z; a player reads 2027-01-01 13:05 UTC.
     html += ", recorded <time datetime=\"" + escapeHtml(last.recorded) + "\">" +
-            escapeHtml(last.recorded.substr(0, 10) + ' ' + last.recorded.substr(11, 5)) +
+            escapeHtml(std::string(last.recorded.substr(0, 10)) + ' ' +
+                       std::string(last.recorded.substr(11, 5))) +
             " UTC</time>";
   }
   return html + "</p>\n";
