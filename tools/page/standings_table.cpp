@@ -68,11 +68,12 @@ std::string satOutTable(const std::vector<SatOutRace>& satOut) {
 
 }  // namespace
 
-std::string standingsTable(const std::vector<StandingsRow>& history, int32_t windowTurns) {
-  if (history.empty()) return {};
+void appendStandingsTable(std::string& html, const std::vector<StandingsRow>& history,
+                          int32_t windowTurns) {
+  if (history.empty()) return;
   const TurnStory story = turnStory(history, history.back().turn, windowTurns);
   const std::vector<TurnPlace> places = historyPlaces(history);
-  std::string html =
+  html +=
       "<table class=\"standings\">\n<caption>Places after turn " +
       std::to_string(history.back().turn) +
       " and the form of each race</caption>\n<thead><tr><th scope=\"col\"><span "
@@ -90,7 +91,7 @@ std::string standingsTable(const std::vector<StandingsRow>& history, int32_t win
     html += rankedRow(race, raceForm(history, places, race.row->race));
   }
   html += "</tbody>\n</table>\n";
-  return html + satOutTable(story.satOut);
+  html += satOutTable(story.satOut);
 }
 
 }  // namespace talmira::tools
