@@ -183,7 +183,8 @@ const HistoryColumn columns[] = {
        return true;
      },
      "the name is not UTF-8 text without control characters",
-     [](const StandingsRow& row, std::string& out) { out += row.name; }, textAsWritten},
+     [](const StandingsRow& row, std::string& out) { out += row.name; }, textAsWritten,
+     &StandingsRow::name},
     // Tenths as a decimal with one digit after the point, "-" before a negative one; read back
     // from a spreadsheet without the point of a whole score too.
     {"score", 1,
@@ -209,7 +210,8 @@ const HistoryColumn columns[] = {
        return true;
      },
      "the recorded time is neither empty nor a UTC time such as 2027-01-01T13:05:00Z",
-     [](const StandingsRow& row, std::string& out) { out += row.recorded; }, textAsWritten},
+     [](const StandingsRow& row, std::string& out) { out += row.recorded; }, textAsWritten,
+     &StandingsRow::recorded},
     // The game of the turn's map (gameOfMap); empty on a row read from version 1.
     {"game", 2,
      [](std::string_view field, StandingsRow& row) {
@@ -218,7 +220,8 @@ const HistoryColumn columns[] = {
        return true;
      },
      "the game is neither empty nor map- and 16 hexadecimal digits",
-     [](const StandingsRow& row, std::string& out) { out += row.game; }, textAsWritten},
+     [](const StandingsRow& row, std::string& out) { out += row.game; }, textAsWritten,
+     &StandingsRow::game},
 };
 
 }  // namespace

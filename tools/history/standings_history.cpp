@@ -174,10 +174,11 @@ int versionOfHeader(const std::vector<RawField>& fields) {
 }
 
 // Reads the record's fields into the row, which views them, or the field made one of its
-// doubled quotes in `unquoted`; `asWritten` stays true while each field is as the writer writes
-// it, quoted where it needs quotes and only there.
+// doubled quotes in `unquoted`; `before` is the row read before it, if any. `asWritten` stays
+// true while each field is as the writer writes it, quoted where it needs quotes and only there.
 bool readRow(const Record& record, std::span<const HistoryColumn> columns, StandingsRow& row,
-             std::deque<std::string>& unquoted, bool& asWritten, HistoryProblem& problem) {
+             const StandingsRow* before, std::deque<std::string>& unquoted, bool& asWritten,
+             HistoryProblem& problem) {
   const std::vector<RawField>& fields = record.fields;
   if (fields.size() != columns.size()) {
     problem = {record.line, std::to_string(fields.size()) + " fields where a row has " +
@@ -187,7 +188,10 @@ bool readRow(const Record& record, std::span<const HistoryColumn> columns, Stand
   for (std::size_t i = 0; i < columns.size(); ++i) {
     const std::string_view text =
         fields[i].doubledQuotes ? fieldText(fields[i], unquoted.emplace_back()) : fields[i].text;
-    if (!columns[i].read(text, row)) {
+    const auto same = columns[i].text;
+    if (same != nullptr && before != nullptr && text == before->*same) {
+      row.*same = text;
+    } else if (!columns[i].read(text, row)) {
       problem = {record.line, std::string(columns[i].refused)};
       return false;
     }
@@ -255,7 +259,8 @@ bool takeRow(const Record& record, std::span<const HistoryColumn> columns,
              std::vector<StandingsRow>& rows, RowChecks& checks,
              std::deque<std::string>& unquoted, HistoryProblem& problem) {
   StandingsRow& row = rows.emplace_back();
-  bool taken = readRow(record, columns, row, unquoted, checks.asWritten, problem);
+  const StandingsRow* before = rows.size() > 1 ? &rows[rows.size() - 2] : nullptr;
+  bool taken = readRow(record, columns, row, before, unquoted, checks.asWritten, problem);
   if (checks.asWritten && rows.size() > 1) {
     checks.asWritten = turnThenRank(rows[rows.size() - 2], row);
   }
@@ -336,7 +341,9 @@ bool parseHistory(std::string_view bytes, std::vector<StandingsRow>& rows,
     refused = true;
   }
   const std::span<const HistoryColumn> columns = columnsOf(version);
-  rows.reserve(static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n')));
+  // Room for rows of 40 bytes on average, without a pass over the text to count them: a row
+  // takes some 85 with a time and a game and 45 without; a history of shorter rows grows it.
+  rows.reserve(bytes.size() / 40 + 1);
   RowChecks checks;
   checks.asWritten = bytes.substr(0, reading.at) == headerOf(latestVersion()) + "\r\n";
   if (text != nullptr) found.rowStarts.reserve(rows.capacity() + 1);
