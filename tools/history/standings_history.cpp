@@ -105,12 +105,36 @@ bool endRecord(Reading& reading, HistoryProblem& problem) {
   return true;
 }
 
+// A record of one line without a quote or a carriage return but the one before its line feed,
+// as nearly every row is, split at its commas with a search for each byte that ends a field,
+// which goes many bytes at a time; false, with the reading unmoved, for any other record.
+bool splitPlainLine(Reading& reading, Record& record) {
+  const std::string_view text = reading.text.substr(reading.at);
+  const std::size_t lineFeed = text.find('\n');
+  std::size_t end = lineFeed == std::string_view::npos ? text.size() : lineFeed;
+  if (lineFeed != std::string_view::npos && end > 0 && text[end - 1] == '\r') --end;
+  const std::string_view line = text.substr(0, end);
+  if (line.find('"') != std::string_view::npos || line.find('\r') != std::string_view::npos) {
+    return false;
+  }
+  for (std::size_t start = 0;;) {
+    const std::size_t comma = line.find(',', start);
+    record.fields.push_back(RawField{line.substr(start, comma - start)});
+    if (comma == std::string_view::npos) break;
+    start = comma + 1;
+  }
+  reading.at += lineFeed == std::string_view::npos ? text.size() : lineFeed + 1;
+  ++reading.line;
+  return true;
+}
+
 // Splits the RFC 4180 record that starts at the reading; false with the problem for a quote out
 // of place, a quoted field without its end or a line end of another kind.
 bool splitRecord(Reading& reading, Record& record, HistoryProblem& problem) {
   const std::string_view text = reading.text;
   record.fields.clear();
   record.line = reading.line;
+  if (splitPlainLine(reading, record)) return true;
   for (;;) {
     RawField field;
     if (!readField(reading, field, problem)) return false;
@@ -173,12 +197,31 @@ int versionOfHeader(const std::vector<RawField>& fields) {
   return 0;
 }
 
-// Reads the record's fields into the row, which views them, or the field made one of its
-// doubled quotes in `unquoted`; `before` is the row read before it, if any. `asWritten` stays
-// true while each field is as the writer writes it, quoted where it needs quotes and only there.
-bool readRow(const Record& record, std::span<const HistoryColumn> columns, StandingsRow& row,
-             const StandingsRow* before, std::deque<std::string>& unquoted, bool& asWritten,
+// The rows read so far, the last of them the one being read, and the last row of each race
+// before it (1 and its index, 0 for none): a text field that holds the text of the row before
+// in its column, or of the race's last row, is taken as that row's was, without its checks again.
+// The recorded time and the game repeat on every row of a turn, a race's name from turn to turn.
+struct EarlierRows {
+  std::vector<StandingsRow>& rows;
+  const std::array<std::size_t, raceCount + 1>& lastOfRace;
+};
+
+bool repeatsEarlierText(const EarlierRows& earlier, std::string_view text,
+                        std::string_view StandingsRow::*field) {
+  const std::vector<StandingsRow>& rows = earlier.rows;
+  const StandingsRow& row = rows.back();
+  if (rows.size() > 1 && rows[rows.size() - 2].*field == text) return true;
+  const std::size_t last = earlier.lastOfRace[static_cast<std::size_t>(row.race)];
+  return last != 0 && rows[last - 1].*field == text;
+}
+
+// Reads the record's fields into the last of the rows, which views them, or the field made one
+// of its doubled quotes in `unquoted`. `asWritten` stays true while each field is as the writer
+// writes it, quoted where it needs quotes and only there.
+bool readRow(const Record& record, std::span<const HistoryColumn> columns,
+             const EarlierRows& earlier, std::deque<std::string>& unquoted, bool& asWritten,
              HistoryProblem& problem) {
+  StandingsRow& row = earlier.rows.back();
   const std::vector<RawField>& fields = record.fields;
   if (fields.size() != columns.size()) {
     problem = {record.line, std::to_string(fields.size()) + " fields where a row has " +
@@ -188,8 +231,9 @@ bool readRow(const Record& record, std::span<const HistoryColumn> columns, Stand
   for (std::size_t i = 0; i < columns.size(); ++i) {
     const std::string_view text =
         fields[i].doubledQuotes ? fieldText(fields[i], unquoted.emplace_back()) : fields[i].text;
+    // The race's slot is read before the name, and 0 until then.
     const auto same = columns[i].text;
-    if (same != nullptr && before != nullptr && text == before->*same) {
+    if (same != nullptr && repeatsEarlierText(earlier, text, same)) {
       row.*same = text;
     } else if (!columns[i].read(text, row)) {
       problem = {record.line, std::string(columns[i].refused)};
@@ -248,6 +292,7 @@ bool turnThenRank(const StandingsRow& a, const StandingsRow& b) {
 // order and as the writer writes them.
 struct RowChecks {
   TurnsSeen seen;
+  std::array<std::size_t, raceCount + 1> lastOfRace{};  // as EarlierRows holds it
   std::string_view game;
   std::size_t gameLine = 0;
   bool asWritten = true;
@@ -259,8 +304,8 @@ bool takeRow(const Record& record, std::span<const HistoryColumn> columns,
              std::vector<StandingsRow>& rows, RowChecks& checks,
              std::deque<std::string>& unquoted, HistoryProblem& problem) {
   StandingsRow& row = rows.emplace_back();
-  const StandingsRow* before = rows.size() > 1 ? &rows[rows.size() - 2] : nullptr;
-  bool taken = readRow(record, columns, row, before, unquoted, checks.asWritten, problem);
+  bool taken = readRow(record, columns, EarlierRows{rows, checks.lastOfRace}, unquoted,
+                       checks.asWritten, problem);
   if (checks.asWritten && rows.size() > 1) {
     checks.asWritten = turnThenRank(rows[rows.size() - 2], row);
   }
@@ -277,6 +322,7 @@ bool takeRow(const Record& record, std::span<const HistoryColumn> columns,
     rows.pop_back();
     return false;
   }
+  checks.lastOfRace[static_cast<std::size_t>(row.race)] = rows.size();
   if (row.game.empty()) return true;
   if (checks.game.empty()) {
     checks.game = row.game;
