@@ -22,7 +22,16 @@ std::string xmlText(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   for (std::size_t at = 0; at < text.size();) {
+    // A run of printable ASCII that needs no reference goes in whole.
     const std::size_t start = at;
+    while (at < text.size() && text[at] >= 0x20 && text[at] < 0x7f &&
+           std::string_view("&<>\"'").find(text[at]) == std::string_view::npos) {
+      ++at;
+    }
+    if (at > start) {
+      out.append(text.substr(start, at - start));
+      continue;
+    }
     std::uint32_t code = 0;
     if (!nextCharacter(text, at, code)) {
       out += replacement;
@@ -78,17 +87,24 @@ std::vector<FeedTurn> feedTurnsOf(const std::vector<StandingsRow>& history) {
   return turns;
 }
 
+// The places of the rows from the oldest turn of the feed on, by index into the history.
+struct FeedPlaces {
+  std::size_t first = 0;
+  std::vector<TurnPlace> places;
+  const TurnPlace& of(std::size_t row) const { return places[row - first]; }
+};
+
 std::string planetsText(std::int32_t planets) {
   return std::to_string(planets) + (planets == 1 ? " planet" : " planets");
 }
 
 // "Turn 12: NAME leads with 114.0", or "A and B lead" where the first place is shared.
-std::string entryTitle(const std::vector<StandingsRow>& history,
-                       const std::vector<TurnPlace>& places, const FeedTurn& turn) {
+std::string entryTitle(const std::vector<StandingsRow>& history, const FeedPlaces& places,
+                       const FeedTurn& turn) {
   std::vector<std::string_view> leaders;
   std::int32_t score = 0;
   for (std::size_t i = turn.first; i < turn.end; ++i) {
-    if (places[i].place != 1) continue;
+    if (places.of(i).place != 1) continue;
     leaders.push_back(history[i].name);
     score = history[i].score;
   }
@@ -101,13 +117,13 @@ std::string entryTitle(const std::vector<StandingsRow>& history,
          (leaders.size() == 1 ? " leads with " : " lead with ") + tenthsText(score);
 }
 
-std::string entryOf(const std::vector<StandingsRow>& history, const std::vector<TurnPlace>& places,
+std::string entryOf(const std::vector<StandingsRow>& history, const FeedPlaces& places,
                     const FeedTurn& turn) {
   std::string text;
   std::string table = "<table><tr><th>Place</th><th>Race</th><th>Score</th><th>Planets</th></tr>";
   for (std::size_t i = turn.first; i < turn.end; ++i) {
     const StandingsRow& row = history[i];
-    const std::string place = std::to_string(places[i].place);
+    const std::string place = std::to_string(places.of(i).place);
     const std::string score = tenthsText(row.score);
     const std::string name = xmlText(row.name);
     if (i > turn.first) text += '\n';
@@ -153,7 +169,8 @@ std::string entryOf(const std::vector<StandingsRow>& history, const std::vector<
 
 std::string standingsFeed(const std::vector<StandingsRow>& history, const FeedOptions& options) {
   const std::vector<FeedTurn> turns = feedTurnsOf(history);
-  const std::vector<TurnPlace> places = historyPlaces(history);
+  const std::size_t oldest = turns.empty() ? history.size() : turns.back().first;
+  const FeedPlaces places{oldest, historyPlaces(history, oldest)};
   const std::string title = xmlText(options.title);
   std::string feed =
       "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"

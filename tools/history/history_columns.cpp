@@ -25,14 +25,23 @@ namespace talmira::tools {
 
 namespace {
 
-// A decimal integer: an optional "-" and digits, nothing else.
+// A decimal integer: an optional "-" and digits, nothing else, within a range of at most 18
+// digits (every column's is far within it). The digits are summed here, a few steps for each:
+// they are most of a history's bytes.
 template <typename Integer>
 bool integerIn(std::string_view text, std::int64_t low, std::int64_t high, Integer& value) {
-  std::int64_t parsed = 0;
-  const char* end = text.data() + text.size();
-  if (text.empty() || text[0] == '+') return false;
-  const auto [stop, error] = std::from_chars(text.data(), end, parsed);
-  if (error != std::errc() || stop != end || parsed < low || parsed > high) return false;
+  constexpr std::int64_t beyondEveryRange = 1'000'000'000'000'000'000;
+  const bool negative = !text.empty() && text[0] == '-';
+  const std::string_view digits = text.substr(negative ? 1 : 0);
+  if (digits.empty()) return false;
+  std::int64_t magnitude = 0;
+  for (const char c : digits) {
+    if (c < '0' || c > '9') return false;
+    magnitude = magnitude * 10 + (c - '0');
+    if (magnitude >= beyondEveryRange) return false;
+  }
+  const std::int64_t parsed = negative ? -magnitude : magnitude;
+  if (parsed < low || parsed > high) return false;
   value = static_cast<Integer>(parsed);
   return true;
 }
