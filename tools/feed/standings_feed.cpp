@@ -14,6 +14,11 @@ namespace {
 
 constexpr char replacement[] = "\xEF\xBF\xBD";  // U+FFFD
 
+// The characters that xmlText writes as references.
+bool needsReference(char c) {
+  return c == '&' || c == '<' || c == '>' || c == '"' || c == '\'';
+}
+
 // The text as XML's character data and quoted attributes hold it: &, <, >, " and ' as
 // references, and every character that XML 1.0 does not allow or that a reader may take as a
 // control code (C0, DEL, C1, U+FFFE, U+FFFF), and every byte that starts no character, as
@@ -24,8 +29,7 @@ std::string xmlText(std::string_view text) {
   for (std::size_t at = 0; at < text.size();) {
     // A run of printable ASCII that needs no reference goes in whole.
     const std::size_t start = at;
-    while (at < text.size() && text[at] >= 0x20 && text[at] < 0x7f &&
-           std::string_view("&<>\"'").find(text[at]) == std::string_view::npos) {
+    while (at < text.size() && text[at] >= 0x20 && text[at] < 0x7f && !needsReference(text[at])) {
       ++at;
     }
     if (at > start) {
