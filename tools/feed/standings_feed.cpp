@@ -15,9 +15,7 @@ namespace {
 constexpr char replacement[] = "\xEF\xBF\xBD";  // U+FFFD
 
 // The characters that xmlText writes as references.
-bool needsReference(char c) {
-  return c == '&' || c == '<' || c == '>' || c == '"' || c == '\'';
-}
+bool needsReference(char c) { return c == '&' || c == '<' || c == '>' || c == '"' || c == '\''; }
 
 // The text as XML's character data and quoted attributes hold it: &, <, >, " and ' as
 // references, and every character that XML 1.0 does not allow or that a reader may take as a

@@ -301,8 +301,8 @@ struct RowChecks {
 // Reads the record's row onto the end of the rows; false with the problem where it is no row of
 // ours or does not agree with the rows before it.
 bool takeRow(const Record& record, std::span<const HistoryColumn> columns,
-             std::vector<StandingsRow>& rows, RowChecks& checks,
-             std::deque<std::string>& unquoted, HistoryProblem& problem) {
+             std::vector<StandingsRow>& rows, RowChecks& checks, std::deque<std::string>& unquoted,
+             HistoryProblem& problem) {
   StandingsRow& row = rows.emplace_back();
   bool taken = readRow(record, columns, EarlierRows{rows, checks.lastOfRace}, unquoted,
                        checks.asWritten, problem);
@@ -329,7 +329,8 @@ bool takeRow(const Record& record, std::span<const HistoryColumn> columns,
     checks.gameLine = record.line;
   } else if (row.game != checks.game) {
     problem = {record.line, "the game " + std::string(row.game) + " is not line " +
-                                std::to_string(checks.gameLine) + "'s, " + std::string(checks.game)};
+                                std::to_string(checks.gameLine) + "'s, " +
+                                std::string(checks.game)};
     return false;
   }
   return true;

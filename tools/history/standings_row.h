@@ -22,8 +22,9 @@ struct StandingsRow {
   std::string_view name;     // UTF-8, decoded from code page 437 as the history holds it
   std::int16_t score = 0;    // tenths, as talmira computes it
   std::int32_t planets = 0;  // 0 to planetCount
-  std::string_view recorded; // when the turn was recorded, UTC ("2027-01-01T13:05:00Z"); "" unknown
-  std::string_view game;     // the game the turn belongs to ("map-" and 16 hex digits); "" unknown
+  std::string_view
+      recorded;           // when the turn was recorded, UTC ("2027-01-01T13:05:00Z"); "" unknown
+  std::string_view game;  // the game the turn belongs to ("map-" and 16 hex digits); "" unknown
 
   bool operator==(const StandingsRow&) const = default;
 };

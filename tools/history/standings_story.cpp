@@ -116,8 +116,7 @@ TurnStory turnStory(const std::vector<StandingsRow>& history, std::int16_t turn,
   return story;
 }
 
-std::vector<TurnPlace> historyPlaces(const std::vector<StandingsRow>& history,
-                                     std::size_t first) {
+std::vector<TurnPlace> historyPlaces(const std::vector<StandingsRow>& history, std::size_t first) {
   std::vector<TurnPlace> places;
   places.reserve(history.size() - first);
   // placeOf and sharesScore at once, in one pass over the turn's rows for each row.

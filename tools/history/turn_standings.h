@@ -24,7 +24,7 @@ struct TurnStandings {
   // The names that the rows view, and the game: a deque, whose elements stay where they are
   // while it grows and when it moves.
   std::deque<std::string> texts;
-  HostFiles read;                  // the host files that were read, which nothing may write
+  HostFiles read;  // the host files that were read, which nothing may write
 };
 
 // Raises talmira's RunFailure where talmira fails, and where a host file is missing or not a

@@ -37,10 +37,10 @@ void appendNumber(std::string& out, int64_t value) {
 // The parts one after the other, with no string between them made and thrown away: a text is
 // appended as it is, a number as its digits.
 struct Part {
-  Part(std::string_view part) : text(part) {}               // NOLINT(google-explicit-constructor)
-  Part(const char* part) : text(part) {}                    // NOLINT(google-explicit-constructor)
-  Part(const std::string& part) : text(part) {}             // NOLINT(google-explicit-constructor)
-  Part(int64_t value) : number(value), isNumber(true) {}    // NOLINT(google-explicit-constructor)
+  Part(std::string_view part) : text(part) {}             // NOLINT(google-explicit-constructor)
+  Part(const char* part) : text(part) {}                  // NOLINT(google-explicit-constructor)
+  Part(const std::string& part) : text(part) {}           // NOLINT(google-explicit-constructor)
+  Part(int64_t value) : number(value), isNumber(true) {}  // NOLINT(google-explicit-constructor)
   std::string_view text;
   int64_t number = 0;
   bool isNumber = false;

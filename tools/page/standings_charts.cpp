@@ -25,9 +25,9 @@ std::vector<PlottedSeries> plotted(const ChartWindow& window, bool byPlace) {
     s.points.reserve(race.points.size());
     for (const ChartPoint& point : race.points) {
       const StandingsRow& row = *point.row;
-      PlottedPoint& plottedPoint = s.points.emplace_back(PlottedPoint{
-          point.turnIndex, row.turn, byPlace ? -int64_t{point.place.place} : int64_t{row.score},
-          row.name});
+      PlottedPoint& plottedPoint = s.points.emplace_back(
+          PlottedPoint{point.turnIndex, row.turn,
+                       byPlace ? -int64_t{point.place.place} : int64_t{row.score}, row.name});
       // Short enough to stay within the string itself.
       std::string& what = plottedPoint.what;
       if (byPlace) {

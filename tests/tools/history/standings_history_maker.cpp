@@ -80,8 +80,8 @@ int countIn(const std::string& text, int low, int high) {
 // Turn t's time: t hours into 2027, days of 28 and months of 28 days, so that the times climb.
 std::string hourOfTurn(int turn) {
   const auto two = [](int n) { return std::string(n < 10 ? "0" : "") + std::to_string(n); };
-  return std::to_string(2027 + turn / (24 * 28 * 12)) + "-" + two(turn / (24 * 28) % 12 + 1) +
-         "-" + two(turn / 24 % 28 + 1) + "T" + two(turn % 24) + ":00:00Z";
+  return std::to_string(2027 + turn / (24 * 28 * 12)) + "-" + two(turn / (24 * 28) % 12 + 1) + "-" +
+         two(turn / 24 % 28 + 1) + "T" + two(turn % 24) + ":00:00Z";
 }
 
 // The scores stay within 16 bits up to the last turn that TURNS takes.
@@ -94,16 +94,17 @@ std::vector<StandingsRow> climbingRows(const std::string& turnsText, const std::
     for (int rank = 1; rank <= races; ++rank) {
       const int race = (rank + turn) % races + 1;
       const std::string slot = (race < 10 ? "0" : "") + std::to_string(race);
-      rows.push_back({.turn = static_cast<std::int16_t>(turn),
-                      .rank = rank,
-                      .race = race,
-                      .name = texts.emplace_back("R\u00E9ace of slot " + slot + " \u263Axyz"),
-                      .score = static_cast<std::int16_t>(((races + 1 - rank) * 3 + turn / 10) * 10 +
-                                                         turn % 10),
-                      .planets = 40 - rank,
-                      .recorded = game.empty() ? std::string_view()
-                                               : std::string_view(texts.emplace_back(hourOfTurn(turn))),
-                      .game = game});
+      rows.push_back(
+          {.turn = static_cast<std::int16_t>(turn),
+           .rank = rank,
+           .race = race,
+           .name = texts.emplace_back("R\u00E9ace of slot " + slot + " \u263Axyz"),
+           .score =
+               static_cast<std::int16_t>(((races + 1 - rank) * 3 + turn / 10) * 10 + turn % 10),
+           .planets = 40 - rank,
+           .recorded = game.empty() ? std::string_view()
+                                    : std::string_view(texts.emplace_back(hourOfTurn(turn))),
+           .game = game});
     }
   }
   return rows;
@@ -121,9 +122,9 @@ int makeHistory(int argc, char** argv) {
   }
   try {
     std::deque<std::string> texts;  // what the rows view
-    const std::vector<StandingsRow> rows = named ? namedRows(argv[2], texts)
-                                                 : climbingRows(argv[3], argv[5],
-                                                                argc == 8 ? argv[7] : "", texts);
+    const std::vector<StandingsRow> rows =
+        named ? namedRows(argv[2], texts)
+              : climbingRows(argv[3], argv[5], argc == 8 ? argv[7] : "", texts);
     const std::string history = formatHistory(rows);
     std::vector<StandingsRow> again;
     HistoryProblem problem;
