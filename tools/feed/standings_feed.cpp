@@ -34,6 +34,29 @@ std::string xmlText(std::string_view text) {
       out.append(text.substr(start, at - start));
       continue;
     }
+    switch (text[at]) {
+      case '&':
+        out += "&amp;";
+        ++at;
+        continue;
+      case '<':
+        out += "&lt;";
+        ++at;
+        continue;
+      case '>':
+        out += "&gt;";
+        ++at;
+        continue;
+      case '"':
+        out += "&quot;";
+        ++at;
+        continue;
+      case '\'':
+        out += "&#39;";
+        ++at;
+        continue;
+      default: break;
+    }
     std::uint32_t code = 0;
     if (!nextCharacter(text, at, code)) {
       out += replacement;

@@ -471,9 +471,16 @@ void recordTurn(std::vector<StandingsRow>& history, std::int16_t turn,
       [](const StandingsRow& a, const StandingsRow& b) { return a.turn < b.turn; });
   std::vector<StandingsRow> ranked = rows;
   std::stable_sort(ranked.begin(), ranked.end(), turnThenRank);
-  const auto at = history.erase(first, last);
-  history.insert(at, std::make_move_iterator(ranked.begin()),
-                 std::make_move_iterator(ranked.end()));
+  // The old rows' places take as many of the new ones, so that the rows after them move once,
+  // by the difference alone.
+  const auto held = static_cast<std::size_t>(last - first);
+  const std::size_t kept = std::min(held, ranked.size());
+  const auto at = std::copy_n(ranked.begin(), kept, first);
+  if (held > kept) {
+    history.erase(at, last);
+  } else {
+    history.insert(at, ranked.begin() + static_cast<std::ptrdiff_t>(kept), ranked.end());
+  }
 }
 
 }  // namespace talmira::tools

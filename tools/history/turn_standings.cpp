@@ -10,7 +10,6 @@
 
 #include <array>
 #include <cstddef>
-#include <utility>
 
 namespace talmira::tools {
 
@@ -107,7 +106,7 @@ TurnStandings readTurnStandings(const DataDirectory& directory) {
     row.score = entry.score;
     row.planets = walk.ownedPlanets[entry.raceNumber];
     row.game = game;
-    turn.rows.push_back(std::move(row));
+    turn.rows.push_back(row);
   }
   return turn;
 }
