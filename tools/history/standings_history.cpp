@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <iterator>
+#include <limits>
 #include <span>
 #include <utility>
 
@@ -298,24 +299,22 @@ struct RowChecks {
   bool asWritten = true;
 };
 
-// Reads the record's row onto the end of the rows; false with the problem where it is no row of
-// ours or does not agree with the rows before it.
-bool takeRow(const Record& record, std::span<const HistoryColumn> columns,
-             std::vector<StandingsRow>& rows, RowChecks& checks, std::deque<std::string>& unquoted,
+// Keeps the last of the rows, read from the record on `line` (`taken` when its fields were
+// read), where it agrees with the rows before it; false with the problem where it was not read
+// or does not agree, the row taken away.
+bool keepRow(std::size_t line, bool taken, std::vector<StandingsRow>& rows, RowChecks& checks,
              HistoryProblem& problem) {
-  StandingsRow& row = rows.emplace_back();
-  bool taken = readRow(record, columns, EarlierRows{rows, checks.lastOfRace}, unquoted,
-                       checks.asWritten, problem);
+  const StandingsRow& row = rows.back();
   if (checks.asWritten && rows.size() > 1) {
     checks.asWritten = turnThenRank(rows[rows.size() - 2], row);
   }
   if (taken && !markOnce(checks.seen, row.turn, row.race)) {
-    problem = {record.line, "race " + std::to_string(row.race) + " is in turn " +
-                                std::to_string(row.turn) + " twice"};
+    problem = {line, "race " + std::to_string(row.race) + " is in turn " +
+                         std::to_string(row.turn) + " twice"};
     taken = false;
   } else if (taken && !markOnce(checks.seen, row.turn, 16 + row.rank)) {
-    problem = {record.line, "rank " + std::to_string(row.rank) + " is in turn " +
-                                std::to_string(row.turn) + " twice"};
+    problem = {line, "rank " + std::to_string(row.rank) + " is in turn " +
+                         std::to_string(row.turn) + " twice"};
     taken = false;
   }
   if (!taken) {
@@ -326,14 +325,141 @@ bool takeRow(const Record& record, std::span<const HistoryColumn> columns,
   if (row.game.empty()) return true;
   if (checks.game.empty()) {
     checks.game = row.game;
-    checks.gameLine = record.line;
+    checks.gameLine = line;
   } else if (row.game != checks.game) {
-    problem = {record.line, "the game " + std::string(row.game) + " is not line " +
-                                std::to_string(checks.gameLine) + "'s, " +
-                                std::string(checks.game)};
+    problem = {line, "the game " + std::string(row.game) + " is not line " +
+                         std::to_string(checks.gameLine) + "'s, " + std::string(checks.game)};
     return false;
   }
   return true;
+}
+
+// Reads the record's row onto the end of the rows; false with the problem where it is no row of
+// ours or does not agree with the rows before it.
+bool takeRow(const Record& record, std::span<const HistoryColumn> columns,
+             std::vector<StandingsRow>& rows, RowChecks& checks, std::deque<std::string>& unquoted,
+             HistoryProblem& problem) {
+  rows.emplace_back();
+  const bool taken = readRow(record, columns, EarlierRows{rows, checks.lastOfRace}, unquoted,
+                             checks.asWritten, problem);
+  return keepRow(record.line, taken, rows, checks, problem);
+}
+
+// The fields of a line as the writer writes it, read in one pass: nearly every line of a history.
+struct WrittenLine {
+  std::string_view text;
+  std::size_t at = 0;
+};
+
+// A number as appendInteger writes it, from `low` to `high` (within five digits), and the comma
+// after it.
+bool writtenInteger(WrittenLine& line, std::int32_t low, std::int32_t high, std::int32_t& value) {
+  const std::string_view text = line.text;
+  std::size_t at = line.at;
+  const bool negative = at < text.size() && text[at] == '-';
+  if (negative) ++at;
+  const std::size_t first = at;
+  std::int32_t magnitude = 0;
+  while (at < text.size() && text[at] >= '0' && text[at] <= '9' && at - first < 6) {
+    magnitude = magnitude * 10 + (text[at++] - '0');
+  }
+  const std::size_t digits = at - first;
+  // No zero before the digits and no "-0", as appendInteger never writes them.
+  if (digits == 0 || digits > 5 || (text[first] == '0' && (digits > 1 || negative))) return false;
+  if (at >= text.size() || text[at] != ',') return false;
+  value = negative ? -magnitude : magnitude;
+  if (value < low || value > high) return false;
+  line.at = at + 1;
+  return true;
+}
+
+// A score as appendTenths writes it ("93.4", "-0.5", not "-0.0"), and the comma after it.
+bool writtenTenths(WrittenLine& line, std::int16_t& tenths) {
+  const std::string_view text = line.text;
+  std::size_t at = line.at;
+  const bool negative = at < text.size() && text[at] == '-';
+  if (negative) ++at;
+  const std::size_t first = at;
+  std::int32_t units = 0;
+  while (at < text.size() && text[at] >= '0' && text[at] <= '9' && at - first < 5) {
+    units = units * 10 + (text[at++] - '0');
+  }
+  const std::size_t digits = at - first;
+  if (digits == 0 || digits > 4 || (text[first] == '0' && digits > 1) || units > 3276) return false;
+  if (at + 2 >= text.size() || text[at] != '.' || text[at + 1] < '0' || text[at + 1] > '9' ||
+      text[at + 2] != ',') {
+    return false;
+  }
+  const std::int32_t magnitude = units * 10 + (text[at + 1] - '0');
+  if (negative && magnitude == 0) return false;
+  const std::int32_t value = negative ? -magnitude : magnitude;
+  if (value < std::numeric_limits<std::int16_t>::min() ||
+      value > std::numeric_limits<std::int16_t>::max()) {
+    return false;
+  }
+  tenths = static_cast<std::int16_t>(value);
+  line.at = at + 3;
+  return true;
+}
+
+// A text field, up to the next comma or the end of the line when it is the last, without a
+// quote: the text of the row before or of the race's last row, or one that the column reads.
+bool writtenText(WrittenLine& line, bool last, const HistoryColumn& column,
+                 const EarlierRows& earlier) {
+  const std::size_t end = last ? line.text.size() : line.text.find(',', line.at);
+  if (end == std::string_view::npos) return false;
+  const std::string_view field = line.text.substr(line.at, end - line.at);
+  if (field.find('"') != std::string_view::npos) return false;
+  StandingsRow& row = earlier.rows.back();
+  if (repeatsEarlierText(earlier, field, column.text)) {
+    row.*column.text = field;
+  } else if (!column.read(field, row)) {
+    return false;
+  }
+  line.at = last ? end : end + 1;
+  return true;
+}
+
+// Reads the line at the reading into the last of the rows, where it is a row of the latest
+// version just as the writer writes it (numbers and scores without a zero before their digits,
+// no field quoted, the line ending in 13 10): what the general reading would take from it, and
+// the line as written. False, the reading unmoved, for any other line, which the general reading
+// then takes or refuses.
+bool readWrittenRow(Reading& reading, std::span<const HistoryColumn> columns,
+                    const EarlierRows& earlier) {
+  const std::string_view rest = reading.text.substr(reading.at);
+  const std::size_t lineFeed = rest.find('\n');
+  if (lineFeed == std::string_view::npos || lineFeed == 0 || rest[lineFeed - 1] != '\r') {
+    return false;
+  }
+  StandingsRow& row = earlier.rows.back();
+  WrittenLine line{rest.substr(0, lineFeed - 1)};
+  std::int32_t turn = 0;
+  if (!writtenInteger(line, std::numeric_limits<std::int16_t>::min(),
+                      std::numeric_limits<std::int16_t>::max(), turn) ||
+      !writtenInteger(line, 1, raceCount, row.rank) ||
+      !writtenInteger(line, 1, raceCount, row.race) ||
+      !writtenText(line, false, columns[3], earlier) || !writtenTenths(line, row.score) ||
+      !writtenInteger(line, 0, planetCount, row.planets) ||
+      !writtenText(line, false, columns[6], earlier) ||
+      !writtenText(line, true, columns[7], earlier)) {
+    return false;
+  }
+  row.turn = static_cast<std::int16_t>(turn);
+  reading.at += lineFeed + 1;
+  ++reading.line;
+  return true;
+}
+
+// Whether the columns are those that readWrittenRow reads, in its order.
+bool readsWrittenRows(std::span<const HistoryColumn> columns) {
+  constexpr std::string_view names[] = {"turn",  "rank",    "race",     "name",
+                                        "score", "planets", "recorded", "game"};
+  return std::equal(columns.begin(), columns.end(), std::begin(names), std::end(names),
+                    [](const HistoryColumn& column, std::string_view name) {
+                      return column.name == name;
+                    }) &&
+         columns[3].text != nullptr && columns[6].text != nullptr && columns[7].text != nullptr;
 }
 
 // Appends the row's field, quoted where it needs quotes: written in place, and only such a field
@@ -394,8 +520,18 @@ bool parseHistory(std::string_view bytes, std::vector<StandingsRow>& rows,
   RowChecks checks;
   checks.asWritten = bytes.substr(0, reading.at) == headerOf(latestVersion()) + "\r\n";
   if (text != nullptr) found.rowStarts.reserve(rows.capacity() + 1);
+  const bool written = readsWrittenRows(columns);
   while (reading.at < bytes.size()) {
     if (text != nullptr) found.rowStarts.push_back(reading.at);
+    if (!refused && written) {
+      const std::size_t line = reading.line;
+      rows.emplace_back();
+      if (readWrittenRow(reading, columns, EarlierRows{rows, checks.lastOfRace})) {
+        refused = !keepRow(line, true, rows, checks, first);
+        continue;
+      }
+      rows.pop_back();
+    }
     if (!splitRecord(reading, record, problem)) return false;
     if (!refused) refused = !takeRow(record, columns, rows, checks, unquoted, first);
     // Every row's line ends in 13 10, the last one's too.
