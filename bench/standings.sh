@@ -3,9 +3,9 @@
 #
 # Times build/talmira-standings recording a turn with its page, and its feed where the program
 # writes one (its --help names --feed), on a history of 1,000 turns of 11 races whose names are
-# 21 glyphs long (made by standings_history_maker), in the game's directory on tmpfs: the sample
-# game's turn 42 is recorded again (its rows replaced) and the page written from the whole
-# history. It is timed against the floor of such a recording (bench/standings_floor.c: the
+# 21 glyphs long, each row with its recorded time and game (made by standings_history_maker),
+# in the game's directory on tmpfs: the sample game's turn 42 is recorded again (its rows
+# replaced) and the page written from the whole history. It is timed against the floor of such a recording (bench/standings_floor.c: the
 # history read whole, files of the lengths the run writes written, flushed and renamed) in
 # alternating pairs (bench/pairs.c), each run on a fresh copy of the same files:
 #   1. recording / floor: the median of the pairs' ratios <= 2 (aim 1.5)
@@ -63,7 +63,15 @@ empty=$shm/empty
 pristine=$shm/pristine
 "$build/talmira-make-sample-game" "$empty" >/dev/null
 cp -a "$empty" "$pristine"
-"$build/tests/tools/history/standings_history_maker" "$pristine/$history" --turns 1000 --races 11
+# Its rows carry the game and a recorded time, as a history that the program recorded does: the
+# game is the one that a recording of the sample game writes.
+cp -a "$empty" "$shm/probe"
+"$standings" --no-page "$shm/probe" >/dev/null
+gameLine=$(sed -n 2p "$shm/probe/$history")
+gameLine=${gameLine%$'\r'}
+rm -rf "$shm/probe"
+"$build/tests/tools/history/standings_history_maker" "$pristine/$history" --turns 1000 --races 11 \
+    --game "${gameLine##*,}"
 
 # One reference run gives the lengths that the floor writes, in the directory where the timed
 # job runs, as the page and the summary name it.

@@ -72,6 +72,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <iterator>
 #include <map>
 #include <set>
@@ -355,8 +356,10 @@ void checkRefusal(const Input& input, const DiskImage& before, const DiskImage& 
   check(line >= 1 && line <= lineCount(input.history),
         "the refusal names a line that is not there");
   std::vector<StandingsRow> rows;
+  std::deque<std::string> unquoted;
   HistoryProblem problem;
-  check(input.historyPresent && !parseHistory(input.history, rows, problem) && problem.line == line,
+  check(input.historyPresent && !parseHistory(input.history, rows, unquoted, problem) &&
+            problem.line == line,
         "the run refused a history that the reader does not refuse at that line");
   check(out.empty(), "a refusal wrote standard output");
   checkOtherFiles(before, after, {});
@@ -378,8 +381,9 @@ void checkHistoryFile(const DiskImage& before, const DiskImage& after,
         "the history written back is not written as the program writes one");
   check(own == expected, "the history written back does not hold the expected rows");
   std::vector<StandingsRow> rows;
+  std::deque<std::string> unquoted;
   HistoryProblem problem;
-  check(parseHistory(file->second, rows, problem) && sameRows(rows, expected),
+  check(parseHistory(file->second, rows, unquoted, problem) && sameRows(rows, expected),
         "the program's reader does not read back the history it wrote");
 }
 
@@ -616,11 +620,13 @@ void checkSuccess(const Input& input, const DiskImage& before, const DiskImage& 
                   const std::string& out, const std::string& err) {
   check(err.empty(), "a normal end wrote standard error");
   std::vector<StandingsRow> programRows;
+  std::deque<std::string> unquoted;
   HistoryProblem problem;
-  check(parseHistory(input.history, programRows, problem),
+  check(parseHistory(input.history, programRows, unquoted, problem),
         "the run took a history that the reader refuses");
   std::vector<StandingsRow> again;
-  check(parseHistory(formatHistory(programRows), again, problem),
+  const std::string written = formatHistory(programRows);
+  check(parseHistory(written, again, unquoted, problem),
         "the reader refuses what the writer wrote");
   check(again == programRows, "the writer's text reads back as other rows");
   std::vector<CsvRow> own;
@@ -653,11 +659,13 @@ void checkSuccess(const Input& input, const DiskImage& before, const DiskImage& 
   }
 }
 
+// The row views its name, which stays to the end of the process.
 StandingsRow plainRow(int16_t turn, int32_t rank, int32_t race, int16_t score) {
+  static std::deque<std::string> names;
   return {.turn = turn,
           .rank = rank,
           .race = race,
-          .name = "Plain " + std::to_string(race),
+          .name = names.emplace_back("Plain " + std::to_string(race)),
           .score = score,
           .planets = rank * 3,
           .recorded = "2027-01-01T13:05:00Z"};

@@ -67,7 +67,10 @@ std::array<uint8_t, 32> sha256(std::string_view bytes) {
   std::array<uint32_t, 8> state = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
                                    0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19};
   // The message, a 1 bit, zeros to 56 bytes past a block's start, then its length in bits.
-  std::vector<uint8_t> padded(bytes.begin(), bytes.end());
+  // Room for the padding from the start, so that the message is copied once.
+  std::vector<uint8_t> padded;
+  padded.reserve(bytes.size() + 72);
+  padded.assign(bytes.begin(), bytes.end());
   padded.push_back(0x80);
   while (padded.size() % 64 != 56) padded.push_back(0);
   const uint64_t bitCount = static_cast<uint64_t>(bytes.size()) * 8;

@@ -14,6 +14,9 @@ namespace {
 
 constexpr char replacement[] = "\xEF\xBF\xBD";  // U+FFFD
 
+// The characters that xmlText writes as references.
+bool needsReference(char c) { return c == '&' || c == '<' || c == '>' || c == '"' || c == '\''; }
+
 // The text as XML's character data and quoted attributes hold it: &, <, >, " and ' as
 // references, and every character that XML 1.0 does not allow or that a reader may take as a
 // control code (C0, DEL, C1, U+FFFE, U+FFFF), and every byte that starts no character, as
@@ -22,7 +25,38 @@ std::string xmlText(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   for (std::size_t at = 0; at < text.size();) {
+    // A run of printable ASCII that needs no reference goes in whole.
     const std::size_t start = at;
+    while (at < text.size() && text[at] >= 0x20 && text[at] < 0x7f && !needsReference(text[at])) {
+      ++at;
+    }
+    if (at > start) {
+      out.append(text.substr(start, at - start));
+      continue;
+    }
+    switch (text[at]) {
+      case '&':
+        out += "&amp;";
+        ++at;
+        continue;
+      case '<':
+        out += "&lt;";
+        ++at;
+        continue;
+      case '>':
+        out += "&gt;";
+        ++at;
+        continue;
+      case '"':
+        out += "&quot;";
+        ++at;
+        continue;
+      case '\'':
+        out += "&#39;";
+        ++at;
+        continue;
+      default: break;
+    }
     std::uint32_t code = 0;
     if (!nextCharacter(text, at, code)) {
       out += replacement;
@@ -50,12 +84,12 @@ std::string xmlText(std::string_view text) {
 struct FeedTurn {
   std::size_t first = 0;
   std::size_t end = 0;
-  std::string recorded;
-  std::string game;
+  std::string_view recorded;
+  std::string_view game;
 };
 
-const std::string& firstKnown(const std::vector<StandingsRow>& rows, const FeedTurn& turn,
-                              std::string StandingsRow::*field) {
+std::string_view firstKnown(const std::vector<StandingsRow>& rows, const FeedTurn& turn,
+                            std::string_view StandingsRow::*field) {
   for (std::size_t i = turn.first; i < turn.end; ++i) {
     if (!(rows[i].*field).empty()) return rows[i].*field;
   }
@@ -78,17 +112,24 @@ std::vector<FeedTurn> feedTurnsOf(const std::vector<StandingsRow>& history) {
   return turns;
 }
 
+// The places of the rows from the oldest turn of the feed on, by index into the history.
+struct FeedPlaces {
+  std::size_t first = 0;
+  std::vector<TurnPlace> places;
+  const TurnPlace& of(std::size_t row) const { return places[row - first]; }
+};
+
 std::string planetsText(std::int32_t planets) {
   return std::to_string(planets) + (planets == 1 ? " planet" : " planets");
 }
 
 // "Turn 12: NAME leads with 114.0", or "A and B lead" where the first place is shared.
-std::string entryTitle(const std::vector<StandingsRow>& history,
-                       const std::vector<TurnPlace>& places, const FeedTurn& turn) {
-  std::vector<std::string> leaders;
+std::string entryTitle(const std::vector<StandingsRow>& history, const FeedPlaces& places,
+                       const FeedTurn& turn) {
+  std::vector<std::string_view> leaders;
   std::int32_t score = 0;
   for (std::size_t i = turn.first; i < turn.end; ++i) {
-    if (places[i].place != 1) continue;
+    if (places.of(i).place != 1) continue;
     leaders.push_back(history[i].name);
     score = history[i].score;
   }
@@ -101,13 +142,13 @@ std::string entryTitle(const std::vector<StandingsRow>& history,
          (leaders.size() == 1 ? " leads with " : " lead with ") + tenthsText(score);
 }
 
-std::string entryOf(const std::vector<StandingsRow>& history, const std::vector<TurnPlace>& places,
+std::string entryOf(const std::vector<StandingsRow>& history, const FeedPlaces& places,
                     const FeedTurn& turn) {
   std::string text;
   std::string table = "<table><tr><th>Place</th><th>Race</th><th>Score</th><th>Planets</th></tr>";
   for (std::size_t i = turn.first; i < turn.end; ++i) {
     const StandingsRow& row = history[i];
-    const std::string place = std::to_string(places[i].place);
+    const std::string place = std::to_string(places.of(i).place);
     const std::string score = tenthsText(row.score);
     const std::string name = xmlText(row.name);
     if (i > turn.first) text += '\n';
@@ -132,7 +173,7 @@ std::string entryOf(const std::vector<StandingsRow>& history, const std::vector<
   const std::string turnNumber = std::to_string(history[turn.first].turn);
   return "  <entry>\n"
          "    <id>urn:uuid:" +
-         nameUuid(feedNamespace, turn.game + "/turn/" + turnNumber) +
+         nameUuid(feedNamespace, std::string(turn.game) + "/turn/" + turnNumber) +
          "</id>\n"
          "    <title type=\"text\">" +
          xmlText(entryTitle(history, places, turn)) +
@@ -153,7 +194,8 @@ std::string entryOf(const std::vector<StandingsRow>& history, const std::vector<
 
 std::string standingsFeed(const std::vector<StandingsRow>& history, const FeedOptions& options) {
   const std::vector<FeedTurn> turns = feedTurnsOf(history);
-  const std::vector<TurnPlace> places = historyPlaces(history);
+  const std::size_t oldest = turns.empty() ? history.size() : turns.back().first;
+  const FeedPlaces places{oldest, historyPlaces(history, oldest)};
   const std::string title = xmlText(options.title);
   std::string feed =
       "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"

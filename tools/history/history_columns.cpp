@@ -25,14 +25,23 @@ namespace talmira::tools {
 
 namespace {
 
-// A decimal integer: an optional "-" and digits, nothing else.
+// A decimal integer: an optional "-" and digits, nothing else, within a range of at most 18
+// digits (every column's is far within it). The digits are summed here, a few steps for each:
+// they are most of a history's bytes.
 template <typename Integer>
 bool integerIn(std::string_view text, std::int64_t low, std::int64_t high, Integer& value) {
-  std::int64_t parsed = 0;
-  const char* end = text.data() + text.size();
-  if (text.empty() || text[0] == '+') return false;
-  const auto [stop, error] = std::from_chars(text.data(), end, parsed);
-  if (error != std::errc() || stop != end || parsed < low || parsed > high) return false;
+  constexpr std::int64_t beyondEveryRange = 1'000'000'000'000'000'000;
+  const bool negative = !text.empty() && text[0] == '-';
+  const std::string_view digits = text.substr(negative ? 1 : 0);
+  if (digits.empty()) return false;
+  std::int64_t magnitude = 0;
+  for (const char c : digits) {
+    if (c < '0' || c > '9') return false;
+    magnitude = magnitude * 10 + (c - '0');
+    if (magnitude >= beyondEveryRange) return false;
+  }
+  const std::int64_t parsed = negative ? -magnitude : magnitude;
+  if (parsed < low || parsed > high) return false;
   value = static_cast<Integer>(parsed);
   return true;
 }
@@ -183,7 +192,8 @@ const HistoryColumn columns[] = {
        return true;
      },
      "the name is not UTF-8 text without control characters",
-     [](const StandingsRow& row, std::string& out) { out += row.name; }, textAsWritten},
+     [](const StandingsRow& row, std::string& out) { out += row.name; }, textAsWritten,
+     &StandingsRow::name},
     // Tenths as a decimal with one digit after the point, "-" before a negative one; read back
     // from a spreadsheet without the point of a whole score too.
     {"score", 1,
@@ -209,7 +219,8 @@ const HistoryColumn columns[] = {
        return true;
      },
      "the recorded time is neither empty nor a UTC time such as 2027-01-01T13:05:00Z",
-     [](const StandingsRow& row, std::string& out) { out += row.recorded; }, textAsWritten},
+     [](const StandingsRow& row, std::string& out) { out += row.recorded; }, textAsWritten,
+     &StandingsRow::recorded},
     // The game of the turn's map (gameOfMap); empty on a row read from version 1.
     {"game", 2,
      [](std::string_view field, StandingsRow& row) {
@@ -218,7 +229,8 @@ const HistoryColumn columns[] = {
        return true;
      },
      "the game is neither empty nor map- and 16 hexadecimal digits",
-     [](const StandingsRow& row, std::string& out) { out += row.game; }, textAsWritten},
+     [](const StandingsRow& row, std::string& out) { out += row.game; }, textAsWritten,
+     &StandingsRow::game},
 };
 
 }  // namespace

@@ -24,6 +24,11 @@ struct HistoryColumn {
   // the field may be copied rather than written again: a number without a zero before its
   // digits nor "-0", a score with its point.
   bool (*asWritten)(std::string_view field);
+  // The row's text that read makes the field's text itself, where it does (nullptr for a
+  // number): a field that holds the text of the row before in its column is taken as that row's
+  // was, without its checks again, as the recorded time and the game repeat on every row of a
+  // turn.
+  std::string_view StandingsRow::*text = nullptr;
 };
 
 std::span<const HistoryColumn> historyColumns();

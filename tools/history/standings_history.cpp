@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <iterator>
+#include <limits>
 #include <span>
 #include <utility>
 
@@ -105,12 +106,36 @@ bool endRecord(Reading& reading, HistoryProblem& problem) {
   return true;
 }
 
+// A record of one line without a quote or a carriage return but the one before its line feed,
+// as nearly every row is, split at its commas with a search for each byte that ends a field,
+// which goes many bytes at a time; false, with the reading unmoved, for any other record.
+bool splitPlainLine(Reading& reading, Record& record) {
+  const std::string_view text = reading.text.substr(reading.at);
+  const std::size_t lineFeed = text.find('\n');
+  std::size_t end = lineFeed == std::string_view::npos ? text.size() : lineFeed;
+  if (lineFeed != std::string_view::npos && end > 0 && text[end - 1] == '\r') --end;
+  const std::string_view line = text.substr(0, end);
+  if (line.find('"') != std::string_view::npos || line.find('\r') != std::string_view::npos) {
+    return false;
+  }
+  for (std::size_t start = 0;;) {
+    const std::size_t comma = line.find(',', start);
+    record.fields.push_back(RawField{line.substr(start, comma - start)});
+    if (comma == std::string_view::npos) break;
+    start = comma + 1;
+  }
+  reading.at += lineFeed == std::string_view::npos ? text.size() : lineFeed + 1;
+  ++reading.line;
+  return true;
+}
+
 // Splits the RFC 4180 record that starts at the reading; false with the problem for a quote out
 // of place, a quoted field without its end or a line end of another kind.
 bool splitRecord(Reading& reading, Record& record, HistoryProblem& problem) {
   const std::string_view text = reading.text;
   record.fields.clear();
   record.line = reading.line;
+  if (splitPlainLine(reading, record)) return true;
   for (;;) {
     RawField field;
     if (!readField(reading, field, problem)) return false;
@@ -173,10 +198,31 @@ int versionOfHeader(const std::vector<RawField>& fields) {
   return 0;
 }
 
-// Reads the record's fields into the row; `asWritten` stays true while each field is as the
-// writer writes it, quoted where it needs quotes and only there.
-bool readRow(const Record& record, std::span<const HistoryColumn> columns, StandingsRow& row,
-             std::string& unquoted, bool& asWritten, HistoryProblem& problem) {
+// The rows read so far, the last of them the one being read, and the last row of each race
+// before it (1 and its index, 0 for none): a text field that holds the text of the row before
+// in its column, or of the race's last row, is taken as that row's was, without its checks again.
+// The recorded time and the game repeat on every row of a turn, a race's name from turn to turn.
+struct EarlierRows {
+  std::vector<StandingsRow>& rows;
+  const std::array<std::size_t, raceCount + 1>& lastOfRace;
+};
+
+bool repeatsEarlierText(const EarlierRows& earlier, std::string_view text,
+                        std::string_view StandingsRow::*field) {
+  const std::vector<StandingsRow>& rows = earlier.rows;
+  const StandingsRow& row = rows.back();
+  if (rows.size() > 1 && rows[rows.size() - 2].*field == text) return true;
+  const std::size_t last = earlier.lastOfRace[static_cast<std::size_t>(row.race)];
+  return last != 0 && rows[last - 1].*field == text;
+}
+
+// Reads the record's fields into the last of the rows, which views them, or the field made one
+// of its doubled quotes in `unquoted`. `asWritten` stays true while each field is as the writer
+// writes it, quoted where it needs quotes and only there.
+bool readRow(const Record& record, std::span<const HistoryColumn> columns,
+             const EarlierRows& earlier, std::deque<std::string>& unquoted, bool& asWritten,
+             HistoryProblem& problem) {
+  StandingsRow& row = earlier.rows.back();
   const std::vector<RawField>& fields = record.fields;
   if (fields.size() != columns.size()) {
     problem = {record.line, std::to_string(fields.size()) + " fields where a row has " +
@@ -184,8 +230,13 @@ bool readRow(const Record& record, std::span<const HistoryColumn> columns, Stand
     return false;
   }
   for (std::size_t i = 0; i < columns.size(); ++i) {
-    const std::string_view text = fieldText(fields[i], unquoted);
-    if (!columns[i].read(text, row)) {
+    const std::string_view text =
+        fields[i].doubledQuotes ? fieldText(fields[i], unquoted.emplace_back()) : fields[i].text;
+    // The race's slot is read before the name, and 0 until then.
+    const auto same = columns[i].text;
+    if (same != nullptr && repeatsEarlierText(earlier, text, same)) {
+      row.*same = text;
+    } else if (!columns[i].read(text, row)) {
       problem = {record.line, std::string(columns[i].refused)};
       return false;
     }
@@ -242,44 +293,173 @@ bool turnThenRank(const StandingsRow& a, const StandingsRow& b) {
 // order and as the writer writes them.
 struct RowChecks {
   TurnsSeen seen;
-  std::string game;
+  std::array<std::size_t, raceCount + 1> lastOfRace{};  // as EarlierRows holds it
+  std::string_view game;
   std::size_t gameLine = 0;
   bool asWritten = true;
 };
 
-// Reads the record's row onto the end of the rows; false with the problem where it is no row of
-// ours or does not agree with the rows before it.
-bool takeRow(const Record& record, std::span<const HistoryColumn> columns,
-             std::vector<StandingsRow>& rows, RowChecks& checks, std::string& unquoted,
+// Keeps the last of the rows, read from the record on `line` (`taken` when its fields were
+// read), where it agrees with the rows before it; false with the problem where it was not read
+// or does not agree, the row taken away.
+bool keepRow(std::size_t line, bool taken, std::vector<StandingsRow>& rows, RowChecks& checks,
              HistoryProblem& problem) {
-  StandingsRow& row = rows.emplace_back();
-  bool taken = readRow(record, columns, row, unquoted, checks.asWritten, problem);
+  const StandingsRow& row = rows.back();
   if (checks.asWritten && rows.size() > 1) {
     checks.asWritten = turnThenRank(rows[rows.size() - 2], row);
   }
   if (taken && !markOnce(checks.seen, row.turn, row.race)) {
-    problem = {record.line, "race " + std::to_string(row.race) + " is in turn " +
-                                std::to_string(row.turn) + " twice"};
+    problem = {line, "race " + std::to_string(row.race) + " is in turn " +
+                         std::to_string(row.turn) + " twice"};
     taken = false;
   } else if (taken && !markOnce(checks.seen, row.turn, 16 + row.rank)) {
-    problem = {record.line, "rank " + std::to_string(row.rank) + " is in turn " +
-                                std::to_string(row.turn) + " twice"};
+    problem = {line, "rank " + std::to_string(row.rank) + " is in turn " +
+                         std::to_string(row.turn) + " twice"};
     taken = false;
   }
   if (!taken) {
     rows.pop_back();
     return false;
   }
+  checks.lastOfRace[static_cast<std::size_t>(row.race)] = rows.size();
   if (row.game.empty()) return true;
   if (checks.game.empty()) {
     checks.game = row.game;
-    checks.gameLine = record.line;
+    checks.gameLine = line;
   } else if (row.game != checks.game) {
-    problem = {record.line, "the game " + row.game + " is not line " +
-                                std::to_string(checks.gameLine) + "'s, " + checks.game};
+    problem = {line, "the game " + std::string(row.game) + " is not line " +
+                         std::to_string(checks.gameLine) + "'s, " + std::string(checks.game)};
     return false;
   }
   return true;
+}
+
+// Reads the record's row onto the end of the rows; false with the problem where it is no row of
+// ours or does not agree with the rows before it.
+bool takeRow(const Record& record, std::span<const HistoryColumn> columns,
+             std::vector<StandingsRow>& rows, RowChecks& checks, std::deque<std::string>& unquoted,
+             HistoryProblem& problem) {
+  rows.emplace_back();
+  const bool taken = readRow(record, columns, EarlierRows{rows, checks.lastOfRace}, unquoted,
+                             checks.asWritten, problem);
+  return keepRow(record.line, taken, rows, checks, problem);
+}
+
+// The fields of a line as the writer writes it, read in one pass: nearly every line of a history.
+struct WrittenLine {
+  std::string_view text;
+  std::size_t at = 0;
+};
+
+// A number as appendInteger writes it, from `low` to `high` (within five digits), and the comma
+// after it.
+bool writtenInteger(WrittenLine& line, std::int32_t low, std::int32_t high, std::int32_t& value) {
+  const std::string_view text = line.text;
+  std::size_t at = line.at;
+  const bool negative = at < text.size() && text[at] == '-';
+  if (negative) ++at;
+  const std::size_t first = at;
+  std::int32_t magnitude = 0;
+  while (at < text.size() && text[at] >= '0' && text[at] <= '9' && at - first < 6) {
+    magnitude = magnitude * 10 + (text[at++] - '0');
+  }
+  const std::size_t digits = at - first;
+  // No zero before the digits and no "-0", as appendInteger never writes them.
+  if (digits == 0 || digits > 5 || (text[first] == '0' && (digits > 1 || negative))) return false;
+  if (at >= text.size() || text[at] != ',') return false;
+  value = negative ? -magnitude : magnitude;
+  if (value < low || value > high) return false;
+  line.at = at + 1;
+  return true;
+}
+
+// A score as appendTenths writes it ("93.4", "-0.5", not "-0.0"), and the comma after it.
+bool writtenTenths(WrittenLine& line, std::int16_t& tenths) {
+  const std::string_view text = line.text;
+  std::size_t at = line.at;
+  const bool negative = at < text.size() && text[at] == '-';
+  if (negative) ++at;
+  const std::size_t first = at;
+  std::int32_t units = 0;
+  while (at < text.size() && text[at] >= '0' && text[at] <= '9' && at - first < 5) {
+    units = units * 10 + (text[at++] - '0');
+  }
+  const std::size_t digits = at - first;
+  if (digits == 0 || digits > 4 || (text[first] == '0' && digits > 1) || units > 3276) return false;
+  if (at + 2 >= text.size() || text[at] != '.' || text[at + 1] < '0' || text[at + 1] > '9' ||
+      text[at + 2] != ',') {
+    return false;
+  }
+  const std::int32_t magnitude = units * 10 + (text[at + 1] - '0');
+  if (negative && magnitude == 0) return false;
+  const std::int32_t value = negative ? -magnitude : magnitude;
+  if (value < std::numeric_limits<std::int16_t>::min() ||
+      value > std::numeric_limits<std::int16_t>::max()) {
+    return false;
+  }
+  tenths = static_cast<std::int16_t>(value);
+  line.at = at + 3;
+  return true;
+}
+
+// A text field, up to the next comma or the end of the line when it is the last, without a
+// quote: the text of the row before or of the race's last row, or one that the column reads.
+bool writtenText(WrittenLine& line, bool last, const HistoryColumn& column,
+                 const EarlierRows& earlier) {
+  const std::size_t end = last ? line.text.size() : line.text.find(',', line.at);
+  if (end == std::string_view::npos) return false;
+  const std::string_view field = line.text.substr(line.at, end - line.at);
+  if (field.find('"') != std::string_view::npos) return false;
+  StandingsRow& row = earlier.rows.back();
+  if (repeatsEarlierText(earlier, field, column.text)) {
+    row.*column.text = field;
+  } else if (!column.read(field, row)) {
+    return false;
+  }
+  line.at = last ? end : end + 1;
+  return true;
+}
+
+// Reads the line at the reading into the last of the rows, where it is a row of the latest
+// version just as the writer writes it (numbers and scores without a zero before their digits,
+// no field quoted, the line ending in 13 10): what the general reading would take from it, and
+// the line as written. False, the reading unmoved, for any other line, which the general reading
+// then takes or refuses.
+bool readWrittenRow(Reading& reading, std::span<const HistoryColumn> columns,
+                    const EarlierRows& earlier) {
+  const std::string_view rest = reading.text.substr(reading.at);
+  const std::size_t lineFeed = rest.find('\n');
+  if (lineFeed == std::string_view::npos || lineFeed == 0 || rest[lineFeed - 1] != '\r') {
+    return false;
+  }
+  StandingsRow& row = earlier.rows.back();
+  WrittenLine line{rest.substr(0, lineFeed - 1)};
+  std::int32_t turn = 0;
+  if (!writtenInteger(line, std::numeric_limits<std::int16_t>::min(),
+                      std::numeric_limits<std::int16_t>::max(), turn) ||
+      !writtenInteger(line, 1, raceCount, row.rank) ||
+      !writtenInteger(line, 1, raceCount, row.race) ||
+      !writtenText(line, false, columns[3], earlier) || !writtenTenths(line, row.score) ||
+      !writtenInteger(line, 0, planetCount, row.planets) ||
+      !writtenText(line, false, columns[6], earlier) ||
+      !writtenText(line, true, columns[7], earlier)) {
+    return false;
+  }
+  row.turn = static_cast<std::int16_t>(turn);
+  reading.at += lineFeed + 1;
+  ++reading.line;
+  return true;
+}
+
+// Whether the columns are those that readWrittenRow reads, in its order.
+bool readsWrittenRows(std::span<const HistoryColumn> columns) {
+  constexpr std::string_view names[] = {"turn",  "rank",    "race",     "name",
+                                        "score", "planets", "recorded", "game"};
+  return std::equal(columns.begin(), columns.end(), std::begin(names), std::end(names),
+                    [](const HistoryColumn& column, std::string_view name) {
+                      return column.name == name;
+                    }) &&
+         columns[3].text != nullptr && columns[6].text != nullptr && columns[7].text != nullptr;
 }
 
 // Appends the row's field, quoted where it needs quotes: written in place, and only such a field
@@ -308,8 +488,8 @@ void appendRow(std::string& out, std::span<const HistoryColumn> columns, const S
 
 }  // namespace
 
-bool parseHistory(std::string_view bytes, std::vector<StandingsRow>& rows, HistoryProblem& problem,
-                  HistoryText* text) {
+bool parseHistory(std::string_view bytes, std::vector<StandingsRow>& rows,
+                  std::deque<std::string>& unquoted, HistoryProblem& problem, HistoryText* text) {
   rows.clear();
   if (bytes.substr(0, byteOrderMark.size()) == byteOrderMark) bytes.remove_prefix(3);
   HistoryText found{bytes};
@@ -334,13 +514,24 @@ bool parseHistory(std::string_view bytes, std::vector<StandingsRow>& rows, Histo
     refused = true;
   }
   const std::span<const HistoryColumn> columns = columnsOf(version);
-  rows.reserve(static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n')));
+  // Room for rows of 40 bytes on average, without a pass over the text to count them: a row
+  // takes some 85 with a time and a game and 45 without; a history of shorter rows grows it.
+  rows.reserve(bytes.size() / 40 + 1);
   RowChecks checks;
   checks.asWritten = bytes.substr(0, reading.at) == headerOf(latestVersion()) + "\r\n";
   if (text != nullptr) found.rowStarts.reserve(rows.capacity() + 1);
-  std::string unquoted;
+  const bool written = readsWrittenRows(columns);
   while (reading.at < bytes.size()) {
     if (text != nullptr) found.rowStarts.push_back(reading.at);
+    if (!refused && written) {
+      const std::size_t line = reading.line;
+      rows.emplace_back();
+      if (readWrittenRow(reading, columns, EarlierRows{rows, checks.lastOfRace})) {
+        refused = !keepRow(line, true, rows, checks, first);
+        continue;
+      }
+      rows.pop_back();
+    }
     if (!splitRecord(reading, record, problem)) return false;
     if (!refused) refused = !takeRow(record, columns, rows, checks, unquoted, first);
     // Every row's line ends in 13 10, the last one's too.
@@ -361,7 +552,7 @@ bool parseHistory(std::string_view bytes, std::vector<StandingsRow>& rows, Histo
 std::string historyGame(const std::vector<StandingsRow>& history) {
   const auto carrier = std::find_if(history.begin(), history.end(),
                                     [](const StandingsRow& row) { return !row.game.empty(); });
-  return carrier == history.end() ? std::string() : carrier->game;
+  return carrier == history.end() ? std::string() : std::string(carrier->game);
 }
 
 std::string formatHistory(const std::vector<StandingsRow>& rows) {
@@ -416,9 +607,16 @@ void recordTurn(std::vector<StandingsRow>& history, std::int16_t turn,
       [](const StandingsRow& a, const StandingsRow& b) { return a.turn < b.turn; });
   std::vector<StandingsRow> ranked = rows;
   std::stable_sort(ranked.begin(), ranked.end(), turnThenRank);
-  const auto at = history.erase(first, last);
-  history.insert(at, std::make_move_iterator(ranked.begin()),
-                 std::make_move_iterator(ranked.end()));
+  // The old rows' places take as many of the new ones, so that the rows after them move once,
+  // by the difference alone.
+  const auto held = static_cast<std::size_t>(last - first);
+  const std::size_t kept = std::min(held, ranked.size());
+  const auto at = std::copy_n(ranked.begin(), kept, first);
+  if (held > kept) {
+    history.erase(at, last);
+  } else {
+    history.insert(at, ranked.begin() + static_cast<std::ptrdiff_t>(kept), ranked.end());
+  }
 }
 
 }  // namespace talmira::tools

@@ -21,6 +21,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,9 +44,12 @@ struct HistoryText {
   std::vector<std::size_t> rowStarts;
 };
 
-// The rows in the file's order; false with the problem when the bytes are not a history. Where
-// `text` is given, it tells where the rows stand in `bytes`, which it views.
-bool parseHistory(std::string_view bytes, std::vector<StandingsRow>& rows, HistoryProblem& problem,
+// The rows in the file's order; false with the problem when the bytes are not a history. The
+// rows view `bytes`, and `unquoted` for a field whose doubled quotes were made one, so both
+// must outlive them. Where `text` is given, it tells where the rows stand in `bytes`, which it
+// views.
+bool parseHistory(std::string_view bytes, std::vector<StandingsRow>& rows,
+                  std::deque<std::string>& unquoted, HistoryProblem& problem,
                   HistoryText* text = nullptr);
 
 std::string formatHistory(const std::vector<StandingsRow>& rows);

@@ -20,7 +20,7 @@ Json standingOf(const StandingsRow& row, std::int32_t place) {
 
 // The first of the rows' values that is known, or null.
 Json knownOf(const std::vector<StandingsRow>& rows, std::size_t first, std::size_t end,
-             std::string StandingsRow::*field) {
+             std::string_view StandingsRow::*field) {
   for (std::size_t i = first; i < end; ++i) {
     if (!(rows[i].*field).empty()) return rows[i].*field;
   }

@@ -1,5 +1,9 @@
 // One row of the history, the type that every part of the standings shares: a race's standing in
 // one turn, as the history file holds it, and its score as text.
+//
+// A row's texts are views, so that a history of thousands of rows is read without a heap block
+// for each of its fields: they view the bytes that the row was read from (the history's text as
+// read, the turn's names as decoded, the recording's time), which outlive the rows.
 #pragma once
 
 #include "hostdata/host_readers.h"
@@ -7,6 +11,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace talmira::tools {
 
@@ -14,11 +19,12 @@ struct StandingsRow {
   std::int16_t turn = 0;
   std::int32_t rank = 0;     // the place in the report's order, 1 first
   std::int32_t race = 0;     // the race's slot, 1 to raceCount
-  std::string name;          // UTF-8, decoded from code page 437 as the history holds it
+  std::string_view name;     // UTF-8, decoded from code page 437 as the history holds it
   std::int16_t score = 0;    // tenths, as talmira computes it
   std::int32_t planets = 0;  // 0 to planetCount
-  std::string recorded;      // when the turn was recorded, UTC ("2027-01-01T13:05:00Z"); "" unknown
-  std::string game;          // the game the turn belongs to ("map-" and 16 hex digits); "" unknown
+  std::string_view
+      recorded;           // when the turn was recorded, UTC ("2027-01-01T13:05:00Z"); "" unknown
+  std::string_view game;  // the game the turn belongs to ("map-" and 16 hex digits); "" unknown
 
   bool operator==(const StandingsRow&) const = default;
 };

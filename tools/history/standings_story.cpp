@@ -116,11 +116,15 @@ TurnStory turnStory(const std::vector<StandingsRow>& history, std::int16_t turn,
   return story;
 }
 
-std::vector<TurnPlace> historyPlaces(const std::vector<StandingsRow>& history) {
+std::vector<TurnPlace> historyPlaces(const std::vector<StandingsRow>& history, std::size_t first) {
   std::vector<TurnPlace> places;
-  places.reserve(history.size());
+  places.reserve(history.size() - first);
   // placeOf and sharesScore at once, in one pass over the turn's rows for each row.
-  for (const TurnRows turn : turnRowsOf(history)) {
+  for (TurnRows turn{first, first}; turn.begin < history.size(); turn.begin = turn.end) {
+    turn.end = turn.begin + 1;
+    while (turn.end < history.size() && history[turn.end].turn == history[turn.begin].turn) {
+      ++turn.end;
+    }
     for (std::size_t i = turn.begin; i < turn.end; ++i) {
       TurnPlace place{1, false};
       for (std::size_t j = turn.begin; j < turn.end; ++j) {

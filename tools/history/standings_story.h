@@ -14,6 +14,7 @@
 
 #include "history/standings_row.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -53,9 +54,10 @@ struct TurnPlace {
   bool shared = false;  // another race of the turn has the same score
 };
 
-// Each row's place in its turn, by index into the sorted history: what the place chart and the
-// JSON's history show.
-std::vector<TurnPlace> historyPlaces(const std::vector<StandingsRow>& history);
+// Each row's place in its turn, by index into the sorted history from `first` on, which is the
+// first row of a turn: what the place chart and the JSON's history show.
+std::vector<TurnPlace> historyPlaces(const std::vector<StandingsRow>& history,
+                                     std::size_t first = 0);
 
 // "new", "back" or "continuing", as the JSON gives it.
 const char* statusName(RaceStatus status);

@@ -10,7 +10,6 @@
 
 #include <array>
 #include <cstddef>
-#include <utility>
 
 namespace talmira::tools {
 
@@ -94,6 +93,7 @@ TurnStandings readTurnStandings(const DataDirectory& directory) {
   walkPlanetFiles(directory, standings, turn.read, walk);
   turn.game = gameOfMap(
       std::string_view(reinterpret_cast<const char*>(walk.mapPairs), sizeof walk.mapPairs));
+  const std::string_view game = turn.texts.emplace_back(turn.game);
   rankStandings(standings);
   for (int i = 1; i <= raceCount; ++i) {
     const RaceEntry& entry = standings.rows[i];
@@ -102,11 +102,11 @@ TurnStandings readTurnStandings(const DataDirectory& directory) {
     row.turn = turn.turn;
     row.rank = static_cast<std::int32_t>(turn.rows.size() + 1);
     row.race = entry.raceNumber;
-    row.name = screenName(entry.name);
+    row.name = turn.texts.emplace_back(screenName(entry.name));
     row.score = entry.score;
     row.planets = walk.ownedPlanets[entry.raceNumber];
-    row.game = turn.game;
-    turn.rows.push_back(std::move(row));
+    row.game = game;
+    turn.rows.push_back(row);
   }
   return turn;
 }

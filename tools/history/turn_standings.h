@@ -10,6 +10,7 @@
 #include "scoring/standings.h"
 
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,7 +21,10 @@ struct TurnStandings {
   std::int16_t turn = 0;
   std::string game;                // the game of the map (gameOfMap), which every row carries
   std::vector<StandingsRow> rows;  // the races that take part, in the report's order
-  HostFiles read;                  // the host files that were read, which nothing may write
+  // The names that the rows view, and the game: a deque, whose elements stay where they are
+  // while it grows and when it moves.
+  std::deque<std::string> texts;
+  HostFiles read;  // the host files that were read, which nothing may write
 };
 
 // Raises talmira's RunFailure where talmira fails, and where a host file is missing or not a

@@ -22,8 +22,10 @@ size_t windowStart(const std::vector<StandingsRow>& history, int32_t chartTurns)
 
 ChartWindow chartWindow(const std::vector<StandingsRow>& history, int32_t chartTurns) {
   ChartWindow window;
-  const std::vector<TurnPlace> places = historyPlaces(history);
-  for (size_t i = windowStart(history, chartTurns); i < history.size(); ++i) {
+  // The places of the window's turns alone.
+  const size_t start = windowStart(history, chartTurns);
+  const std::vector<TurnPlace> places = historyPlaces(history, start);
+  for (size_t i = start; i < history.size(); ++i) {
     const StandingsRow& row = history[i];
     if (window.turns.empty() || window.turns.back() != row.turn) window.turns.push_back(row.turn);
     auto series = std::find_if(window.races.begin(), window.races.end(),
@@ -33,7 +35,7 @@ ChartWindow chartWindow(const std::vector<StandingsRow>& history, int32_t chartT
       series = window.races.end() - 1;
     }
     series->name = row.name;
-    series->points.push_back(ChartPoint{window.turns.size() - 1, &row, places[i]});
+    series->points.push_back(ChartPoint{window.turns.size() - 1, &row, places[i - start]});
   }
   std::sort(window.races.begin(), window.races.end(),
             [](const RaceSeries& a, const RaceSeries& b) { return a.race < b.race; });

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace talmira::tools {
@@ -18,7 +19,7 @@ struct ChartPoint {
 };
 struct RaceSeries {
   int32_t race = 0;
-  std::string name;  // the race's latest name in the window, for its label and legend entry
+  std::string_view name;  // the race's latest name in the window, for its label and legend entry
   std::vector<ChartPoint> points;  // by turn
 };
 struct ChartWindow {

@@ -7,10 +7,10 @@
 
 namespace talmira::tools {
 
-// A closed <details id="every-turn"> holding the table: one row a turn, newest first, headed by
-// the turn; one column a race of the window, by slot; each cell the race's score and place that
-// turn ("31.0 (=2)"), empty where it took no part. The table scrolls inside a focusable region
-// where it is wider than the screen. Empty for an empty window.
-std::string everyTurnTable(const ChartWindow& window);
+// Appends a closed <details id="every-turn"> holding the table: one row a turn, newest first,
+// headed by the turn; one column a race of the window, by slot; each cell the race's score and
+// place that turn ("31.0 (=2)"), empty where it took no part. The table scrolls inside a focusable
+// region where it is wider than the screen. Empty for an empty window.
+void appendEveryTurnTable(std::string& html, const ChartWindow& window);
 
 }  // namespace talmira::tools

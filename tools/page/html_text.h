@@ -10,4 +10,7 @@ namespace talmira::tools {
 // an attribute. The bytes are UTF-8 and pass through unchanged otherwise.
 std::string escapeHtml(std::string_view text);
 
+// Appends escapeHtml(text) to `out`, as the page is built in one text.
+void appendEscapedHtml(std::string& out, std::string_view text);
+
 }  // namespace talmira::tools

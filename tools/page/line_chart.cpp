@@ -6,7 +6,9 @@
 #include "page/race_marks.h"
 
 #include <algorithm>
+#include <charconv>
 #include <initializer_list>
+#include <iterator>
 #include <string_view>
 
 namespace talmira::tools {
@@ -26,11 +28,32 @@ constexpr int64_t widestLabel = 208;  // a longer label ends in an ellipsis
 constexpr int64_t highestLabel = 12;  // the least y of a label
 constexpr int64_t labelBelow = 8;     // from a label's y to the foot of its text
 
-std::string number(int64_t value) { return std::to_string(value); }
+// A number's decimal digits, "-" before a negative one, appended with no string made for them.
+void appendNumber(std::string& out, int64_t value) {
+  char digits[24];
+  out.append(digits, std::to_chars(std::begin(digits), std::end(digits), value).ptr);
+}
 
-// The parts one after the other, with no string between them made and thrown away.
-void append(std::string& out, std::initializer_list<std::string_view> parts) {
-  for (std::string_view part : parts) out += part;
+// The parts one after the other, with no string between them made and thrown away: a text is
+// appended as it is, a number as its digits.
+struct Part {
+  Part(std::string_view part) : text(part) {}             // NOLINT(google-explicit-constructor)
+  Part(const char* part) : text(part) {}                  // NOLINT(google-explicit-constructor)
+  Part(const std::string& part) : text(part) {}           // NOLINT(google-explicit-constructor)
+  Part(int64_t value) : number(value), isNumber(true) {}  // NOLINT(google-explicit-constructor)
+  std::string_view text;
+  int64_t number = 0;
+  bool isNumber = false;
+};
+
+void append(std::string& out, std::initializer_list<Part> parts) {
+  for (const Part& part : parts) {
+    if (part.isNumber) {
+      appendNumber(out, part.number);
+    } else {
+      out += part.text;
+    }
+  }
 }
 
 struct Frame {
@@ -64,46 +87,41 @@ int64_t valueY(const LineChart& chart, const Frame& frame, int64_t value) {
   return frame.plotBottom - scaled(value, chart.low, chart.high, chart.plotHeight);
 }
 
-std::string axes(const LineChart& chart, const Frame& frame) {
-  std::string svg = "<g class=\"axis\" aria-hidden=\"true\">\n";
+void appendAxes(std::string& svg, const LineChart& chart, const Frame& frame) {
+  svg += "<g class=\"axis\" aria-hidden=\"true\">\n";
   for (const ValueTick& tick : chart.ticks) {
-    const std::string y = number(valueY(chart, frame, tick.value));
-    append(svg, {"<line class=\"grid\" x1=\"", number(frame.left), "\" y1=\"", y, "\" x2=\"",
-                 number(frame.right), "\" y2=\"", y, "\"/><text x=\"", number(frame.left - 6),
-                 "\" y=\"", number(valueY(chart, frame, tick.value) + 4), "\" text-anchor=\"end\">",
-                 tick.label, "</text>\n"});
+    const int64_t y = valueY(chart, frame, tick.value);
+    append(svg, {"<line class=\"grid\" x1=\"", frame.left, "\" y1=\"", y, "\" x2=\"", frame.right,
+                 "\" y2=\"", y, "\"/><text x=\"", frame.left - 6, "\" y=\"", y + 4,
+                 "\" text-anchor=\"end\">", tick.label, "</text>\n"});
   }
   const int64_t span = int64_t{chart.lastTurn} - chart.firstTurn;
   const int64_t step = niceStep(std::max<int64_t>(span, 1), 6);
-  const std::string tickTop = number(frame.plotBottom);
-  const std::string tickBottom = number(frame.plotBottom + 5);
   for (int64_t turn : stepsBetween(chart.firstTurn, chart.lastTurn, step)) {
-    const std::string x = number(turnX(chart, frame, static_cast<int16_t>(turn)));
-    append(svg, {"<line x1=\"", x, "\" y1=\"", tickTop, "\" x2=\"", x, "\" y2=\"", tickBottom,
-                 "\"/><text x=\"", x, "\" y=\"", number(frame.plotBottom + 18),
-                 "\" text-anchor=\"middle\">", number(turn), "</text>\n"});
+    const int64_t x = turnX(chart, frame, static_cast<int16_t>(turn));
+    append(svg, {"<line x1=\"", x, "\" y1=\"", frame.plotBottom, "\" x2=\"", x, "\" y2=\"",
+                 frame.plotBottom + 5, "\"/><text x=\"", x, "\" y=\"", frame.plotBottom + 18,
+                 "\" text-anchor=\"middle\">", turn, "</text>\n"});
   }
-  svg += "<line x1=\"" + number(frame.left) + "\" y1=\"" + tickTop + "\" x2=\"" +
-         number(frame.right) + "\" y2=\"" + tickTop + "\"/><text x=\"" +
-         number((frame.left + frame.right) / 2) + "\" y=\"" + number(frame.plotBottom + 34) +
-         "\" text-anchor=\"middle\">Turn</text>\n</g>\n";
-  return svg;
+  append(svg, {"<line x1=\"", frame.left, "\" y1=\"", frame.plotBottom, "\" x2=\"", frame.right,
+               "\" y2=\"", frame.plotBottom, "\"/><text x=\"", (frame.left + frame.right) / 2,
+               "\" y=\"", frame.plotBottom + 34, "\" text-anchor=\"middle\">Turn</text>\n</g>\n"});
 }
 
 // Markers drawn smaller where the turns stand close, so that a line's points stay apart.
-std::string markerDefinitions(const LineChart& chart, const Frame& frame,
-                              const std::vector<PlottedSeries>& series) {
+void appendMarkerDefinitions(std::string& svg, const LineChart& chart, const Frame& frame,
+                             const std::vector<PlottedSeries>& series) {
   const int64_t span = int64_t{chart.lastTurn} - chart.firstTurn;
   const int64_t spacing = span == 0 ? frame.right - frame.left : (frame.right - frame.left) / span;
   const std::string scale = spacing >= 14  ? ""
                             : spacing >= 7 ? " transform=\"scale(0.6)\""
                                            : " transform=\"scale(0.4)\"";
-  std::string svg = "<defs>";
+  svg += "<defs>";
   for (const PlottedSeries& s : series) {
-    append(svg, {"<path id=\"", chart.id, "-m", number(s.race), "\" d=\"", raceMarkerPath(s.race),
+    append(svg, {"<path id=\"", chart.id, "-m", int64_t{s.race}, "\" d=\"", raceMarkerPath(s.race),
                  "\"", scale, "/>"});
   }
-  return svg + "</defs>\n";
+  svg += "</defs>\n";
 }
 
 bool endsEarly(const LineChart& chart, const PlottedSeries& s) {
@@ -151,10 +169,10 @@ LabelPlaces labelPlaces(const LineChart& chart, const Frame& frame,
   return places;
 }
 
-std::string seriesGroup(const LineChart& chart, const Frame& frame, const PlottedSeries& s,
-                        int64_t labelY) {
-  std::string svg = "<g class=\"race " + raceColourClass(s.race) +
-                    "\" aria-hidden=\"true\" data-race=\"" + number(s.race) + "\">\n";
+void appendSeriesGroup(std::string& svg, const LineChart& chart, const Frame& frame,
+                       const PlottedSeries& s, int64_t labelY) {
+  append(svg, {"<g class=\"race ", raceColourClass(s.race), "\" aria-hidden=\"true\" data-race=\"",
+               int64_t{s.race}, "\">\n"});
   // One polyline for each run of points at adjacent turns; a lone point is its marker alone.
   for (size_t begin = 0; begin < s.points.size();) {
     size_t end = begin + 1;
@@ -165,46 +183,59 @@ std::string seriesGroup(const LineChart& chart, const Frame& frame, const Plotte
       svg += "<polyline points=\"";
       for (size_t i = begin; i < end; ++i) {
         if (i > begin) svg += ' ';
-        append(svg, {number(turnX(chart, frame, s.points[i].turn)), ",",
-                     number(valueY(chart, frame, s.points[i].value))});
+        append(svg, {turnX(chart, frame, s.points[i].turn), ",",
+                     valueY(chart, frame, s.points[i].value)});
       }
       svg += "\"/>\n";
     }
     begin = end;
   }
-  const std::string href = "#" + chart.id + "-m" + number(s.race);
   for (const PlottedPoint& point : s.points) {
-    append(svg, {"<use href=\"", href, "\" x=\"", number(turnX(chart, frame, point.turn)),
-                 "\" y=\"", number(valueY(chart, frame, point.value)), "\"><title>",
-                 escapeHtml(point.title), "</title></use>\n"});
+    append(svg, {"<use href=\"#", chart.id, "-m", int64_t{s.race}, "\" x=\"",
+                 turnX(chart, frame, point.turn), "\" y=\"", valueY(chart, frame, point.value),
+                 "\"><title>"});
+    appendEscapedHtml(svg, point.name);
+    append(svg, {", turn ", int64_t{point.turn}, ": "});
+    appendEscapedHtml(svg, point.what);
+    svg += "</title></use>\n";
   }
   // A race gone before the last turn is named in the legend: a label where its line ends would
   // stand among the lines and the labels of those that go on.
-  if (endsEarly(chart, s)) return svg + "</g>\n";
+  if (endsEarly(chart, s)) {
+    svg += "</g>\n";
+    return;
+  }
   // A label cut short keeps the whole name in its title.
   const int64_t labelX = frame.right + 12;
   const std::string fitted = fittedText(s.label, textSize, widestLabel);
   append(svg, {"<path class=\"key\" d=\"", raceMarkerPath(s.race), "\" transform=\"translate(",
-               number(labelX), " ", number(labelY), ")\"/><text x=\"", number(labelX + 10),
-               "\" y=\"", number(labelY + 4), "\">"});
-  if (fitted != s.label) svg += "<title>" + escapeHtml(s.label) + "</title>";
-  return svg + escapeHtml(fitted) + "</text>\n</g>\n";
+               labelX, " ", labelY, ")\"/><text x=\"", labelX + 10, "\" y=\"", labelY + 4, "\">"});
+  if (fitted != s.label) {
+    svg += "<title>";
+    appendEscapedHtml(svg, s.label);
+    svg += "</title>";
+  }
+  appendEscapedHtml(svg, fitted);
+  svg += "</text>\n</g>\n";
 }
 
 }  // namespace
 
-std::string lineChartSvg(const LineChart& chart, const std::vector<PlottedSeries>& series) {
+void appendLineChartSvg(std::string& out, const LineChart& chart,
+                        const std::vector<PlottedSeries>& series) {
   const Frame frame = frameOf(chart, series);
   const LabelPlaces labels = labelPlaces(chart, frame, series);
   const int64_t height = std::max(frame.plotBottom + bottom, labels.lowest + labelBelow);
-  std::string svg = "<svg id=\"" + chart.id + "\" class=\"chart\" viewBox=\"0 0 " +
-                    number(chartWidth) + ' ' + number(height) + "\" role=\"img\" aria-label=\"" +
-                    escapeHtml(chart.label) + "\">\n" + markerDefinitions(chart, frame, series) +
-                    axes(chart, frame);
+  append(out, {"<svg id=\"", chart.id, "\" class=\"chart\" viewBox=\"0 0 ", chartWidth, " ", height,
+               "\" role=\"img\" aria-label=\""});
+  appendEscapedHtml(out, chart.label);
+  out += "\">\n";
+  appendMarkerDefinitions(out, chart, frame, series);
+  appendAxes(out, chart, frame);
   for (size_t i = 0; i < series.size(); ++i) {
-    if (!series[i].points.empty()) svg += seriesGroup(chart, frame, series[i], labels.y[i]);
+    if (!series[i].points.empty()) appendSeriesGroup(out, chart, frame, series[i], labels.y[i]);
   }
-  return svg + "</svg>\n";
+  out += "</svg>\n";
 }
 
 }  // namespace talmira::tools

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace talmira::tools {
@@ -13,11 +14,14 @@ struct PlottedPoint {
   size_t turnIndex = 0;  // points at adjacent indices of the chart's turns are joined
   int16_t turn = 0;
   int64_t value = 0;  // higher is drawn higher
-  std::string title;  // UTF-8, shown on hover
+  // The point's title on hover, "NAME, turn N: WHAT": the race's name at that turn, UTF-8, and
+  // the value as the title names it.
+  std::string_view name;
+  std::string what;
 };
 struct PlottedSeries {
   int32_t race = 0;
-  std::string label;  // UTF-8
+  std::string_view label;  // UTF-8
   std::vector<PlottedPoint> points;
 };
 struct ValueTick {
@@ -35,9 +39,10 @@ struct LineChart {
   int32_t plotHeight = 0;
 };
 
-// The chart's label, the titles and the races' labels are escaped here; the other strings are
-// the caller's own ASCII. Every race's group is hidden from screen readers, whom the chart's
-// label and a table of the figures serve.
-std::string lineChartSvg(const LineChart& chart, const std::vector<PlottedSeries>& series);
+// Appends the chart to `out`. The chart's label, the titles and the races' labels are escaped
+// here; the other strings are the caller's own ASCII. Every race's group is hidden from screen
+// readers, whom the chart's label and a table of the figures serve.
+void appendLineChartSvg(std::string& out, const LineChart& chart,
+                        const std::vector<PlottedSeries>& series);
 
 }  // namespace talmira::tools

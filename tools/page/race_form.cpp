@@ -30,11 +30,12 @@ RaceForm raceForm(const std::vector<StandingsRow>& history, const std::vector<Tu
       form.bestShared = form.bestShared && place.shared;
     }
     if (place.place == 1) ++form.turnsAtTop;
-    form.scores.push_back(history[i].score);
   }
-  if (form.scores.size() > formTurns) {
-    form.scores.erase(form.scores.begin(), form.scores.end() - formTurns);
+  // The last formTurns scores, found back from the end.
+  for (size_t i = history.size(); i-- > 0 && form.scores.size() < formTurns;) {
+    if (history[i].race == race) form.scores.push_back(history[i].score);
   }
+  std::reverse(form.scores.begin(), form.scores.end());
   return form;
 }
 

@@ -7,6 +7,9 @@
 #include "page/standings_figures.h"
 
 #include <algorithm>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace talmira::tools {
 
@@ -19,14 +22,21 @@ std::vector<PlottedSeries> plotted(const ChartWindow& window, bool byPlace) {
   std::vector<PlottedSeries> series;
   for (const RaceSeries& race : window.races) {
     PlottedSeries s{race.race, race.name, {}};
+    s.points.reserve(race.points.size());
     for (const ChartPoint& point : race.points) {
       const StandingsRow& row = *point.row;
-      const std::string what = byPlace ? "place " + std::string(point.place.shared ? "=" : "") +
-                                             std::to_string(point.place.place)
-                                       : "score " + tenthsText(row.score);
-      s.points.push_back(PlottedPoint{
-          point.turnIndex, row.turn, byPlace ? -int64_t{point.place.place} : int64_t{row.score},
-          row.name + ", turn " + std::to_string(row.turn) + ": " + what});
+      PlottedPoint& plottedPoint = s.points.emplace_back(
+          PlottedPoint{point.turnIndex, row.turn,
+                       byPlace ? -int64_t{point.place.place} : int64_t{row.score}, row.name});
+      // Short enough to stay within the string itself.
+      std::string& what = plottedPoint.what;
+      if (byPlace) {
+        what = point.place.shared ? "place =" : "place ";
+        what += std::to_string(point.place.place);
+      } else {
+        what = "score ";
+        appendTenths(row.score, what);
+      }
     }
     series.push_back(std::move(s));
   }
@@ -41,17 +51,17 @@ std::string turnsText(const ChartWindow& window, const char* one, const char* ma
 
 // The races first at the last turn: "A", "A and B", "A, B and C".
 std::string leaders(const ChartWindow& window) {
-  std::vector<const std::string*> names;
+  std::vector<std::string_view> names;
   for (const RaceSeries& race : window.races) {
     const ChartPoint& last = race.points.back();
     if (last.turnIndex + 1 == window.turns.size() && last.place.place == 1) {
-      names.push_back(&race.name);
+      names.push_back(race.name);
     }
   }
   std::string text;
   for (size_t i = 0; i < names.size(); ++i) {
     if (i > 0) text += i + 1 == names.size() ? " and " : ", ";
-    text += *names[i];
+    text += names[i];
   }
   return text;
 }
@@ -66,7 +76,7 @@ std::string summary(const ChartWindow& window, const std::string& what, const st
          "; every turn's figures are in the table Every turn.";
 }
 
-std::string scoreChart(const ChartWindow& window) {
+void appendScoreChart(std::string& out, const ChartWindow& window) {
   int64_t lowest = INT64_MAX;
   int64_t highest = INT64_MIN;
   for (const RaceSeries& race : window.races) {
@@ -89,10 +99,10 @@ std::string scoreChart(const ChartWindow& window) {
   for (int64_t value : stepsBetween(chart.low, chart.high, axis.step)) {
     chart.ticks.push_back(ValueTick{value, tenthsText(static_cast<int32_t>(value))});
   }
-  return lineChartSvg(chart, plotted(window, false));
+  appendLineChartSvg(out, chart, plotted(window, false));
 }
 
-std::string placeChart(const ChartWindow& window) {
+void appendPlaceChart(std::string& out, const ChartWindow& window) {
   int64_t lastPlace = 1;
   for (const RaceSeries& race : window.races) {
     for (const ChartPoint& point : race.points) {
@@ -112,11 +122,11 @@ std::string placeChart(const ChartWindow& window) {
   for (int64_t place = 1; place <= lastPlace; ++place) {
     chart.ticks.push_back(ValueTick{-place, std::to_string(place)});
   }
-  return lineChartSvg(chart, plotted(window, true));
+  appendLineChartSvg(out, chart, plotted(window, true));
 }
 
-std::string chartLegend(const ChartWindow& window) {
-  std::string html = "<ul class=\"legend\">\n";
+void appendChartLegend(std::string& html, const ChartWindow& window) {
+  html += "<ul class=\"legend\">\n";
   for (const RaceSeries& race : window.races) {
     const std::string slot = std::to_string(race.race);
     html += "<li data-race=\"";
@@ -125,34 +135,39 @@ std::string chartLegend(const ChartWindow& window) {
     html += slot;
     html += "\">";
     html += raceKeySvg(race.race);
-    html += escapeHtml(race.name);
+    appendEscapedHtml(html, race.name);
     html += "</a></li>\n";
   }
-  return html + "</ul>\n<p class=\"follow\"><a href=\"#\">all races</a> \xc2\xb7 figures in the " +
-         "table <a href=\"#every-turn\">Every turn</a></p>\n";
+  html += "</ul>\n<p class=\"follow\"><a href=\"#\">all races</a> \xc2\xb7 figures in the ";
+  html += "table <a href=\"#every-turn\">Every turn</a></p>\n";
 }
 
 // The chart in its figure, what stands under it, and the caption of its turns. A chart too wide
 // for a narrow screen scrolls in a region of its own, which the keyboard reaches and scrolls.
-std::string chartFigure(const std::string& chart, const std::string& name,
-                        const std::string& underChart, const ChartWindow& window) {
-  return "<figure>\n<div class=\"chart-scroll\" tabindex=\"0\" role=\"region\" aria-label=\"" +
-         name + " chart\">\n" + chart + "</div>\n" + underChart + "<figcaption>" +
-         turnsText(window, "Turn ", "Turns ") + "</figcaption>\n</figure>\n";
+void appendChartFigure(std::string& html, void (*appendChart)(std::string&, const ChartWindow&),
+                       const char* name, bool legend, const ChartWindow& window) {
+  html += "<figure>\n<div class=\"chart-scroll\" tabindex=\"0\" role=\"region\" aria-label=\"";
+  html += name;
+  html += " chart\">\n";
+  appendChart(html, window);
+  html += "</div>\n";
+  if (legend) appendChartLegend(html, window);
+  html += "<figcaption>" + turnsText(window, "Turn ", "Turns ") + "</figcaption>\n</figure>\n";
 }
 
 }  // namespace
 
-std::string standingsCharts(const ChartWindow& window) {
-  if (window.turns.empty()) return {};
-  std::string html = "<section class=\"charts\">\n";
+void appendStandingsCharts(std::string& html, const ChartWindow& window) {
+  if (window.turns.empty()) return;
+  html += "<section class=\"charts\">\n";
   for (const RaceSeries& race : window.races) {
     html += "<span id=\"race-" + std::to_string(race.race) + "\"></span>";
   }
-  return html + "\n<h2>Score by turn</h2>\n" +
-         chartFigure(scoreChart(window), "Score by turn", chartLegend(window), window) +
-         "<h2>Place by turn</h2>\n" + chartFigure(placeChart(window), "Place by turn", "", window) +
-         "</section>\n";
+  html += "\n<h2>Score by turn</h2>\n";
+  appendChartFigure(html, appendScoreChart, "Score by turn", true, window);
+  html += "<h2>Place by turn</h2>\n";
+  appendChartFigure(html, appendPlaceChart, "Place by turn", false, window);
+  html += "</section>\n";
 }
 
 }  // namespace talmira::tools

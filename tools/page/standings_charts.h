@@ -7,11 +7,11 @@
 
 namespace talmira::tools {
 
-// The charts' section: an empty element id="race-N" for each race of the window, at the top so
-// that following #race-N shows the charts; the score chart, with a point for each turn that a
+// Appends the charts' section: an empty element id="race-N" for each race of the window, at the top
+// so that following #race-N shows the charts; the score chart, with a point for each turn that a
 // race took part in, and under it the legend, each race's name a link to its anchor, and a link
 // that follows none; then the place chart, first at the top and equal scores level. Each chart
 // scrolls inside its figure where the screen is narrower than the chart's least width.
-std::string standingsCharts(const ChartWindow& window);
+void appendStandingsCharts(std::string& html, const ChartWindow& window);
 
 }  // namespace talmira::tools

@@ -40,7 +40,11 @@ std::string description(const std::string& title, const std::vector<StandingsRow
     text += leaders[i]->name;
   }
   text += " with " + tenthsText(top);
-  if (next != nullptr) text += ", ahead of " + next->name + " with " + tenthsText(next->score);
+  if (next != nullptr) {
+    text += ", ahead of ";
+    text += next->name;
+    text += " with " + tenthsText(next->score);
+  }
   return text + ".";
 }
 
@@ -71,7 +75,8 @@ std::string freshness(const std::vector<StandingsRow>& history) {
   if (!last.recorded.empty()) {
     // The history holds UTC as 2027-01-01T13:05:00Z; a player reads 2027-01-01 13:05 UTC.
     html += ", recorded <time datetime=\"" + escapeHtml(last.recorded) + "\">" +
-            escapeHtml(last.recorded.substr(0, 10) + ' ' + last.recorded.substr(11, 5)) +
+            escapeHtml(std::string(last.recorded.substr(0, 10)) + ' ' +
+                       std::string(last.recorded.substr(11, 5))) +
             " UTC</time>";
   }
   return html + "</p>\n";
@@ -96,17 +101,30 @@ std::string fileLinks(const PageOptions& options) {
 
 std::string standingsPage(const std::vector<StandingsRow>& history, const PageOptions& options) {
   const std::string title = options.title.empty() ? "Standings" : options.title;
-  std::string html = head(title, history, options) + "<body>\n<main>\n<h1>" + escapeHtml(title) +
-                     "</h1>\n" + freshness(history) + fileLinks(options);
-  if (history.empty()) {
-    return html + "<p>No turn has been recorded yet.</p>\n</main>\n</body>\n</html>\n";
-  }
   const ChartWindow window = chartWindow(history, options.chartTurns);
-  html += "<section>\n<h2>Standings after turn " + std::to_string(history.back().turn) + "</h2>\n" +
-          standingsTable(history, options.chartTurns) + "</section>\n";
-  html += standingsCharts(window);
-  html += everyTurnTable(window);
-  return html + "</main>\n</body>\n</html>\n";
+  // The page in one text, which grows once: each point of the window takes some 270 bytes in the
+  // charts and the table of every turn, and the style and the rest some 20,000.
+  std::string html;
+  size_t points = 0;
+  for (const RaceSeries& race : window.races) points += race.points.size();
+  html.reserve(32768 + 320 * points);
+  html += head(title, history, options);
+  html += "<body>\n<main>\n<h1>";
+  appendEscapedHtml(html, title);
+  html += "</h1>\n";
+  html += freshness(history);
+  html += fileLinks(options);
+  if (history.empty()) {
+    html += "<p>No turn has been recorded yet.</p>\n</main>\n</body>\n</html>\n";
+    return html;
+  }
+  html += "<section>\n<h2>Standings after turn " + std::to_string(history.back().turn) + "</h2>\n";
+  appendStandingsTable(html, history, options.chartTurns);
+  html += "</section>\n";
+  appendStandingsCharts(html, window);
+  appendEveryTurnTable(html, window);
+  html += "</main>\n</body>\n</html>\n";
+  return html;
 }
 
 }  // namespace talmira::tools

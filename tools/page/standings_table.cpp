@@ -68,29 +68,29 @@ std::string satOutTable(const std::vector<SatOutRace>& satOut) {
 
 }  // namespace
 
-std::string standingsTable(const std::vector<StandingsRow>& history, int32_t windowTurns) {
-  if (history.empty()) return {};
+void appendStandingsTable(std::string& html, const std::vector<StandingsRow>& history,
+                          int32_t windowTurns) {
+  if (history.empty()) return;
   const TurnStory story = turnStory(history, history.back().turn, windowTurns);
   const std::vector<TurnPlace> places = historyPlaces(history);
-  std::string html =
-      "<table class=\"standings\">\n<caption>Places after turn " +
-      std::to_string(history.back().turn) +
-      " and the form of each race</caption>\n<thead><tr><th scope=\"col\"><span "
-      "class=\"wide\">Place</span><span class=\"narrow\">#</span></th>"
-      "<th scope=\"col\" class=\"race\">Race</th><th scope=\"col\">Score</th>"
-      "<th scope=\"col\"><span class=\"wide\">Score change</span><span "
-      "class=\"narrow\">+/-</span></th>"
-      "<th scope=\"col\"><span class=\"wide\">Place change</span><span "
-      "class=\"narrow\">Mv</span></th>"
-      "<th scope=\"col\"><span class=\"wide\">Planets</span><span "
-      "class=\"narrow\">Pl.</span></th><th scope=\"col\">Form</th><th scope=\"col\">Best</th>"
-      "<th scope=\"col\"><span class=\"wide\">At top</span><span "
-      "class=\"narrow\">Top</span></th></tr></thead>\n<tbody>\n";
+  html += "<table class=\"standings\">\n<caption>Places after turn " +
+          std::to_string(history.back().turn) +
+          " and the form of each race</caption>\n<thead><tr><th scope=\"col\"><span "
+          "class=\"wide\">Place</span><span class=\"narrow\">#</span></th>"
+          "<th scope=\"col\" class=\"race\">Race</th><th scope=\"col\">Score</th>"
+          "<th scope=\"col\"><span class=\"wide\">Score change</span><span "
+          "class=\"narrow\">+/-</span></th>"
+          "<th scope=\"col\"><span class=\"wide\">Place change</span><span "
+          "class=\"narrow\">Mv</span></th>"
+          "<th scope=\"col\"><span class=\"wide\">Planets</span><span "
+          "class=\"narrow\">Pl.</span></th><th scope=\"col\">Form</th><th scope=\"col\">Best</th>"
+          "<th scope=\"col\"><span class=\"wide\">At top</span><span "
+          "class=\"narrow\">Top</span></th></tr></thead>\n<tbody>\n";
   for (const RankedRace& race : story.ranked) {
     html += rankedRow(race, raceForm(history, places, race.row->race));
   }
   html += "</tbody>\n</table>\n";
-  return html + satOutTable(story.satOut);
+  html += satOutTable(story.satOut);
 }
 
 }  // namespace talmira::tools

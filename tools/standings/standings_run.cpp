@@ -45,6 +45,7 @@
 #include "standings/standings_files.h"
 #include "standings/standings_options.h"
 
+#include <deque>
 #include <new>
 #include <ostream>
 #include <string>
@@ -89,12 +90,11 @@ std::string defaultTitle(const DataDirectory& directory, const std::string& type
 }
 
 // When the history recorded the turn, "" when it holds no such turn or no time for it.
-const std::string& recordedTimeOf(const std::vector<StandingsRow>& history, std::int16_t turn) {
-  static const std::string none;
+std::string_view recordedTimeOf(const std::vector<StandingsRow>& history, std::int16_t turn) {
   for (const StandingsRow& row : history) {
     if (row.turn == turn) return row.recorded;
   }
-  return none;
+  return {};
 }
 
 std::string summaryLine(const TurnStandings& turn, const StandingsOptions& options,
@@ -234,10 +234,12 @@ int record(const StandingsOptions& options, OsFile& lock, std::ostream& out, std
     doing.verb = "read";
     std::string bytes;
     const bool historyThere = readWholeFile(history, bytes);
+    // The rows view the history's bytes, and these: both outlive them.
     std::vector<StandingsRow> rows;
+    std::deque<std::string> unquoted;
     HistoryProblem problem;
     HistoryText text;
-    if (!parseHistory(bytes, rows, problem, &text)) {
+    if (!parseHistory(bytes, rows, unquoted, problem, &text)) {
       err << program << visiblePath(history) << ", line " << problem.line << ": " << problem.what
           << "\n";
       return 1;
@@ -251,7 +253,7 @@ int record(const StandingsOptions& options, OsFile& lock, std::ostream& out, std
     }
     const bool recorded = options.record && !turn.rows.empty();
     // A turn shown and not recorded keeps the time that the history gives it, or none.
-    const std::string& when = recorded ? time : recordedTimeOf(rows, turn.turn);
+    const std::string_view when = recorded ? time : recordedTimeOf(rows, turn.turn);
     for (StandingsRow& row : turn.rows) row.recorded = when;
     if (turn.rows.empty()) {
       sortHistory(rows);

@@ -12,11 +12,20 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <deque>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace talmira::tools::test {
 namespace {
+
+// A text that a row views, kept to the end of the tests.
+std::string_view kept(std::string text) {
+  static std::deque<std::string> texts;
+  return texts.emplace_back(std::move(text));
+}
 
 std::string between(const std::string& text, const std::string& open, const std::string& close,
                     size_t from = 0) {
@@ -47,7 +56,7 @@ std::vector<StandingsRow> steadyHistory(int turns, int races) {
       history.push_back({.turn = static_cast<int16_t>(turn),
                          .rank = races - race + 1,
                          .race = race,
-                         .name = "Race " + std::to_string(race),
+                         .name = kept("Race " + std::to_string(race)),
                          .score = static_cast<int16_t>(10 * race + turn),
                          .planets = race});
     }
@@ -359,7 +368,7 @@ std::vector<StandingsRow> turnRows(int16_t turn, const std::vector<Standing>& st
     rows.push_back({.turn = turn,
                     .rank = static_cast<int32_t>(rows.size() + 1),
                     .race = s.race,
-                    .name = nameOf(s.race),
+                    .name = kept(nameOf(s.race)),
                     .score = s.score,
                     .planets = s.race});
   }
@@ -846,7 +855,7 @@ TEST(StandingsPage, EndLabelsOfLevelRacesStayInsideTheChart) {
     history.push_back({.turn = 3,
                        .rank = race,
                        .race = race,
-                       .name = "Race " + std::to_string(race),
+                       .name = kept("Race " + std::to_string(race)),
                        .score = 250,
                        .planets = 1});
   }

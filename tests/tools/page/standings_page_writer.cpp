@@ -6,6 +6,7 @@
 #include "page/standings_page.h"
 
 #include <cstdlib>
+#include <deque>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -27,8 +28,9 @@ int writePage(int argc, char** argv) {
   }
   const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   std::vector<StandingsRow> history;
+  std::deque<std::string> unquoted;
   HistoryProblem problem;
-  if (!parseHistory(bytes, history, problem)) {
+  if (!parseHistory(bytes, history, unquoted, problem)) {
     std::cerr << "standings_page_writer: " << argv[1] << ", line " << problem.line << ": "
               << problem.what << "\n";
     return 1;
