@@ -63,18 +63,11 @@ std::string xmlText(std::string_view text) {
       ++at;
       continue;
     }
-    switch (code) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&#39;"; break;
-      default:
-        if (isControlCharacter(code) || code == 0xfffe || code == 0xffff) {
-          out += replacement;
-        } else {
-          out.append(text.substr(start, at - start));
-        }
+    // The five above are ASCII, which no well-formed longer sequence encodes.
+    if (isControlCharacter(code) || code == 0xfffe || code == 0xffff) {
+      out += replacement;
+    } else {
+      out.append(text.substr(start, at - start));
     }
   }
   return out;
