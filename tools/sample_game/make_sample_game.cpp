@@ -84,10 +84,7 @@ bool writeGame(const fs::path& dir, const SampleGame& game) {
 }
 
 void printFigures(const fs::path& dir, const SampleGame& game) {
-  std::array<int, raceCount + 1> planetsOfOwner{};
-  for (std::int32_t planet = 1; planet <= planetCount; ++planet) {
-    ++planetsOfOwner[static_cast<std::size_t>(ownerOf(game, planet))];
-  }
+  const std::array<std::int32_t, raceCount + 1> planetsOfOwner = planetsOf(game);
   std::cout << "sample game written to " << dir.string() << "\n";
   std::cout << "turn " << turnOf(game) << "\n";
   for (std::int32_t race = 1; race <= raceCount; ++race) {

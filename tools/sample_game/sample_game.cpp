@@ -273,6 +273,14 @@ void setOwner(SampleGame& game, std::int32_t planet, std::int32_t owner) {
   putWord(game.planetFile, ownerOffset(planet), owner);
 }
 
+std::array<std::int32_t, raceCount + 1> planetsOf(const SampleGame& game) {
+  std::array<std::int32_t, raceCount + 1> planets{};
+  for (std::int32_t planet = 1; planet <= planetCount; ++planet) {
+    ++planets[static_cast<std::size_t>(ownerOf(game, planet))];
+  }
+  return planets;
+}
+
 std::int16_t xOf(const SampleGame& game, std::int32_t planet) {
   return wordOf(game.coordinateFile, coordinateOffset(planet));
 }

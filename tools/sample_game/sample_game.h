@@ -2,6 +2,9 @@
 // to turn. Words are 16-bit little-endian two's complement.
 #pragma once
 
+#include "scoring/standings.h"
+
+#include <array>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -35,6 +38,8 @@ bool takesPart(const SampleGame& game, std::int32_t race);
 void setTakesPart(SampleGame& game, std::int32_t race, bool active);
 std::int32_t ownerOf(const SampleGame& game, std::int32_t planet);
 void setOwner(SampleGame& game, std::int32_t planet, std::int32_t owner);
+// The planets that each race owns, by race; [0] those that nobody owns.
+std::array<std::int32_t, raceCount + 1> planetsOf(const SampleGame& game);
 std::int16_t xOf(const SampleGame& game, std::int32_t planet);
 std::int16_t yOf(const SampleGame& game, std::int32_t planet);
 

@@ -52,18 +52,10 @@ std::array<std::int32_t, raceCount + 1> scoresOf(const SampleGame& game) {
   return scores;
 }
 
-std::array<std::int32_t, raceCount + 1> planetsOf(const SampleGame& game) {
-  std::array<std::int32_t, raceCount + 1> planets{};
-  for (std::int32_t planet = 1; planet <= planetCount; ++planet) {
-    ++planets[static_cast<std::size_t>(ownerOf(game, planet))];
-  }
-  return planets;
-}
-
 // Whether the standings can tell that planets changed hands: of the races that take part in
-// both turns, one owns fewer planets than before and another more.
-bool handsChanged(const SampleGame& before, const SampleGame& after) {
-  const std::array<std::int32_t, raceCount + 1> then = planetsOf(before);
+// both turns, one owns fewer planets than before (`then`, by race) and another more.
+bool handsChanged(const SampleGame& before, const std::array<std::int32_t, raceCount + 1>& then,
+                  const SampleGame& after) {
   const std::array<std::int32_t, raceCount + 1> now = planetsOf(after);
   bool fewer = false;
   bool more = false;
@@ -110,6 +102,7 @@ SampleGame firstSeasonTurn() {
 
 void advanceSeason(SampleGame& game) {
   const SampleGame before = game;
+  const std::array<std::int32_t, raceCount + 1> then = planetsOf(before);
   const std::int32_t turn = turnOf(before) + 1;
   // The first variation of the turn's changes that shows what the turn must show: the turns
   // before are fixed, so the search always ends at the same one.
@@ -117,7 +110,8 @@ void advanceSeason(SampleGame& game) {
     game = before;
     setTakesPart(game, raceThatSitsOut, turn < firstTurnSatOut || turn > lastTurnSatOut);
     changeHands(game, turn, variation);
-    if (handsChanged(before, game) && (turn != turnOfSharedLead || sharedLeadOf(game).first != 0)) {
+    if (handsChanged(before, then, game) &&
+        (turn != turnOfSharedLead || sharedLeadOf(game).first != 0)) {
       break;
     }
   }
