@@ -1,5 +1,6 @@
 #include "feed/standings_feed.h"
 
+#include "common/name_list.h"
 #include "common/utf8_text.h"
 #include "feed/name_uuid.h"
 #include "history/standings_story.h"
@@ -86,7 +87,7 @@ std::string_view firstKnown(const std::vector<StandingsRow>& rows, const FeedTur
   for (std::size_t i = turn.first; i < turn.end; ++i) {
     if (!(rows[i].*field).empty()) return rows[i].*field;
   }
-  return rows[turn.first].*field;
+  return {};
 }
 
 // The last feedTurns turns with a time and a game, newest first.
@@ -126,12 +127,7 @@ std::string entryTitle(const std::vector<StandingsRow>& history, const FeedPlace
     leaders.push_back(history[i].name);
     score = history[i].score;
   }
-  std::string names;
-  for (std::size_t i = 0; i < leaders.size(); ++i) {
-    if (i > 0) names += i + 1 == leaders.size() ? " and " : ", ";
-    names += leaders[i];
-  }
-  return "Turn " + std::to_string(history[turn.first].turn) + ": " + names +
+  return "Turn " + std::to_string(history[turn.first].turn) + ": " + joinedNames(leaders) +
          (leaders.size() == 1 ? " leads with " : " lead with ") + tenthsText(score);
 }
 

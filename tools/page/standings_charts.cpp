@@ -1,5 +1,6 @@
 #include "page/standings_charts.h"
 
+#include "common/name_list.h"
 #include "page/chart_scale.h"
 #include "page/html_text.h"
 #include "page/line_chart.h"
@@ -49,8 +50,8 @@ std::string turnsText(const ChartWindow& window, const char* one, const char* ma
   return first == last ? one + last : many + first + " to " + last;
 }
 
-// The races first at the last turn: "A", "A and B", "A, B and C".
-std::string leaders(const ChartWindow& window) {
+// The races first at the last turn.
+std::vector<std::string_view> leaders(const ChartWindow& window) {
   std::vector<std::string_view> names;
   for (const RaceSeries& race : window.races) {
     const ChartPoint& last = race.points.back();
@@ -58,20 +59,14 @@ std::string leaders(const ChartWindow& window) {
       names.push_back(race.name);
     }
   }
-  std::string text;
-  for (size_t i = 0; i < names.size(); ++i) {
-    if (i > 0) text += i + 1 == names.size() ? " and " : ", ";
-    text += names[i];
-  }
-  return text;
+  return names;
 }
 
 // The chart in one sentence, for those who cannot see it, and where its figures are.
 std::string summary(const ChartWindow& window, const std::string& what, const std::string& range) {
-  const std::string lead = leaders(window);
-  const bool shared = lead.find(" and ") != std::string::npos;
-  return what + " by turn, " + turnsText(window, "turn ", "turns ") + ": " + lead +
-         (shared ? " share" : " has") + " the first place at turn " +
+  const std::vector<std::string_view> lead = leaders(window);
+  return what + " by turn, " + turnsText(window, "turn ", "turns ") + ": " + joinedNames(lead) +
+         (lead.size() > 1 ? " share" : " has") + " the first place at turn " +
          std::to_string(window.turns.back()) + ", and the " + range +
          "; every turn's figures are in the table Every turn.";
 }

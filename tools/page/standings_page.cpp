@@ -1,6 +1,7 @@
 #include "page/standings_page.h"
 
 #include "common/base64.h"
+#include "common/name_list.h"
 #include "common/sha256.h"
 #include "page/chart_window.h"
 #include "page/every_turn_table.h"
@@ -24,22 +25,18 @@ std::string description(const std::string& title, const std::vector<StandingsRow
   while (first > 0 && history[first - 1].turn == turn) --first;
   int16_t top = history[first].score;
   for (size_t i = first; i < history.size(); ++i) top = std::max(top, history[i].score);
-  std::vector<const StandingsRow*> leaders;
+  std::vector<std::string_view> leaders;
   const StandingsRow* next = nullptr;
   for (size_t i = first; i < history.size(); ++i) {
     const StandingsRow& row = history[i];
     if (row.score == top) {
-      leaders.push_back(&row);
+      leaders.push_back(row.name);
     } else if (next == nullptr || row.score > next->score) {
       next = &row;
     }
   }
-  std::string text = title + " after turn " + std::to_string(turn) + ": led by ";
-  for (size_t i = 0; i < leaders.size(); ++i) {
-    if (i > 0) text += i + 1 == leaders.size() ? " and " : ", ";
-    text += leaders[i]->name;
-  }
-  text += " with " + tenthsText(top);
+  std::string text = title + " after turn " + std::to_string(turn) + ": led by " +
+                     joinedNames(leaders) + " with " + tenthsText(top);
   if (next != nullptr) {
     text += ", ahead of ";
     text += next->name;

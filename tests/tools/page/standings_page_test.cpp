@@ -893,6 +893,20 @@ TEST(StandingsPage, EachChartIsAnImageThatSaysWhatItShows) {
             "Place by turn, turns 4 to 5: Borea has the first place at turn 5, and the places "
             "run from 1 to 3; every turn&#39;s figures are in the table Every turn.");
   EXPECT_NE(page.find("<a href=\"#every-turn\">"), std::string::npos);
+  // A leader alone whose name holds " and " has the first place; two who tie share it.
+  std::vector<StandingsRow> alone =
+      seasonOf({{4, {{1, 600}, {2, 500}, {3, -45}}}, {5, {{2, 700}, {1, 582}, {3, 582}}}});
+  for (StandingsRow& row : alone) {
+    if (row.race == 2) row.name = "Birds and Bees";
+  }
+  EXPECT_NE(between(standingsPage(alone, PageOptions{"Game", 100}), "<svg id=\"scores\"", "\">")
+                .find(": Birds and Bees has the first place at turn 5,"),
+            std::string::npos);
+  const std::string tied =
+      standingsPage(seasonOf({{5, {{2, 700}, {1, 700}, {3, 582}}}}), PageOptions{"Game", 100});
+  EXPECT_NE(between(tied, "<svg id=\"scores\"", "\">")
+                .find(": Aster and Borea share the first place at turn 5,"),
+            std::string::npos);
   for (const std::string& svg : {scores, places}) {
     EXPECT_EQ(countOf(svg, "<g "), 4u);
     EXPECT_EQ(countOf(svg, "<g class=\"race c"), 3u);
